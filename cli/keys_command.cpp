@@ -1,0 +1,104 @@
+#include "keys_command.h"
+
+#include <cstdio>
+
+#include "key_session.h"
+#include "pc_clock.h"
+#include "pc_text.h"
+
+namespace ferli::cli {
+
+const char* const kKeysHelp =
+    "Usage: ferli [--clock YYYY-MM-DDTHH:MM:SS] keys [--load FILE] [--save FILE] [--trace] [KEYS...]\n"
+    "\n"
+    "Runs the register without a window. It starts as the desktop program starts\n"
+    "(without --load the register starts cleared), then takes KEYS, all remaining\n"
+    "arguments concatenated. Each byte is one register key:\n"
+    "  A..Z [ \\ ] ^   the 30 article keys      0..9 .   digits and comma\n"
+    "  e Enter   l Reset   i Info   f Frei   k Storno\n"
+    "  a b c     Preis 1..3                  d   Preis 4 (second currency)\n"
+    "  m..x      select the operator with key number 1..12 (operator mode)\n"
+    "Steps in braces:\n"
+    "  {K n}     present operator key n to the register\n"
+    "  {T n}     n seconds pass on the register's clock\n"
+    "  {P code}  a PC key code (decimal or 0x hex), as a click or a typed key\n"
+    "\n"
+    "Output: every printed line as 'P <line>', then 'D1 <line 1>' and 'D2 <line 2>'\n"
+    "of the display after the last step. With --trace the output is per step:\n"
+    "'K <token>', the step's P lines, then D1 and D2; the start is the step 'start'.\n"
+    "\n"
+    "Options:\n"
+    "  --load FILE   start from a programming-data file, readout or macro (coming)\n"
+    "  --save FILE   save the programming data after the last step (coming)\n"
+    "  --trace       print the display after every step\n"
+    "  --clock T     the PC clock stands at local time T and moves only with {T n}\n"
+    "  --settings F  read the settings file F (coming)\n";
+
+namespace {
+
+void PrintLines(KeySession& session) {
+  for (const std::string& line : session.TakePrinted()) {
+    std::printf("P %s\n", Windows1252ToUtf8(line).c_str());
+  }
+}
+
+void PrintDisplay(const KeySession& session) {
+  std::printf("D1 %s\nD2 %s\n", Windows1252ToUtf8(session.DisplayLine1()).c_str(),
+              Windows1252ToUtf8(session.DisplayLine2()).c_str());
+}
+
+}  // namespace
+
+int RunKeysCommand(const std::vector<std::string>& args, CommonOptions options) {
+  std::string loadPath;
+  std::string savePath;
+  bool trace = false;
+  std::string keys;
+  std::size_t i = 0;
+  for (; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    std::string error;
+    if (TakeCommonOption(args, i, options, error)) {
+      if (!error.empty()) return UsageError(error);
+    } else if (arg == "--help") {
+      std::fputs(kKeysHelp, stdout);
+      return kExitSuccess;
+    } else if (arg == "--trace") {
+      trace = true;
+    } else if (arg == "--load" || arg == "--save") {
+      if (i + 1 >= args.size()) return UsageError(arg + " needs a file");
+      (arg == "--load" ? loadPath : savePath) = args[++i];
+    } else if (arg == "--") {
+      ++i;
+      break;
+    } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
+      return UsageError("keys: unknown option " + arg);
+    } else {
+      break;
+    }
+  }
+  for (; i < args.size(); ++i) keys += args[i];
+
+  std::vector<KeyStep> steps;
+  std::string error;
+  if (!ParseKeyScript(keys, steps, error)) return UsageError("keys: " + error);
+  if (options.settingsFile) return Failure("settings files are not supported yet");
+  if (!loadPath.empty()) return Failure("loading files is not supported yet: " + loadPath);
+  if (!savePath.empty()) return Failure("saving files is not supported yet: " + savePath);
+
+  KeySession session(options.clock.value_or(LocalWallClockSeconds()));
+  if (trace) std::printf("K start\n");
+  session.Start(loadPath);
+  PrintLines(session);
+  if (trace) PrintDisplay(session);
+  for (const KeyStep& step : steps) {
+    session.Run(step);
+    if (trace) std::printf("K %s\n", step.token.c_str());
+    PrintLines(session);
+    if (trace) PrintDisplay(session);
+  }
+  if (!trace) PrintDisplay(session);
+  return std::fflush(stdout) == 0 ? kExitSuccess : Failure("cannot write the output");
+}
+
+}  // namespace ferli::cli

@@ -1,0 +1,50 @@
+// ferli: the register without a window, for scripts, batch work and tests.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli_options.h"
+#include "keys_command.h"
+
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: ferli [--settings FILE] [--clock YYYY-MM-DDTHH:MM:SS] COMMAND [OPTIONS] [ARGS]\n"
+    "\n"
+    "The cash register companion on the console.\n"
+    "\n"
+    "Commands:\n"
+    "  keys      run the register on a key string and print its printout and display\n"
+    "\n"
+    "Common options:\n"
+    "  --settings FILE  read that settings file as the program reads its own (coming)\n"
+    "  --clock T        fix the PC clock the register sees at local time T\n"
+    "  --help           this text; 'ferli COMMAND --help' describes a command\n"
+    "\n"
+    "Exit status: 0 success, 1 the task failed, 2 a usage error.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace ferli::cli;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  CommonOptions options;
+  std::size_t i = 0;
+  for (; i < args.size(); ++i) {
+    std::string error;
+    if (TakeCommonOption(args, i, options, error)) {
+      if (!error.empty()) return UsageError(error);
+      continue;
+    }
+    if (args[i] == "--help" || args[i] == "-h") {
+      std::fputs(kHelp, stdout);
+      return kExitSuccess;
+    }
+    break;
+  }
+  if (i >= args.size()) return UsageError("no command given");
+  const std::string command = args[i];
+  const std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+  if (command == "keys") return RunKeysCommand(rest, options);
+  return UsageError("unknown command '" + command + "'");
+}

@@ -1,0 +1,104 @@
+#include "register_cycle.h"
+
+#include "core_hooks.h"
+#include "display.h"
+#include "key_input.h"
+#include "memory_areas.h"
+#include "power_up.h"
+#include "printer.h"
+#include "register_time.h"
+#include "sales.h"
+
+namespace ferli {
+
+namespace {
+
+RunState& Run() { return gImage.run; }
+
+void CountDown(uint8_t& timer, uint32_t seconds) {
+  timer = static_cast<uint8_t>(seconds >= timer ? 0 : timer - seconds);
+}
+
+// Saves deferred by the functions that changed programming data; they run
+// only in the idle mode.
+void RunDeferredSave() {
+  RunState& run = Run();
+  if (run.mode != kModeIdle || run.pendingSave == 0) return;
+  switch (run.pendingSave) {
+    case 100: case 101: case 102: case 103: case 105: case 106: case 107: case 108:
+      SaveArea(Area::ProgrammingData);
+      SaveArea(Area::PinArea);
+      break;
+    case 140:
+      SaveArea(Area::SystemBlock);
+      break;
+    case 125:
+      SaveArea(Area::ProgrammingData);
+      SaveArea(Area::PinArea);
+      SaveArea(Area::ExchangeRate);
+      break;
+    default:
+      break;
+  }
+  run.pendingSave = 0;
+}
+
+}  // namespace
+
+void UpdateClock() {
+  RunState& run = Run();
+  if (run.clockSaveTimer != 0) return;
+  run.clockSaveTimer = 1;
+  if (run.clockUpdated) {
+    // The register clock never goes below its earliest time.
+    const uint32_t now = run.clock < sys::kEarliestClock ? sys::kEarliestClock : run.clock;
+    WriteTripleU32(SystemBytes(sys::kClock), now);
+  }
+  run.clockUpdated = 1;
+  DateFromSeconds(ClockSeconds(), run.brokenDownTime.data());
+  SaveArea(Area::SystemBlock);
+}
+
+void ClockTick(uint32_t previous, uint32_t current) {
+  RunState& run = Run();
+  run.clock = current;
+  UpdateClock();
+  CheckOperatorKey();
+  // A clock that went back counts as no time passed.
+  const uint32_t seconds = current > previous ? current - previous : 0;
+  CountDown(run.entryTimer, seconds);
+  CountDown(run.clockSaveTimer, seconds);
+  if (seconds > run.keyGrace) run.keyGrace = 0;
+}
+
+void RegisterCycle() {
+  RunState& run = Run();
+  if (run.key != 0) KeyHandler();
+  CheckOperatorKey();
+  if (run.configurationPending) {
+    run.configurationPending = 0;
+    DeriveConfiguration();
+  }
+  if (run.printJob != 0) RunPrintJob();
+  if (run.mode == kModeNumberEntry && run.entryTimer == 0) {
+    if (Hooks().clearEntry != nullptr) Hooks().clearEntry();
+    run.mode = kModeIdle;
+    run.displayPending = 1;
+  }
+  if (run.receiptStarted == 0) {
+    run.testOrder = 0;
+    run.receiptStarted = 1;
+    if (Hooks().clearEntry != nullptr) Hooks().clearEntry();
+    StartNewReceipt();
+    run.displayPending = 1;
+  }
+  if (run.displayPending) {
+    run.displayPending = 0;
+    ComposeStatusDisplay();
+    RefreshDisplay();
+  }
+  UpdateClock();
+  RunDeferredSave();
+}
+
+}  // namespace ferli

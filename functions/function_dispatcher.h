@@ -1,0 +1,23 @@
+// The register's service menu: "Reset", a function number, "Enter", the
+// access code, then the function's own dialogue on the display.
+#pragma once
+
+#include <cstdint>
+
+namespace ferli {
+
+// Runs the function that the function number selects with the current key.
+void DispatchFunction();
+// Starts a function as if it had been keyed, without asking for its code.
+void RunFunction(uint16_t functionNumber);
+uint16_t CurrentFunctionNumber();
+
+// Set whenever the programming data may have changed since the last save.
+bool DataModified();
+void SetDataModified(bool modified);
+
+// Hands the register core the function menu, the entry routines and the
+// function layer's print jobs. Every host calls it once before PowerUp.
+void InstallFunctionLayer();
+
+}  // namespace ferli

@@ -1,0 +1,77 @@
+#include "key_session.h"
+
+#include "pc_clock.h"
+#include "register_image.h"
+
+namespace ferli {
+
+namespace {
+
+KeySession* gSession = nullptr;
+
+std::string PcDisplayLine(const uint8_t* line) {
+  return std::string(reinterpret_cast<const char*>(line));
+}
+
+}  // namespace
+
+KeySession::KeySession(uint32_t startClock) : link_(&panel_), clock_(startClock) {
+  gSession = this;
+  Hooks().linePrinted = &KeySession::LinePrinted;
+  SetPcClock([this] { return clock_; });
+}
+
+KeySession::~KeySession() {
+  if (gSession == this) {
+    gSession = nullptr;
+    Hooks().linePrinted = nullptr;
+    SetPcClock(nullptr);
+  }
+}
+
+void KeySession::LinePrinted(const uint8_t* line) {
+  if (gSession == nullptr) return;
+  std::string text;
+  for (std::size_t i = 0; i < 27 && line[i] != 0; ++i) text += static_cast<char>(DeviceToPcChar(line[i]));
+  gSession->printed_.push_back(std::move(text));
+}
+
+int KeySession::Start(const std::string& loadPath) {
+  const int result = link_.LoadFile(loadPath);
+  link_.RunCycle();
+  link_.RefreshPanel();
+  return result;
+}
+
+void KeySession::Run(const KeyStep& step) {
+  switch (step.kind) {
+    case KeyStep::Kind::KeyCode:
+      link_.FeedKeyCode(static_cast<uint8_t>(step.value));
+      break;
+    case KeyStep::Kind::OperatorKey:
+      link_.PresentOperatorKey(static_cast<uint8_t>(step.value));
+      break;
+    case KeyStep::Kind::Seconds:
+      for (uint32_t second = 0; second < step.value; ++second) {
+        ClockTick(clock_, clock_ + 1);
+        ++clock_;
+      }
+      link_.RunCycle();
+      break;
+    case KeyStep::Kind::PcKey:
+      link_.FeedKey(static_cast<int>(step.value));
+      break;
+  }
+  link_.RefreshPanel();
+}
+
+std::vector<std::string> KeySession::TakePrinted() {
+  std::vector<std::string> lines;
+  lines.swap(printed_);
+  return lines;
+}
+
+std::string KeySession::DisplayLine1() const { return PcDisplayLine(PcLine1()); }
+std::string KeySession::DisplayLine2() const { return PcDisplayLine(PcLine2()); }
+
+}  // namespace ferli

@@ -1,0 +1,162 @@
+#include "register_link.h"
+
+#include <string_view>
+
+#include "function_dispatcher.h"
+#include "pc_clock.h"
+#include "register_image.h"
+
+namespace ferli {
+
+namespace {
+
+RegisterLink* gActiveLink = nullptr;
+
+void RequestCycleFromCore() {
+  if (gActiveLink != nullptr) gActiveLink->MarkRefreshPending();
+}
+
+std::string PcText(const uint8_t* text) { return std::string(reinterpret_cast<const char*>(text)); }
+
+// Windows umlaut characters arrive as the scan-code forms of their keys.
+int UmlautAsScanCode(int code) {
+  switch (code) {
+    case 0xC4: case 0xE4: return 0x2884;
+    case 0xD6: case 0xF6: return 0x2794;
+    case 0xDC: case 0xFC: return 0x1A81;
+    case 0xDF: return 0x0C00;
+    default: return code;
+  }
+}
+
+// A strip line as the panel lists it: doubled "%" shown once, and in the
+// first 29 characters the characters the list cannot show replaced.
+std::string StripLineForPanel(const uint8_t* line) {
+  std::string out;
+  for (std::size_t i = 0; line[i] != 0; ++i) {
+    char c = static_cast<char>(line[i]);
+    if (c == '%' && line[i + 1] == '%') ++i;
+    if (out.size() < 29) {
+      if (c == '"' || c == '$' || c == '\'' || c == ';') c = ' ';
+      if (c == ',') c = '=';
+    }
+    out += c;
+  }
+  return out;
+}
+
+std::string DoubledAmpersands(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    out += c;
+    if (c == '&') out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+int LabelOfKey(unsigned k) {
+  if (k == 24) return 15;
+  if (k >= 14 && k <= 23) return static_cast<int>(k) + 2;
+  return static_cast<int>(k) + 1;
+}
+
+RegisterLink::RegisterLink(RegisterPanel* panel) : panel_(panel) {
+  InstallFunctionLayer();
+  Hooks().requestCycle = RequestCycleFromCore;
+  gActiveLink = this;
+  ResetLinkState();
+  SetDataModified(false);
+}
+
+RegisterLink::~RegisterLink() {
+  if (gActiveLink == this) {
+    gActiveLink = nullptr;
+    Hooks().requestCycle = nullptr;
+  }
+}
+
+int RegisterLink::LoadFile(const std::string& path) {
+  pathBuffer_ = path;
+  panel_->ClearMessageList();
+  panel_->ShowMessageList(false);
+  panel_->ClearTransferList();
+  panel_->ShowTransferList(false);
+  PowerUp();
+  ClearAllData();
+  const int result = 2;
+  DeriveConfiguration();
+  RefreshArticleLabels();
+  SetDataPresent();
+  const uint32_t now = PcClockSeconds();
+  gImage.run.clock = now;
+  WriteTripleU32(SystemBytes(sys::kClock), now < sys::kEarliestClock ? sys::kEarliestClock : now);
+  SaveArea(Area::SystemBlock);
+  return result;
+}
+
+void RegisterLink::FeedKey(int code) {
+  if (code < 0 && code >= -128) code &= 0xFF;  // a character sent as a signed byte
+  code = UmlautAsScanCode(code);
+  MapPcKey(static_cast<uint16_t>(code));
+  KeyHandler();
+  RunCycle();
+  if (code == 0x0D || code == 0x1C0D || code == 0x3C00 || TakeStripRedraw() != 0 ||
+      CurrentFunctionNumber() == 117) {
+    RefreshArticleLabels();
+  }
+  RefreshPanel();
+}
+
+void RegisterLink::FeedKeyCode(uint8_t code) {
+  ::ferli::FeedKeyCode(code);
+  KeyHandler();
+  RunCycle();
+}
+
+void RegisterLink::PresentOperatorKey(uint8_t keyNumber) {
+  ::ferli::PresentOperatorKey(keyNumber);
+  RunCycle();
+}
+
+void RegisterLink::RunCycle() {
+  const std::lock_guard<std::mutex> lock(linkLock_);
+  RegisterCycle();
+}
+
+void RegisterLink::RefreshPanel() {
+  panel_->ShowStrip(false);
+  panel_->ClearStripList();
+  if (const uint8_t* line = FirstStripLine(); line != nullptr) {
+    for (; line != nullptr; line = NextStripLine()) panel_->AddStripLine(StripLineForPanel(line));
+    panel_->ShowStrip(true);
+  }
+  panel_->SetDisplayLine1(DoubledAmpersands(PcText(PcLine1())));
+  panel_->SetDisplayLine2(DoubledAmpersands(PcText(PcLine2())));
+}
+
+void RegisterLink::RefreshArticleLabels() {
+  for (unsigned k = 0; k < prog::kKeyCount; ++k) {
+    uint8_t label[28] = {};
+    if (IsDataPresent()) {
+      const unsigned a = ArticleOnKey(k);
+      if (a < prog::kArticleCount && ArticleBytes(a)[art::kActive] != 0) {
+        // The name with every "&" doubled, as the label shows it.
+        const uint8_t* name = ArticleBytes(a) + art::kName;
+        std::size_t out = 0;
+        for (std::size_t i = 0; i < 27 && name[i] != 0 && out < 27; ++i) {
+          label[out++] = name[i];
+          if (name[i] == '&' && out < 27) label[out++] = '&';
+        }
+      } else if (a >= prog::kArticleCount && k == 29) {
+        SetDeviceText(label, sizeof label, "ENTER");
+      }
+    }
+    uint8_t pc[56] = {};
+    ToPcText(pc, label, 27, false);
+    panel_->SetArticleLabel(LabelOfKey(k), PcText(pc));
+  }
+}
+
+}  // namespace ferli

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building and testing Ferlidanti needs.
+# Does nothing when every package is already installed; safe to run again.
+set -euo pipefail
+
+# One package per line. The Qt desktop will add: qt6-base-dev
+PACKAGES=(
+  build-essential
+  g++
+  cmake
+  ninja-build
+  libgtest-dev
+  libgmock-dev
+  libbenchmark-dev
+  clang-14
+  libclang-rt-14-dev
+)
+
+if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
+  echo "install-deps: not a Debian system (no dpkg-query/apt-get)." >&2
+  echo "install-deps: install these yourself: ${PACKAGES[*]}" >&2
+  exit 0
+fi
+
+# One dpkg-query for all packages; unknown names are simply not listed.
+declare -A installed=()
+while IFS=$'\t' read -r name status; do
+  if [[ "$status" == "installed" ]]; then installed["${name%%:*}"]=1; fi
+done < <(dpkg-query -W -f='${Package}\t${db:Status-Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
+
+missing=()
+for pkg in "${PACKAGES[@]}"; do
+  [[ -n "${installed[$pkg]:-}" ]] || missing+=("$pkg")
+done
+
+if ((${#missing[@]} == 0)); then
+  echo "install-deps: all ${#PACKAGES[@]} packages are installed."
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+
+if [[ $(id -u) -eq 0 ]]; then
+  as_root=()
+elif command -v sudo >/dev/null 2>&1; then
+  as_root=(sudo)
+else
+  echo "install-deps: need root or sudo to install: ${missing[*]}" >&2
+  exit 1
+fi
+
+apt=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -q
+  -o DPkg::Lock::Timeout=300)
+"${apt[@]}" update </dev/null
+"${apt[@]}" install --no-install-recommends "${missing[@]}" </dev/null
+echo "install-deps: done."

@@ -1,0 +1,20 @@
+# Runs the console tool as a user does and checks its output and exit codes.
+function(expect_run expected_code)
+  execute_process(COMMAND ${FERLI} ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT code EQUAL expected_code)
+    message(FATAL_ERROR "ferli ${ARGN}: exit ${code}, expected ${expected_code}\n${out}\n${err}")
+  endif()
+  set(last_out "${out}" PARENT_SCOPE)
+endfunction()
+
+expect_run(0 --help)
+expect_run(0 keys --help)
+expect_run(2 nonsense)
+expect_run(2 keys --bogus)
+expect_run(2 --clock 2026-13-01T00:00:00 keys)
+expect_run(2 keys "{K")
+
+expect_run(0 --clock 2026-12-18T12:00:00 keys l102e)
+if(NOT last_out MATCHES "P ACHTUNG\n" OR NOT last_out MATCHES "D2 GEHEIMZAHL:    -----\n")
+  message(FATAL_ERROR "unexpected output of keys l102e:\n${last_out}")
+endif()
