@@ -12,6 +12,8 @@ struct CoreHooks {
   void (*dispatchFunction)() = nullptr;
   // functions/: print jobs of the function layer; false when the job is unknown
   bool (*runFunctionPrintJob)(uint8_t job) = nullptr;
+  // functions/: the receipt list that follows a receipt with "AUTO DRUCKLISTE"
+  void (*receiptList)() = nullptr;
   // functions/: entry routines used by the idle mode and the PIN prompt
   void (*clearEntry)() = nullptr;
   void (*numberEntry)() = nullptr;

@@ -47,7 +47,7 @@ bool SameHeadings(const uint8_t* stored, const uint8_t* current) {
 }
 
 // Copies between a DataSetRecord and the WorkingSet; toRecord chooses the
-// direction. Operators are left to the callers, which load and save them.
+// direction, so each field of the record is mapped only once.
 void CopyBytes(bool toRecord, uint8_t* record, uint8_t* working, std::size_t size) {
   if (toRecord) {
     std::memcpy(record, working, size);
@@ -56,6 +56,8 @@ void CopyBytes(bool toRecord, uint8_t* record, uint8_t* working, std::size_t siz
   }
 }
 
+// The ProgrammingArea fields of a record. Operators, PIN, commission, prices
+// and rate are copied by the callers: they load, save or triple them.
 void TransferProgramming(bool toRecord, uint8_t* record) {
   CopyBytes(toRecord, record + dset::kKeyBeep, ProgrammingBytes(prog::kKeyBeep), 1);
   CopyBytes(toRecord, record + dset::kFreeReceipts, ProgrammingBytes(prog::kFreeReceipts), 1);

@@ -73,6 +73,8 @@ struct RunState {
   uint8_t keyGrace = 0;
   uint8_t entryTimer = 0;
   uint8_t testOrder = 0;
+  uint8_t testOperator = 0;  // operator of the test orders since the last receipt, 15 none
+  uint8_t testLevels = 0;    // levels they covered: bits 0..2, bit 3 free
   uint8_t configurationPending = 0;
   uint8_t currentSlot = 0;
   uint8_t powerUpFlag = 0;
@@ -131,6 +133,7 @@ struct RunState {
   uint8_t cancelFlag = 0;
   uint8_t lastArticle = 0;
   std::array<uint8_t, 30> counterUsed{};
+  std::array<uint8_t, 30> listCounts{};  // units of each article in the last receipt
 
   // goods-value calculator ("WARENWERTRECHNER")
   uint8_t calculatorMode = 0;  // 0 off, 1 on, 2 on with counted units

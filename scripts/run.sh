@@ -5,8 +5,10 @@
 # Build messages go to stderr; stdout carries only what the register prints.
 set -euo pipefail
 
-# Keys fed to the register when no arguments are given.
-DEMO_KEYS='l102e'
+# The demonstration: the start, a number typed and dropped with Storno,
+# function 102 asked for, and a wrong access code. --trace shows the display
+# after every key.
+DEMO_ARGS=(--trace '12.5' 'k' 'l102e' '12345e')
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 build=build
@@ -28,7 +30,7 @@ fi
 if (($# > 0)); then
   args=("$@")
 else
-  args=("$DEMO_KEYS")
+  args=("${DEMO_ARGS[@]}")
 fi
 { printf '+ %s keys' "$ferli"; printf ' %q' "${args[@]}"; echo; } >&2
 exec "$ferli" keys "${args[@]}"

@@ -1,0 +1,50 @@
+#include "register_fixture.h"
+
+#include "register_image.h"
+
+namespace ferli::test {
+
+void ProgramArticle(unsigned a, const ArticleSpec& spec) {
+  uint8_t* article = ArticleBytes(a);
+  SetDeviceText(article + art::kName, prog::kTextSize, spec.name);
+  article[art::kCounter] = static_cast<uint8_t>(spec.counter - 1);
+  article[art::kValidPrices] = 0;
+  for (unsigned l = 0; l < 3; ++l) {
+    const int price = spec.prices[l] != kNoPrice ? spec.prices[l] : spec.prices[0];
+    if (spec.prices[l] != kNoPrice) article[art::kValidPrices] = static_cast<uint8_t>(article[art::kValidPrices] | (1u << l));
+    WriteTripleU16(PriceBytes(a, l), static_cast<uint16_t>(price));
+  }
+  uint8_t flags = 0;
+  if (spec.mode == PrintMode::NoVoucher) flags = art::kFlagNoVoucher;
+  if (spec.mode == PrintMode::Collective) flags = art::kFlagCollective;
+  article[art::kFlags] = flags;
+  if (spec.combination != nullptr) {
+    SetDeviceText(article + art::kCombinationName, prog::kTextSize, spec.combination);
+    article[art::kHasCombination] = 1;
+    article[art::kCombinationFlags] = spec.combinationVoucher ? 0 : static_cast<uint8_t>(art::kFlagNoVoucher);
+    WriteTripleU16(CombinationPriceBytes(a), static_cast<uint16_t>(spec.combinationPrice));
+  }
+  PutArticleOnKey(spec.key, a);
+}
+
+void ProgramOperator(unsigned o, const OperatorSpec& spec) {
+  LoadArea(Area::OperatorRecord, o);
+  uint8_t* record = OperatorBytes(o);
+  SetDeviceText(record + op::kName, op::kNameSize, spec.name);
+  record[op::kKeyNumber] = spec.keyNumber;
+  record[op::kDefaultPriceLevel] = spec.priceLevel;
+  record[op::kOperatingMode] = spec.mode;
+  record[op::kPrivilege] = spec.privilege;
+  SaveArea(Area::OperatorRecord, o);
+}
+
+void FinishProgramming() {
+  DeriveConfiguration();
+  SaveArea(Area::ProgrammingData);
+  SaveArea(Area::PinArea);
+  if (gImage.run.operatorMode) gImage.run.waitingForKey = 1;
+  gImage.run.receiptStarted = 0;
+  RegisterCycle();
+}
+
+}  // namespace ferli::test
