@@ -10,6 +10,8 @@ namespace ferli {
 struct CoreHooks {
   // functions/: the function dispatcher (mode "6", first call, after PIN)
   void (*dispatchFunction)() = nullptr;
+  // functions/: the article key selection of the article programming (mode "9")
+  void (*articleKeySelection)() = nullptr;
   // functions/: print jobs of the function layer; false when the job is unknown
   bool (*runFunctionPrintJob)(uint8_t job) = nullptr;
   // functions/: the receipt list that follows a receipt with "AUTO DRUCKLISTE"
@@ -19,6 +21,8 @@ struct CoreHooks {
   void (*numberEntry)() = nullptr;
   uint32_t (*entryAmount)() = nullptr;
   void (*pinEntry)() = nullptr;
+  // link/: register function 119 prepares to receive a memory image
+  void (*startReceiving)() = nullptr;
   // link/: the link controller's part of a link reset (receive file, counts)
   void (*resetLink)() = nullptr;
   // link/: asks the link controller to run a register cycle soon

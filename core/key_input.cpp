@@ -475,7 +475,9 @@ void KeyHandler() {
     case kModeFunction: DispatchToFunctionLayer(); break;
     case kModeNumberEntry: HandleNumberEntryKey(); break;
     case kModePinEntry: HandlePinEntryKey(); break;
-    case kModeKeySelection: DispatchToFunctionLayer(); break;
+    case kModeKeySelection:
+      if (Hooks().articleKeySelection != nullptr) Hooks().articleKeySelection();
+      break;
     default: run.mode = kModeIdle; break;
   }
 

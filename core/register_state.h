@@ -91,6 +91,27 @@ struct RunState {
   uint16_t pendingSave = 0;
   uint8_t serviceFlag = 0;
 
+  // programming functions
+  uint8_t articleStep = 0;      // article dialogue step, 17 at rest
+  uint8_t nextArticleStep = 0;  // 16 = stay
+  uint8_t keyPosition = 0;
+  std::array<uint8_t, 2> keyLetters{};
+  uint8_t articleChanged = 0;
+  std::array<uint8_t, 28> rememberedCombination{};
+  uint8_t textIndex = 0;
+  uint8_t textLengthLimit = 0;
+  uint8_t operatorIndex = 0;
+  uint8_t keyNumber = 0;
+  uint8_t operatorField = 0;
+  uint16_t newPin = 0;
+  uint8_t settingIndex = 0;
+
+  // clearing and service functions
+  uint16_t clearingOperator = 0;
+  uint8_t firstSwapKey = 0;
+  uint8_t cutterFaultMode = 0;
+  std::array<uint8_t, 6> clockEntry{};
+
   // display
   std::array<uint8_t, 21> line1{};
   std::array<uint8_t, 21> line2{};

@@ -16,6 +16,9 @@ uint16_t CurrentFunctionNumber();
 bool DataModified();
 void SetDataModified(bool modified);
 
+// The answer to a function number the menu does not know.
+void CatchAllFunction();
+
 // Hands the register core the function menu, the entry routines and the
 // function layer's print jobs. Every host calls it once before PowerUp.
 void InstallFunctionLayer();
