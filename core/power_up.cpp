@@ -92,7 +92,7 @@ void ResetOperator(unsigned o, const char* name, uint8_t level, uint8_t mode, ui
 void KeepTenantText() {
   const uint8_t* firstHeading = ProgrammingBytes(prog::kHeadingLines);
   if (firstHeading[0] == 0) return;
-  const unsigned index = *SystemBytes(sys::kTenantIndex) % sys::kTenantHistoryEntries;
+  const std::size_t index = *SystemBytes(sys::kTenantIndex) % sys::kTenantHistoryEntries;
   std::memcpy(SystemBytes(sys::kTenantHistory + prog::kTextSize * index), firstHeading, prog::kTextSize);
   SaveArea(Area::TenantTexts);
 }
@@ -279,7 +279,7 @@ void DeriveConfiguration() {
       if (article[art::kActive] != 1) continue;
       SetArticleKinds(article);
       for (unsigned l = 0; l < 3; ++l) {
-        if ((article[art::kValidPrices] >> l) & 1u) {
+        if (((unsigned{article[art::kValidPrices]} >> l) & 1u) != 0) {
           ProgrammingBytes(prog::kPriceLevelTexts + prog::kPriceLevelTextSize * l)[14] = 1;
         }
       }
