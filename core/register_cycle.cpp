@@ -1,5 +1,7 @@
 #include "register_cycle.h"
 
+#include <cstdio>
+
 #include "core_hooks.h"
 #include "display.h"
 #include "key_input.h"
@@ -17,6 +19,19 @@ RunState& Run() { return gImage.run; }
 
 void CountDown(uint8_t& timer, uint32_t seconds) {
   timer = static_cast<uint8_t>(seconds >= timer ? 0 : timer - seconds);
+}
+
+// A time typed with function 142 is shown once and held; the register's
+// running clock keeps following the PC clock.
+void ShowClockEntry() {
+  RunState& run = Run();
+  run.clockEntryPending = 0;
+  const auto& date = run.clockEntry;
+  char text[40];
+  std::snprintf(text, sizeof text, "%02u.%02u.%u %02u:%02u:%02u", unsigned{date[3]}, unsigned{date[4]},
+                date[5] + 1970u, unsigned{date[2]}, unsigned{date[1]}, unsigned{date[0]});
+  SetLine2(text);
+  ShowNow();
 }
 
 // Saves deferred by the functions that changed programming data; they run
@@ -57,6 +72,7 @@ void UpdateClock() {
   run.clockUpdated = 1;
   DateFromSeconds(ClockSeconds(), run.brokenDownTime.data());
   SaveArea(Area::SystemBlock);
+  if (run.clockEntryPending) ShowClockEntry();
 }
 
 void ClockTick(uint32_t previous, uint32_t current) {

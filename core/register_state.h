@@ -111,6 +111,7 @@ struct RunState {
   uint8_t firstSwapKey = 0;
   uint8_t cutterFaultMode = 0;
   std::array<uint8_t, 6> clockEntry{};
+  uint8_t clockEntryPending = 0;  // the next clock update shows the clock entry
 
   // display
   std::array<uint8_t, 21> line1{};

@@ -12,6 +12,8 @@
 #include "memory_areas.h"
 #include "printer.h"
 #include "programming_functions.h"
+#include "register_reports.h"
+#include "service_functions.h"
 
 namespace ferli {
 
@@ -50,8 +52,7 @@ void PrepareToReceive() {
   EndFunction();
 }
 
-// The menu of the register. Functions without a handler yet answer as the
-// catch-all does.
+// The menu of the register.
 constexpr std::array kFunctionTable = {
     FunctionEntry{100, "W\xE1HRUNGSDATEN        100", true, false, Kind::Handler, CurrencyFunction},
     FunctionEntry{101, "BON\xF5" "BERSCHRIFT       101", true, false, Kind::Handler, TextLinesFunction},
@@ -63,26 +64,26 @@ constexpr std::array kFunctionTable = {
     FunctionEntry{108, "EINSTELLUNGEN        108", true, false, Kind::Handler, SettingsFunction},
     FunctionEntry{109, "PROGRAMMIERTE DATEN  109", false, false, Kind::PrintJob, nullptr},
     FunctionEntry{110, "TASTENBESCHRIFTUNG   110", false, false, Kind::PrintJob, nullptr},
-    FunctionEntry{115, "L\xEFSCHE ARTIKELZ\xE1HLER 115", true, true, Kind::Handler, nullptr},
-    FunctionEntry{116, "L\xEFSCHE BEDIENZ\xE1HLER  116", true, true, Kind::Handler, nullptr},
-    FunctionEntry{117, "TASTEN TAUSCHEN      117", true, false, Kind::Handler, nullptr},
-    FunctionEntry{118, "TESTBESTELLUNG       118", false, false, Kind::Handler, nullptr},
+    FunctionEntry{115, "L\xEFSCHE ARTIKELZ\xE1HLER 115", true, true, Kind::Handler, ClearArticleCountersFunction},
+    FunctionEntry{116, "L\xEFSCHE BEDIENZ\xE1HLER  116", true, true, Kind::Handler, ClearOperatorCountersFunction},
+    FunctionEntry{117, "TASTEN TAUSCHEN      117", true, false, Kind::Handler, SwapKeysFunction},
+    FunctionEntry{118, "TESTBESTELLUNG       118", false, false, Kind::Handler, TestOrderFunction},
     FunctionEntry{119, nullptr, false, false, Kind::Handler, PrepareToReceive},
-    FunctionEntry{120, "NOTLAUF CUTTERDEFEKT 120", false, false, Kind::Handler, nullptr},
+    FunctionEntry{120, "NOTLAUF CUTTERDEFEKT 120", false, false, Kind::Handler, CutterFaultFunction},
     FunctionEntry{121, nullptr, true, false, Kind::EndsAtOnce, nullptr},
     FunctionEntry{122, nullptr, true, false, Kind::EndsAtOnce, nullptr},
     FunctionEntry{123, "TASTENPIEPS EIN/AUS  123", true, false, Kind::Handler, KeyBeepFunction},
-    FunctionEntry{124, "SCHREIBE DATENSATZ   124", false, false, Kind::Handler, nullptr},
-    FunctionEntry{125, "HOLE DATENSATZ       125", false, false, Kind::Handler, nullptr},
+    FunctionEntry{124, "SCHREIBE DATENSATZ   124", false, false, Kind::Handler, SaveDataSetFunction},
+    FunctionEntry{125, "HOLE DATENSATZ       125", false, false, Kind::Handler, LoadDataSetFunction},
     FunctionEntry{126, nullptr, true, false, Kind::EndsAtOnce, nullptr},
-    FunctionEntry{128, "WARENWERTRECHNER     128", false, false, Kind::Handler, nullptr},
+    FunctionEntry{128, "WARENWERTRECHNER     128", false, false, Kind::Handler, CalculatorFunction},
     FunctionEntry{140, "VERMIETERTEXT \xE1NDERN 140", true, false, Kind::Handler, TextLinesFunction},
-    FunctionEntry{142, "UHRZEIT STELLEN      142", false, false, Kind::Handler, nullptr},
+    FunctionEntry{142, "UHRZEIT STELLEN      142", false, false, Kind::Handler, SetClockFunction},
     FunctionEntry{145, nullptr, false, false, Kind::Handler, CatchAllFunction},
-    FunctionEntry{146, "L\xEFSCHE OHNE FRAGEN   146", true, false, Kind::Handler, nullptr},
-    FunctionEntry{147, "INIT MULTIGER\xE1T      147", true, false, Kind::Handler, nullptr},
+    FunctionEntry{146, "L\xEFSCHE OHNE FRAGEN   146", true, false, Kind::Handler, ClearWithoutAskingFunction},
+    FunctionEntry{147, "INIT MULTIGER\xE1T      147", true, false, Kind::Handler, InitDataSetsFunction},
     FunctionEntry{169, nullptr, false, false, Kind::Handler, CatchAllFunction},
-    FunctionEntry{999, "ALLE ARTIKEL L\xEFSCHEN 999", true, true, Kind::Handler, nullptr},
+    FunctionEntry{999, "ALLE ARTIKEL L\xEFSCHEN 999", true, true, Kind::Handler, ClearAllDataFunction},
 };
 
 const FunctionEntry* FindFunction(uint16_t number) {
@@ -167,7 +168,7 @@ bool RunFunctionPrintJob(uint8_t jobNumber) {
       PrintFunctionOverview();
       return true;
     default:
-      return false;
+      return RunReportJob(jobNumber);
   }
 }
 
@@ -261,6 +262,7 @@ void InstallFunctionLayer() {
   hooks.dispatchFunction = DispatchFunction;
   hooks.runFunctionPrintJob = RunFunctionPrintJob;
   hooks.articleKeySelection = ArticleKeySelection;
+  hooks.receiptList = [] { ReceiptList(false); };
   hooks.clearEntry = ClearEntry;
   hooks.numberEntry = NumberEntry;
   hooks.entryAmount = EntryAmount;
