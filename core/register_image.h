@@ -3,6 +3,7 @@
 #pragma once
 
 #include "access_codes.h"
+#include "commission.h"
 #include "core_hooks.h"
 #include "counter_clearing.h"
 #include "data_sets.h"
