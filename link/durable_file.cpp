@@ -1,0 +1,131 @@
+#include "durable_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <random>
+
+#ifdef __linux__
+#include <sys/syscall.h>
+#endif
+
+namespace ferli {
+
+namespace {
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+bool SyncFolder(const std::string& path) {
+  const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  return ::close(fd) == 0 && synced;
+}
+
+std::string TemporaryNameBeside(const std::string& path) {
+  static std::mt19937_64 random{std::random_device{}()};
+  char suffix[32];
+  std::snprintf(suffix, sizeof suffix, ".tmp%016llx", static_cast<unsigned long long>(random()));
+  return path + suffix;
+}
+
+bool SameContent(const std::string& path, std::string_view bytes) {
+  std::vector<uint8_t> back;
+  if (!ReadWholeFile(path, back, bytes.size() + 1)) return false;
+  return back.size() == bytes.size() &&
+         std::equal(back.begin(), back.end(), reinterpret_cast<const uint8_t*>(bytes.data()));
+}
+
+// Writes a new temporary file beside path; returns its name, or empty.
+std::string WriteTemporary(const std::string& path, std::string_view bytes, bool sync) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const std::string temporary = TemporaryNameBeside(path);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return {};
+    }
+    bool ok = WriteAll(fd, bytes);
+    if (ok && sync) ok = ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok && sync) ok = SameContent(temporary, bytes);
+    if (ok) return temporary;
+    ::unlink(temporary.c_str());
+    return {};
+  }
+  return {};
+}
+
+bool Replace(const std::string& path, std::string_view bytes, bool durable) {
+  const std::string temporary = WriteTemporary(path, bytes, durable);
+  if (temporary.empty()) return false;
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return !durable || SyncFolder(path);
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::size_t maxBytes) {
+  bytes.clear();
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  uint8_t buffer[8192];
+  while (bytes.size() < maxBytes) {
+    const std::size_t wanted = std::min(sizeof buffer, maxBytes - bytes.size());
+    const std::size_t got = std::fread(buffer, 1, wanted, file);
+    bytes.insert(bytes.end(), buffer, buffer + got);
+    if (got < wanted) break;
+  }
+  const bool readError = std::ferror(file) != 0;
+  std::fclose(file);
+  return !readError;
+}
+
+bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) { return Replace(path, bytes, false); }
+bool ReplaceFileDurably(const std::string& path, std::string_view bytes) { return Replace(path, bytes, true); }
+
+bool MoveWithoutReplacing(const std::string& source, const std::string& target) {
+#if defined(__linux__) && defined(SYS_renameat2)
+  if (::syscall(SYS_renameat2, AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), 1u /* RENAME_NOREPLACE */) == 0) {
+    return SyncFolder(target);
+  }
+  if (errno == EEXIST) return false;
+#endif
+  // Without an atomic no-replace rename: a hard link fails on an existing
+  // name, then the old name goes.
+  if (::link(source.c_str(), target.c_str()) != 0) return false;
+  if (::unlink(source.c_str()) != 0) return false;
+  return SyncFolder(target);
+}
+
+bool MarkReadOnly(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return false;
+  return ::chmod(path.c_str(), status.st_mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+}  // namespace ferli

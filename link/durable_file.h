@@ -1,0 +1,36 @@
+// File writing that never leaves a half-written file behind. Programming
+// data and settings replace their old file only once the new one is
+// complete; readouts, the only copy of a tenant's records once the register
+// has deleted them, are also synced to disk and never replace anything.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ferli {
+
+// Reads a whole file, at most maxBytes; false when it cannot be opened.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::size_t maxBytes);
+
+// Writes the bytes to a temporary file in the same folder, flushes it and
+// renames it over path. Every write, the flush and the close are checked;
+// on any failure the old file is left as it was and false is returned.
+bool ReplaceFileAtomically(const std::string& path, std::string_view bytes);
+
+// Like ReplaceFileAtomically, and the file and its folder are synced to
+// disk and the file is read back and compared before the call returns.
+bool ReplaceFileDurably(const std::string& path, std::string_view bytes);
+
+// Moves a file to a new name without ever replacing an existing file, and
+// syncs the folder. False (and nothing moved) when target exists.
+bool MoveWithoutReplacing(const std::string& source, const std::string& target);
+
+// Removes every write permission of the file.
+bool MarkReadOnly(const std::string& path);
+
+// The folder part of a path ("." for a bare name).
+std::string FolderOf(const std::string& path);
+
+}  // namespace ferli
