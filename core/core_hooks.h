@@ -29,6 +29,9 @@ struct CoreHooks {
   void (*requestCycle)() = nullptr;
   // every printed line, in the register's character set (27 characters + NUL)
   void (*linePrinted)(const uint8_t* line) = nullptr;
+  // every record handed to the journal (the 5 bytes of the record buffer);
+  // the simulated register keeps none, but a watcher may
+  void (*journalAppended)(const uint8_t* record) = nullptr;
 };
 
 CoreHooks& Hooks();

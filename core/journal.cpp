@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core_hooks.h"
 #include "memory_areas.h"
 
 namespace ferli {
@@ -27,7 +28,9 @@ void SetRecordKind(uint8_t kind, uint8_t byte1, uint8_t byte2) {
   buffer[2] = byte2;
 }
 
-void AppendJournalRecord() {}
+void AppendJournalRecord() {
+  if (Hooks().journalAppended != nullptr) Hooks().journalAppended(gImage.run.recordBuffer.data());
+}
 
 bool ReadJournalRecord(unsigned i) {
   if (i >= mem::kJournalCapacity) return false;

@@ -236,16 +236,19 @@ void FinishPrintJob() {
 void SetPrintToFile(bool on) { PrintFileState().on = on; }
 bool PrintToFile() { return PrintFileState().on; }
 
+// The readers stop at the first empty line: the line after the last one is
+// always empty, and so is any empty line the register printed.
 const uint8_t* FirstStripLine() {
   PrinterStrip& strip = Strip();
   strip.readPosition = 1;
-  return strip.count == 0 ? nullptr : strip.lines[0].data();
+  return strip.lines[0][0] == 0 ? nullptr : strip.lines[0].data();
 }
 
 const uint8_t* NextStripLine() {
   PrinterStrip& strip = Strip();
-  if (strip.readPosition >= strip.count) return nullptr;
-  return strip.lines[strip.readPosition++].data();
+  if (strip.readPosition >= kStripLines) return nullptr;
+  const uint8_t* line = strip.lines[strip.readPosition++].data();
+  return line[0] == 0 ? nullptr : line;
 }
 
 void ClearStrip() {

@@ -23,6 +23,12 @@ void ProgramArticle(unsigned a, const ArticleSpec& spec) {
     article[art::kHasCombination] = 1;
     article[art::kCombinationFlags] = spec.combinationVoucher ? 0 : static_cast<uint8_t>(art::kFlagNoVoucher);
     WriteTripleU16(CombinationPriceBytes(a), static_cast<uint16_t>(spec.combinationPrice));
+  } else {
+    // Programmed again without a combination: the old one goes.
+    SetDeviceText(article + art::kCombinationName, prog::kTextSize, "");
+    article[art::kHasCombination] = 0;
+    article[art::kCombinationFlags] = 0;
+    WriteTripleU16(CombinationPriceBytes(a), 65535);
   }
   PutArticleOnKey(spec.key, a);
 }
