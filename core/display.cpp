@@ -184,15 +184,16 @@ void ConvertAmount(uint32_t value, uint32_t multiplier) {
     run.conversionResult = value;
     return;
   }
-  // Peel the value off in steps whose product with the multiplier stays
-  // within 32 bits, so that no partial product overflows.
-  uint32_t result = 0;
+  // The register peels the value off in steps whose product with the
+  // multiplier stays within 32 bits, adding each step's share. The same sum
+  // is taken here in one multiplication, so that a huge multiplier (a rate
+  // from a damaged memory) cannot make it loop for seconds.
   const uint32_t step = 4294967295u / multiplier;
-  while (value > step) {
-    result += step * multiplier / divisor;
-    value -= step;
-  }
-  result += value * multiplier / divisor;
+  const uint32_t steps = value > step ? (value - 1) / step : 0;
+  const uint32_t rest = value - steps * step;
+  const uint64_t perStep = uint64_t{step} * multiplier / divisor;
+  const uint64_t sum = uint64_t{steps} * perStep + uint64_t{rest} * multiplier / divisor;
+  const auto result = static_cast<uint32_t>(sum);  // the register's 32-bit sum wraps
   run.conversionResult = result;
 }
 

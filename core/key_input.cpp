@@ -39,7 +39,9 @@ uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c 
 
 // In text entry the symbols of the shifted article keys come straight from
 // the PC keyboard: they select the key that carries them, with shift armed.
+// The PC symbols are ASCII; the register's own ß byte is no PC symbol.
 uint8_t ArticleKeyOfSymbol(uint8_t symbol) {
+  if (symbol >= 0x80) return 0;
   for (uint8_t k = 0; k < 30; ++k) {
     if (k == key::kShift - key::kFirstArticle) continue;
     const TextChars& chars = kTextCharTable[k];
@@ -53,8 +55,11 @@ bool OperatorHasPrivilege(unsigned operatorNumber) {
   return OperatorBytes(operatorNumber)[op::kPrivilege] == 1;
 }
 
-// Makes operator o current with its slot and its default price level.
+// Makes operator o current with its slot and its default price level. The
+// operator is loaded again: starting a new receipt loads the operator that
+// was current before into the same slot.
 void SelectOperator(uint8_t operatorNumber) {
+  LoadArea(Area::OperatorRecord, operatorNumber);
   SetCurrentOperatorNumber(operatorNumber);
   SetCurrentPriceLevel(OperatorBytes(operatorNumber)[op::kDefaultPriceLevel]);
 }
@@ -87,32 +92,13 @@ void StartNumberEntry() {
   if (Hooks().numberEntry != nullptr) Hooks().numberEntry();
 }
 
-// The total as display line 1 shows it: the number after the last blank of
-// the line, with its decimal point, in cents.
-uint32_t TotalFromLine1() {
-  const RunState& run = Run();
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < 20 && run.line1[i] != 0; ++i) {
-    if (run.line1[i] == ' ') start = i + 1;
-  }
-  uint32_t whole = 0;
-  uint32_t cents = 0;
-  int decimals = -1;
-  for (std::size_t i = start; i < 20 && run.line1[i] != 0; ++i) {
-    const uint8_t c = run.line1[i];
-    if (c == '.') {
-      decimals = 0;
-    } else if (IsDigitKey(c)) {
-      if (decimals < 0) {
-        whole = whole * 10 + (c - '0');
-      } else if (decimals < 2) {
-        cents = cents * 10 + (c - '0');
-        ++decimals;
-      }
-    }
-  }
-  if (decimals == 1) cents *= 10;
-  return whole * 100 + cents;
+// The total as the status display's line 1 shows it, in the currency
+// shown now. (Reading it back from line 1 itself would take a held message
+// such as "SCHLÜSSEL NICHT" for a total of 0.)
+uint32_t DisplayedTotal() {
+  ConvertAmount(Run().receiptTotal, 10000);
+  const uint32_t total = Run().conversionResult;
+  return total >= 9999999 ? 9999999 : total;
 }
 
 void RequestInfoPrintout() {
@@ -220,7 +206,7 @@ void HandleTooLittleKey() {
 void HandleTenderedAmount() {
   RunState& run = Run();
   const uint32_t tendered = Hooks().entryAmount != nullptr ? Hooks().entryAmount() : 0;
-  const uint32_t total = TotalFromLine1();
+  const uint32_t total = DisplayedTotal();
   if (tendered < total) {
     run.mode = kModeTooLittle;
     SetLine2("ZU WENIG");
@@ -243,7 +229,10 @@ void HandleNumberEntryKey() {
     ToggleDisplayCurrency();
     return;
   }
-  if (run.articleOfKey >= prog::kArticleCount) {
+  // Only the key now pressed counts: an article key pressed while "ZU WENIG"
+  // was shown left its article behind, and the digits typed after it are an
+  // amount again.
+  if (!IsArticleKey(run.key) || run.articleOfKey >= prog::kArticleCount) {
     if (Hooks().numberEntry != nullptr) Hooks().numberEntry();
     if (run.numberStatus == NumberStatus::Cancelled) {
       run.mode = kModeIdle;
@@ -344,7 +333,9 @@ uint8_t PcKeyToKeyCode(uint16_t code, bool textEntry, bool& shift) {
     return kFunctionKeys[scan - 0x3B];
   }
   if (textEntry) {
-    const bool sharpS = (scan == 0 && character == kPcSharpS) || code == 0x0C00;
+    // ß: the PC character, plain or with its key's scan code, or the scan
+    // code alone as the front panel sends it.
+    const bool sharpS = character == kPcSharpS || code == 0x0C00;
     const uint8_t articleKey = sharpS ? static_cast<uint8_t>('S') : ArticleKeyOfSymbol(character);
     if (articleKey != 0 && (sharpS || character != 0)) {
       shift = true;

@@ -257,6 +257,8 @@ void PrintReceipt() {
     }
   }
 
+  // The voucher counter lives in the PIN area; keep it with the bookings.
+  SaveArea(Area::PinArea);
   run.itemCount = 0;
   if (receipt.testOrder) {
     run.testOperator = receipt.free ? op::kTotalsOperator : receipt.op;

@@ -59,6 +59,15 @@ void BookReceiptUnit(uint8_t a, bool remove) {
   }
 }
 
+// A typed quantity and "Storno" belong to the article key that follows
+// them, also when that key books nothing: they must not reach the next one.
+void ForgetQuantity() {
+  RunState& run = Run();
+  run.quantity = 1;
+  run.cancelFlag = 0;
+  run.quantityEntered = 0;
+}
+
 }  // namespace
 
 void StartNewReceipt() {
@@ -92,10 +101,14 @@ void BookArticle(uint8_t a) {
   if (run.waitingForKey && !calculator) {
     SetLine1("DRUCKER GESPERRT");
     ShowNow();
+    ForgetQuantity();
     return;
   }
   const uint8_t* article = ArticleBytes(a);
-  if ((article[art::kFlags] & art::kFlagDrawer) != 0) return;
+  if ((article[art::kFlags] & art::kFlagDrawer) != 0) {
+    ForgetQuantity();
+    return;
+  }
   if (run.itemCount == 0) {
     run.goodsSum = 0;
     run.depositSum = 0;
@@ -127,9 +140,7 @@ void BookArticle(uint8_t a) {
     run.changeAmount = 0;
     run.receiptStarted = 0;
   }
-  run.quantity = 1;
-  run.cancelFlag = 0;
-  run.quantityEntered = 0;
+  ForgetQuantity();
   run.lastArticle = a;
 }
 

@@ -180,7 +180,7 @@ bool RunFunctionPrintJob(uint8_t jobNumber) {
 void CatchAllFunction() {
   RunState& run = Run();
   if (run.firstCall) {
-    if (run.functionNumber != 145 && run.functionNumber != 169 && run.functionNumber != 0) {
+    if (run.functionNumber != 145 && run.functionNumber != 169) {
       run.functionNumber = kRejectingFunction;
     }
     run.functionStep = 0;
