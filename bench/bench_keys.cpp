@@ -61,6 +61,62 @@ void BM_SessionKeySteps(benchmark::State& state) {
 }
 BENCHMARK(BM_SessionKeySteps);
 
+// Three articles on three counters, the way a festival stand sells.
+void ProgramThreeCounters() {
+  const char* names[] = {"BIER", "WURST", "COLA"};
+  for (uint8_t a = 0; a < 3; ++a) {
+    uint8_t* article = ferli::ArticleBytes(a);
+    ferli::SetDeviceText(article + ferli::art::kName, ferli::prog::kTextSize, names[a]);
+    article[ferli::art::kCounter] = a;
+    article[ferli::art::kValidPrices] = 1;
+    for (unsigned level = 0; level < 3; ++level) {
+      ferli::WriteTripleU16(ferli::PriceBytes(a, level), static_cast<uint16_t>(250 + 50 * a));
+    }
+    ferli::PutArticleOnKey(a, a);
+  }
+  ferli::DeriveConfiguration();
+  ferli::SaveArea(ferli::Area::ProgrammingData);
+}
+
+// Receipts of ten units on three counters: ten vouchers, bookings, foot.
+void BM_ReceiptsOfTenUnits(benchmark::State& state) {
+  ferli::KeySession session(kClock);
+  session.Start("");
+  ProgramThreeCounters();
+  const std::string receipt = "AAAABBBCCCe";
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    for (const char c : receipt) CoreKey(static_cast<uint8_t>(c));
+    lines += session.TakePrinted().size();
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["lines_per_receipt"] = static_cast<double>(lines) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ReceiptsOfTenUnits);
+
+// Clearing the printer strip, as every key does: after a key that printed
+// a receipt of ten vouchers, and after a key that printed nothing.
+void BM_ClearStripAfterReceipt(benchmark::State& state) {
+  ferli::KeySession session(kClock);
+  session.Start("");
+  ProgramThreeCounters();
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (const char c : std::string("AAAABBBCCCe")) CoreKey(static_cast<uint8_t>(c));
+    session.TakePrinted();
+    state.ResumeTiming();
+    ferli::ClearStrip();
+  }
+}
+BENCHMARK(BM_ClearStripAfterReceipt);
+
+void BM_ClearStripEmpty(benchmark::State& state) {
+  ferli::KeySession session(kClock);
+  session.Start("");
+  for (auto _ : state) ferli::ClearStrip();
+}
+BENCHMARK(BM_ClearStripEmpty);
+
 }  // namespace
 
 BENCHMARK_MAIN();
