@@ -60,7 +60,6 @@ uint8_t* PinBytes() { return gImage.working.pinArea.data() + (mem::kPin - mem::k
 
 namespace currency {
 constexpr uint8_t kBase = 0;
-constexpr uint8_t kSecond = 1;
 constexpr uint8_t kRate = 2;
 constexpr uint8_t kDone = 3;
 constexpr uint8_t kNameStart = 17;  // the name stands at 17..19 of "EINGABE:"
