@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #ifdef __linux__
@@ -50,8 +51,21 @@ bool SameContent(const std::string& path, std::string_view bytes) {
          std::equal(back.begin(), back.end(), reinterpret_cast<const uint8_t*>(bytes.data()));
 }
 
-// Writes a new temporary file beside path; returns its name, or empty.
-std::string WriteTemporary(const std::string& path, std::string_view bytes, bool sync) {
+// The file a replacement stands in for: the path itself, or the file a
+// symbolic link points to, so that saving through a link keeps the link.
+std::string ReplacementTarget(const std::string& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return path;
+  std::string target(resolved);
+  std::free(resolved);
+  return target;
+}
+
+// Writes a new temporary file beside path, with the permission bits of the
+// file it replaces when there is one; returns its name, or empty.
+std::string WriteTemporary(const std::string& path, std::string_view bytes, bool sync, const mode_t* keptPermissions) {
   for (int attempt = 0; attempt < 8; ++attempt) {
     const std::string temporary = TemporaryNameBeside(path);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -59,7 +73,8 @@ std::string WriteTemporary(const std::string& path, std::string_view bytes, bool
       if (errno == EEXIST) continue;
       return {};
     }
-    bool ok = WriteAll(fd, bytes);
+    bool ok = keptPermissions == nullptr || ::fchmod(fd, *keptPermissions) == 0;
+    ok = ok && WriteAll(fd, bytes);
     if (ok && sync) ok = ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok && sync) ok = SameContent(temporary, bytes);
@@ -70,14 +85,25 @@ std::string WriteTemporary(const std::string& path, std::string_view bytes, bool
   return {};
 }
 
+// An existing file is replaced only when this user may write it, as writing
+// it in place would need; the new file keeps the old one's permission bits.
 bool Replace(const std::string& path, std::string_view bytes, bool durable) {
-  const std::string temporary = WriteTemporary(path, bytes, durable);
+  const std::string target = ReplacementTarget(path);
+  mode_t permissions = 0;
+  const mode_t* kept = nullptr;
+  struct stat old {};
+  if (::stat(target.c_str(), &old) == 0) {
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return false;
+    permissions = old.st_mode & static_cast<mode_t>(0777);
+    kept = &permissions;
+  }
+  const std::string temporary = WriteTemporary(target, bytes, durable, kept);
   if (temporary.empty()) return false;
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (::rename(temporary.c_str(), target.c_str()) != 0) {
     ::unlink(temporary.c_str());
     return false;
   }
-  return !durable || SyncFolder(path);
+  return !durable || SyncFolder(target);
 }
 
 }  // namespace

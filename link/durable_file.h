@@ -17,6 +17,9 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::si
 // Writes the bytes to a temporary file in the same folder, flushes it and
 // renames it over path. Every write, the flush and the close are checked;
 // on any failure the old file is left as it was and false is returned.
+// An existing file that this user may not write is not replaced (false);
+// the new file keeps the old one's permission bits, and a path that is a
+// symbolic link replaces the file the link points to.
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes);
 
 // Like ReplaceFileAtomically, and the file and its folder are synced to

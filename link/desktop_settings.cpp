@@ -1,0 +1,198 @@
+#include "desktop_settings.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "desktop_accessors.h"
+#include "durable_file.h"
+#include "printer.h"
+#include "programming_file.h"
+
+namespace ferli {
+
+namespace {
+
+bool gRestoreJournal = false;
+
+enum class Key : uint8_t {
+  Centre, HideFer, HideTst, NoCsv, PrintToFile, Restore, Landlord1, Landlord2, Landlord3, Folder,
+  Com1, Com2, Com3, Com4,
+};
+
+// A line belongs to the first of these keys that it contains anywhere.
+struct KeyName {
+  const char* text;
+  Key key;
+};
+constexpr KeyName kKeys[] = {
+    {"ZENTRIEREN=", Key::Centre},        {"LOESCHE_FER=", Key::HideFer},
+    {"LOESCHE_TST=", Key::HideTst},      {"LOESCHE_CSV=", Key::NoCsv},
+    {"DRUCKEN_IN_DATEI=", Key::PrintToFile}, {"RESTAURIEREN=", Key::Restore},
+    {"VERM_TEXT_1=", Key::Landlord1},    {"VERM_TEXT_2=", Key::Landlord2},
+    {"VERM_TEXT_3=", Key::Landlord3},    {"GOBD_PFAD=", Key::Folder},
+    {"COM1=", Key::Com1},                {"COM2=", Key::Com2},
+    {"COM3=", Key::Com3},                {"COM4=", Key::Com4},
+};
+
+// The value: behind the first "=", up to the first CR or LF, at most limit
+// characters.
+std::string_view ValueOf(std::string_view line, std::size_t limit) {
+  std::string_view value = line.substr(line.find('=') + 1);
+  value = value.substr(0, value.find_first_of("\r\n"));
+  return value.substr(0, limit);
+}
+
+void SetText(std::array<char, kLandlordTextSize>& field, std::string_view value) {
+  field.fill(0);
+  value.copy(field.data(), field.size() - 1);
+}
+
+void TakeLine(std::string_view line, DesktopSettings& settings) {
+  for (const KeyName& name : kKeys) {
+    if (line.find(name.text) == std::string_view::npos) continue;
+    const bool yes = line.find("JA") != std::string_view::npos;
+    switch (name.key) {
+      case Key::Centre: settings.centreHeadings = settings.centreHeadings || yes; break;
+      case Key::HideFer: settings.hideProgrammingFiles = settings.hideProgrammingFiles || yes; break;
+      case Key::HideTst: settings.hideMacroFiles = settings.hideMacroFiles || yes; break;
+      case Key::NoCsv: settings.noCsvBesideSaved = settings.noCsvBesideSaved || yes; break;
+      case Key::PrintToFile: settings.printToFile = settings.printToFile || yes; break;
+      case Key::Restore: settings.restoreJournal = settings.restoreJournal || yes; break;
+      case Key::Landlord1: case Key::Landlord2: case Key::Landlord3:
+        SetText(settings.landlordTexts[static_cast<std::size_t>(name.key) - static_cast<std::size_t>(Key::Landlord1)],
+                ValueOf(line, kLandlordTextSize - 1));
+        break;
+      case Key::Folder: settings.readoutFolder = ValueOf(line, kReadoutFolderLimit); break;
+      case Key::Com1: case Key::Com2: case Key::Com3: case Key::Com4: {
+        const auto index = static_cast<unsigned>(name.key) - static_cast<unsigned>(Key::Com1);
+        const std::string_view device = ValueOf(line, kSerialDeviceLimit);
+        settings.serialDevices[index] = device.empty() ? DefaultSerialDevice(index) : std::string(device);
+        break;
+      }
+    }
+    return;
+  }
+}
+
+// A text field as it is written: up to its NUL, and never across a line end,
+// so that no value can start a line of its own.
+std::string_view WrittenText(std::string_view text) {
+  return text.substr(0, text.find_first_of(std::string_view("\0\r\n", 3)));
+}
+
+void AddLine(std::string& file, std::string_view key, std::string_view value) {
+  file.append(key);
+  file.append(value);
+  file.append("\r\n");
+}
+
+std::string_view YesNo(bool on) { return on ? "JA" : "NEIN"; }
+
+// Creates the folder and every missing folder above it.
+bool MakeFolders(const std::string& folder) {
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) == 0) return S_ISDIR(status.st_mode);
+  const std::string parent = FolderOf(folder);
+  if (parent != folder && !MakeFolders(parent)) return false;
+  return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+std::string HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != 0) return home;
+  if (const passwd* entry = ::getpwuid(::geteuid()); entry != nullptr && entry->pw_dir != nullptr) {
+    return entry->pw_dir;
+  }
+  return ".";
+}
+
+}  // namespace
+
+std::string DefaultSerialDevice(unsigned index) { return "/dev/ttyS" + std::to_string(index); }
+
+bool ReadSettings(const std::string& path, DesktopSettings& settings, std::vector<std::string>& notices) {
+  settings = DesktopSettings{};
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(path, bytes, kSettingsFileLimit)) return false;
+  // Lines of at most 255 characters: a longer line is taken in pieces, each
+  // a line of its own. A line ends at its first NUL, as a C text does.
+  const std::string_view file(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  for (std::size_t at = 0; at < file.size();) {
+    std::string_view piece = file.substr(at, kSettingsLinePiece);
+    if (const std::size_t end = piece.find('\n'); end != std::string_view::npos) piece = piece.substr(0, end + 1);
+    at += piece.size();
+    TakeLine(piece.substr(0, piece.find('\0')), settings);
+  }
+  CompleteReadoutFolder(settings.readoutFolder, notices);
+  return true;
+}
+
+void CompleteReadoutFolder(std::string& folder, std::vector<std::string>& notices) {
+  if (folder.size() > kReadoutFolderLimit) folder.resize(kReadoutFolderLimit);
+  if (folder.empty()) {
+    folder = "./";
+  } else if (folder.back() != '/') {
+    if (folder.size() < 254) {
+      folder += '/';
+    } else {
+      notices.emplace_back("Der Pfad ist zu lang und am Ende fehlt ein /. W\xE4hlen");
+      notices.emplace_back("Sie bitte einen anderen Ordner.");
+    }
+  }
+}
+
+int WriteSettings(const std::string& path, DesktopSettings& settings) {
+  std::string file;
+  AddLine(file, "ZENTRIEREN=", YesNo(settings.centreHeadings));
+  AddLine(file, "LOESCHE_FER=", YesNo(settings.hideProgrammingFiles));
+  AddLine(file, "LOESCHE_TST=", YesNo(settings.hideMacroFiles));
+  AddLine(file, "LOESCHE_CSV=", YesNo(settings.noCsvBesideSaved));
+  AddLine(file, "DRUCKEN_IN_DATEI=", YesNo(settings.printToFile));
+  const char* const landlordKeys[] = {"VERM_TEXT_1=", "VERM_TEXT_2=", "VERM_TEXT_3="};
+  for (std::size_t k = 0; k < 3; ++k) {
+    const auto& text = settings.landlordTexts[k];
+    AddLine(file, landlordKeys[k], WrittenText(std::string_view(text.data(), text.size())));
+  }
+  AddLine(file, "GOBD_PFAD=", WrittenText(settings.readoutFolder));
+  for (unsigned n = 0; n < kSerialPorts; ++n) {
+    if (settings.serialDevices[n] == DefaultSerialDevice(n)) continue;
+    AddLine(file, "COM" + std::to_string(n + 1) + "=", WrittenText(settings.serialDevices[n]));
+  }
+  const bool written = MakeFolders(FolderOf(path)) && ReplaceFileAtomically(path, file);
+  for (auto& text : settings.landlordTexts) ToDeviceText(reinterpret_cast<uint8_t*>(text.data()), text.size());
+  return written ? 0 : 1;
+}
+
+void ApplyLandlordTexts(DesktopSettings& settings) {
+  for (unsigned k = 0; k < 3; ++k) {
+    auto& text = settings.landlordTexts[k];
+    text.back() = 0;
+    ToDeviceText(reinterpret_cast<uint8_t*>(text.data()), text.size());
+    std::memcpy(LandlordText(k), text.data(), text.size());
+  }
+}
+
+void SwitchOnStartOptions(const DesktopSettings& settings) {
+  if (settings.printToFile) SetPrintToFile(true);
+  if (settings.restoreJournal) SetRestoreJournalOption(true);
+}
+
+bool RestoreJournalOption() { return gRestoreJournal; }
+void SetRestoreJournalOption(bool on) { gRestoreJournal = on; }
+
+std::string DefaultSettingsPath(const std::string& programPath) {
+  if (!programPath.empty() && ::faccessat(AT_FDCWD, FolderOf(programPath).c_str(), W_OK, AT_EACCESS) == 0) return programPath + ".ini";
+  const char* configHome = std::getenv("XDG_CONFIG_HOME");
+  const std::string base =
+      configHome != nullptr && configHome[0] == '/' ? std::string(configHome) : HomeFolder() + "/.config";
+  return base + "/ferlidanti/ferlidanti.ini";
+}
+
+}  // namespace ferli

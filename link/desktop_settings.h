@@ -1,0 +1,78 @@
+// The desktop's settings file: a text file of "KEY=value" lines beside the
+// program (or in the user's configuration folder), written with CR LF and
+// read with LF or CR LF. Flags are "JA" and "NEIN".
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace ferli {
+
+inline constexpr std::size_t kLandlordTextSize = 28;    // 27 characters + NUL
+inline constexpr std::size_t kReadoutFolderLimit = 255;  // characters
+inline constexpr std::size_t kSettingsLinePiece = 255;   // longer lines are read in pieces
+inline constexpr std::size_t kSerialDeviceLimit = 255;   // characters
+inline constexpr std::size_t kSettingsFileLimit = 1 << 20;  // bytes read at most
+inline constexpr unsigned kSerialPorts = 4;             // COM1..COM4
+
+// The serial device of COMn (index n - 1): /dev/ttyS0 .. /dev/ttyS3.
+std::string DefaultSerialDevice(unsigned index);
+
+struct DesktopSettings {
+  bool centreHeadings = false;        // ZENTRIEREN
+  bool hideProgrammingFiles = false;  // LOESCHE_FER
+  bool hideMacroFiles = false;        // LOESCHE_TST
+  bool noCsvBesideSaved = false;      // LOESCHE_CSV
+  bool restoreJournal = false;        // RESTAURIEREN (read, never written)
+  bool printToFile = false;           // DRUCKEN_IN_DATEI
+  // VERM_TEXT_1..3: PC text as typed until a load or a write converts it in
+  // place into the register's character set.
+  std::array<std::array<char, kLandlordTextSize>, 3> landlordTexts{};
+  // GOBD_PFAD: at most 255 characters; after the folder completion a
+  // non-empty folder ends in "/". Empty means the current directory.
+  std::string readoutFolder;
+  // COM1..COM4; written only where they differ from the default.
+  std::array<std::string, kSerialPorts> serialDevices{DefaultSerialDevice(0), DefaultSerialDevice(1),
+                                                      DefaultSerialDevice(2), DefaultSerialDevice(3)};
+
+  bool operator==(const DesktopSettings&) const = default;
+};
+
+// Reads the settings file into settings, which first gets the defaults. A
+// file that cannot be read leaves the defaults (readout folder empty) and
+// returns false. The readout folder is then completed; the lines of a
+// notice for the message list are appended to notices.
+bool ReadSettings(const std::string& path, DesktopSettings& settings, std::vector<std::string>& notices);
+
+// Folder completion: empty becomes "./"; a folder not ending in "/" gets one
+// when it has fewer than 254 characters, else it is kept and a notice is
+// added. The folder is first cut to 255 characters.
+void CompleteReadoutFolder(std::string& folder, std::vector<std::string>& notices);
+
+// Writes the settings file (a missing folder is created) and then converts
+// the landlord texts in place into the register's character set. 0 on
+// success, 1 when the file could not be written (the old one then stays).
+int WriteSettings(const std::string& path, DesktopSettings& settings);
+
+// Converts the landlord texts in place and copies them into the register's
+// LandlordTexts (WorkingSet; the caller saves), as every load and every
+// options save does.
+void ApplyLandlordTexts(DesktopSettings& settings);
+
+// The options that a settings file switches on for the whole run: print to
+// file and the restore option. Nothing here switches them off.
+void SwitchOnStartOptions(const DesktopSettings& settings);
+// The process-wide restore option: readout conversion and evaluation take
+// all journal records.
+bool RestoreJournalOption();
+void SetRestoreJournalOption(bool on);
+
+// "<program file>.ini" beside the program when its folder is writable, else
+// $XDG_CONFIG_HOME/ferlidanti/ferlidanti.ini ($HOME/.config when
+// XDG_CONFIG_HOME is unset or not absolute). programPath is the program's
+// own absolute path.
+std::string DefaultSettingsPath(const std::string& programPath);
+
+}  // namespace ferli

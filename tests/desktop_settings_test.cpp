@@ -1,0 +1,317 @@
+// The settings file: what each line does when read, what a write puts into
+// the file, lines of any length and content, and the readout folder.
+#include "desktop_settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desktop_accessors.h"
+#include "printer.h"
+#include "register_image.h"
+
+namespace ferli {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DesktopSettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/ferli_settings_XXXXXX";
+    ASSERT_NE(::mkdtemp(name), nullptr);
+    dir_ = name;
+    path_ = (dir_ / "ferlidanti.ini").string();
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void WriteFile(const std::string& text) const {
+    std::ofstream(path_, std::ios::binary | std::ios::trunc) << text;
+  }
+  std::string FileText() const {
+    std::ifstream in(path_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Reads a settings file of this text.
+  DesktopSettings Read(const std::string& text) {
+    WriteFile(text);
+    DesktopSettings settings;
+    notices_.clear();
+    EXPECT_TRUE(ReadSettings(path_, settings, notices_));
+    return settings;
+  }
+
+  fs::path dir_;
+  std::string path_;
+  std::vector<std::string> notices_;
+};
+
+std::string Text(const std::array<char, kLandlordTextSize>& field) { return std::string(field.data()); }
+
+void SetText(std::array<char, kLandlordTextSize>& field, const char* text) {
+  field.fill(0);
+  std::strncpy(field.data(), text, field.size() - 1);
+}
+
+TEST_F(DesktopSettingsTest, WithoutAFileEverythingIsOff) {
+  DesktopSettings settings;
+  settings.centreHeadings = true;
+  settings.readoutFolder = "/alt/";
+  std::vector<std::string> notices;
+  for (const std::string& path : {(dir_ / "fehlt.ini").string(), dir_.string()}) {
+    EXPECT_FALSE(ReadSettings(path, settings, notices));
+    EXPECT_EQ(settings, DesktopSettings{});
+    EXPECT_EQ(settings.readoutFolder, "");  // the current directory
+    EXPECT_EQ(settings.serialDevices[3], "/dev/ttyS3");
+  }
+  EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(DesktopSettingsTest, FlagsAreOnWhereTheLineHoldsJA) {
+  struct Case {
+    const char* file;
+    bool centre, hideFer, hideTst, noCsv, printToFile, restore;
+  };
+  const Case cases[] = {
+      {"ZENTRIEREN=JA\r\n", true, false, false, false, false, false},
+      {"ZENTRIEREN=ja\n", false, false, false, false, false, false},
+      {"ZENTRIEREN=JA   \n", true, false, false, false, false, false},
+      {"ZENTRIEREN=NEIN\nZENTRIEREN=JA\nZENTRIEREN=NEIN\n", true, false, false, false, false, false},
+      {"# JA: ZENTRIEREN=\n", true, false, false, false, false, false},  // "JA" anywhere in the line
+      {"LOESCHE_FER=JA\nLOESCHE_TST=JA\r\nLOESCHE_CSV=JA\nDRUCKEN_IN_DATEI=JA\nRESTAURIEREN=JA",
+       false, true, true, true, true, true},
+      {"ZENTRIEREN\nFOO=JA\nLOESCHE_FER JA\n=JA\n", false, false, false, false, false, false},
+      // A line belongs to the first key it holds: this one is ZENTRIEREN's.
+      {"LOESCHE_FER=NEIN ZENTRIEREN=JA\n", true, false, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const DesktopSettings s = Read(c.file);
+    EXPECT_EQ(s.centreHeadings, c.centre);
+    EXPECT_EQ(s.hideProgrammingFiles, c.hideFer);
+    EXPECT_EQ(s.hideMacroFiles, c.hideTst);
+    EXPECT_EQ(s.noCsvBesideSaved, c.noCsv);
+    EXPECT_EQ(s.printToFile, c.printToFile);
+    EXPECT_EQ(s.restoreJournal, c.restore);
+  }
+}
+
+TEST_F(DesktopSettingsTest, TextValuesAreCutToTheirFields) {
+  const std::string forty(40, 'x');
+  const std::string huge(10000, 'y');
+  struct Case {
+    std::string file;
+    std::string text1, text2, folder;
+  };
+  const Case cases[] = {
+      {"VERM_TEXT_1=" + forty + "\r\n", std::string(27, 'x'), "", "./"},
+      {"VERM_TEXT_1=Hallo, Welt\r\nVERM_TEXT_2=zwei=drei\n", "Hallo, Welt", "zwei=drei", "./"},
+      {"VERM_TEXT_1=a\rb\nVERM_TEXT_2=\n", "a", "", "./"},
+      {"VERM_TEXT_1=ab" + std::string(1, '\0') + "cd\n", "ab", "", "./"},
+      {std::string(1, '\0') + "VERM_TEXT_1=zz\n", "", "", "./"},  // the line ends at its NUL
+      {"x=VERM_TEXT_2=q\n", "", "VERM_TEXT_2=q", "./"},            // behind the first "="
+      // Long lines are read in pieces of 255; a key split between two
+      // pieces is lost, one at the start of a piece counts.
+      {huge + "\nVERM_TEXT_2=nach\n", "", "nach", "./"},
+      {std::string(250, 'z') + "VERM_TEXT_1=geteilt\n", "", "", "./"},
+      {std::string(255, 'z') + "VERM_TEXT_1=am Anfang\n", "am Anfang", "", "./"},
+      {"GOBD_PFAD=/" + huge + "\n", "", "", "/" + std::string(244, 'y') + "/"},
+      {"GOBD_PFAD=/daten/gobd\n", "", "", "/daten/gobd/"},
+      {"GOBD_PFAD=\n", "", "", "./"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.substr(0, 60));
+    const DesktopSettings s = Read(c.file);
+    EXPECT_EQ(Text(s.landlordTexts[0]), c.text1);
+    EXPECT_EQ(Text(s.landlordTexts[1]), c.text2);
+    EXPECT_EQ(s.landlordTexts[0].back(), 0);
+    EXPECT_EQ(s.readoutFolder, c.folder);
+    EXPECT_LE(s.readoutFolder.size(), kReadoutFolderLimit);
+  }
+}
+
+TEST(ReadoutFolderTest, CompletionAndItsNotice) {
+  struct Case {
+    std::string folder, completed;
+    bool notice;
+  };
+  const Case cases[] = {
+      {"", "./", false},
+      {"/daten", "/daten/", false},
+      {"/daten/", "/daten/", false},
+      {std::string(253, 'a'), std::string(253, 'a') + "/", false},
+      {std::string(254, 'a'), std::string(254, 'a'), true},
+      {std::string(300, 'a'), std::string(255, 'a'), true},
+      {std::string(299, 'a') + "/", std::string(255, 'a'), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder.size());
+    std::string folder = c.folder;
+    std::vector<std::string> notices;
+    CompleteReadoutFolder(folder, notices);
+    EXPECT_EQ(folder, c.completed);
+    if (c.notice) {
+      EXPECT_EQ(notices, (std::vector<std::string>{"Der Pfad ist zu lang und am Ende fehlt ein /. W\xE4hlen",
+                                                   "Sie bitte einen anderen Ordner."}));
+    } else {
+      EXPECT_TRUE(notices.empty());
+    }
+  }
+}
+
+TEST_F(DesktopSettingsTest, WriteThenReadGivesTheSameSettings) {
+  DesktopSettings settings;
+  settings.centreHeadings = true;
+  settings.noCsvBesideSaved = true;
+  settings.restoreJournal = true;
+  SetText(settings.landlordTexts[0], "Fest am See, 1. Tag");
+  SetText(settings.landlordTexts[2], "\xDC" "bernachtung");
+  settings.readoutFolder = "/home/kasse/gobd/";
+  settings.serialDevices[1] = "/dev/ttyUSB0";
+
+  ASSERT_EQ(WriteSettings(path_, settings), 0);
+  EXPECT_EQ(FileText(),
+            "ZENTRIEREN=JA\r\n"
+            "LOESCHE_FER=NEIN\r\n"
+            "LOESCHE_TST=NEIN\r\n"
+            "LOESCHE_CSV=JA\r\n"
+            "DRUCKEN_IN_DATEI=NEIN\r\n"
+            "VERM_TEXT_1=Fest am See, 1. Tag\r\n"
+            "VERM_TEXT_2=\r\n"
+            "VERM_TEXT_3=\xDC" "bernachtung\r\n"
+            "GOBD_PFAD=/home/kasse/gobd/\r\n"
+            "COM2=/dev/ttyUSB0\r\n");
+  // The texts were written as typed and are register text from now on.
+  EXPECT_EQ(Text(settings.landlordTexts[0]), "FEST AM SEE. 1. TAG");
+  EXPECT_EQ(Text(settings.landlordTexts[2]), "\xF5" "BERNACHTUNG");
+
+  DesktopSettings back;
+  std::vector<std::string> notices;
+  ASSERT_TRUE(ReadSettings(path_, back, notices));
+  EXPECT_TRUE(notices.empty());
+  EXPECT_FALSE(back.restoreJournal);  // RESTAURIEREN is never written
+  EXPECT_EQ(Text(back.landlordTexts[0]), "Fest am See, 1. Tag");
+  EXPECT_EQ(back.serialDevices, settings.serialDevices);
+  back.restoreJournal = true;
+  back.landlordTexts = settings.landlordTexts;
+  EXPECT_EQ(back, settings);
+}
+
+TEST_F(DesktopSettingsTest, SerialDevicesDefaultToTheFirstFourSerialPorts) {
+  DesktopSettings defaults;
+  ASSERT_EQ(WriteSettings(path_, defaults), 0);
+  EXPECT_EQ(FileText().find("COM"), std::string::npos);
+
+  const DesktopSettings s = Read("COM1=/dev/ttyACM0\r\nCOM2=\nCOM4=/dev/serial/by-id/kasse\n");
+  EXPECT_EQ(s.serialDevices,
+            (std::array<std::string, 4>{"/dev/ttyACM0", "/dev/ttyS1", "/dev/ttyS2", "/dev/serial/by-id/kasse"}));
+}
+
+TEST_F(DesktopSettingsTest, AWrittenValueCannotStartALineOfItsOwn) {
+  DesktopSettings settings;
+  settings.readoutFolder = "/tmp/\r\nRESTAURIEREN=JA";
+  ASSERT_EQ(WriteSettings(path_, settings), 0);
+  DesktopSettings back;
+  std::vector<std::string> notices;
+  ASSERT_TRUE(ReadSettings(path_, back, notices));
+  EXPECT_FALSE(back.restoreJournal);
+  EXPECT_EQ(back.readoutFolder, "/tmp/");
+}
+
+TEST_F(DesktopSettingsTest, AFailedWriteKeepsTheOldFileAndStillConvertsTheTexts) {
+  WriteFile("ZENTRIEREN=JA\r\n");
+  DesktopSettings settings;
+  SetText(settings.landlordTexts[1], std::string(27, 'w').c_str());
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{64, 64};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(100);
+    const int result = WriteSettings(path_, settings);
+    ::_exit(result == 1 && Text(settings.landlordTexts[1]) == std::string(27, 'W') ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(FileText(), "ZENTRIEREN=JA\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 1);
+
+  // A folder that cannot be made: the write fails.
+  EXPECT_EQ(WriteSettings(path_ + "/unter/ferlidanti.ini", settings), 1);
+}
+
+TEST_F(DesktopSettingsTest, LandlordTextsGoIntoTheRegisterAsRegisterText) {
+  gImage = RegisterImage{};
+  DesktopSettings settings;
+  SetText(settings.landlordTexts[0], "Mieter: m\xFCller, k\xF6ln");
+  std::memset(settings.landlordTexts[2].data(), 'q', kLandlordTextSize);  // no NUL at all
+  ApplyLandlordTexts(settings);
+  EXPECT_STREQ(reinterpret_cast<const char*>(LandlordText(0)), "MIETER: M\xF5LLER. K\xEFLN");
+  EXPECT_STREQ(reinterpret_cast<const char*>(LandlordText(1)), "");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(LandlordText(2))), std::string(27, 'Q'));
+  EXPECT_EQ(Text(settings.landlordTexts[0]), "MIETER: M\xF5LLER. K\xEFLN");
+}
+
+TEST_F(DesktopSettingsTest, StartOptionsAreOnlySwitchedOn) {
+  DesktopSettings settings;
+  SetPrintToFile(false);
+  SetRestoreJournalOption(false);
+  SwitchOnStartOptions(settings);
+  EXPECT_FALSE(PrintToFile());
+  EXPECT_FALSE(RestoreJournalOption());
+  settings.printToFile = true;
+  settings.restoreJournal = true;
+  SwitchOnStartOptions(settings);
+  EXPECT_TRUE(PrintToFile());
+  EXPECT_TRUE(RestoreJournalOption());
+  SwitchOnStartOptions(DesktopSettings{});  // a later read switches nothing off
+  EXPECT_TRUE(PrintToFile());
+  SetPrintToFile(false);
+  SetRestoreJournalOption(false);
+}
+
+TEST_F(DesktopSettingsTest, DefaultPathBesideTheProgramOrInTheConfigFolder) {
+  const auto saved = [](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::nullopt : std::optional<std::string>(value);
+  };
+  const std::optional<std::string> xdg = saved("XDG_CONFIG_HOME");
+  const std::optional<std::string> home = saved("HOME");
+
+  EXPECT_EQ(DefaultSettingsPath((dir_ / "ferlidanti").string()), (dir_ / "ferlidanti.ini").string());
+  const std::string elsewhere = (dir_ / "fehlt" / "ferlidanti").string();  // a folder nobody can write
+  ::setenv("XDG_CONFIG_HOME", "/cfg", 1);
+  EXPECT_EQ(DefaultSettingsPath(elsewhere), "/cfg/ferlidanti/ferlidanti.ini");
+  ::setenv("XDG_CONFIG_HOME", "relativ", 1);
+  ::setenv("HOME", "/home/kasse", 1);
+  EXPECT_EQ(DefaultSettingsPath(elsewhere), "/home/kasse/.config/ferlidanti/ferlidanti.ini");
+  ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(DefaultSettingsPath(elsewhere), "/home/kasse/.config/ferlidanti/ferlidanti.ini");
+
+  if (xdg) ::setenv("XDG_CONFIG_HOME", xdg->c_str(), 1);
+  if (home) {
+    ::setenv("HOME", home->c_str(), 1);
+  } else {
+    ::unsetenv("HOME");
+  }
+
+  // The configuration folder is made at the first write.
+  DesktopSettings settings;
+  const std::string nested = (dir_ / "cfg" / "ferlidanti" / "ferlidanti.ini").string();
+  ASSERT_EQ(WriteSettings(nested, settings), 0);
+  EXPECT_TRUE(fs::is_regular_file(nested));
+}
+
+}  // namespace
+}  // namespace ferli
