@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "console_register.h"
 #include "key_session.h"
 #include "pc_clock.h"
 #include "pc_text.h"
@@ -28,11 +29,13 @@ const char* const kKeysHelp =
     "'K <token>', the step's P lines, then D1 and D2; the start is the step 'start'.\n"
     "\n"
     "Options:\n"
-    "  --load FILE   start from a programming-data file, readout or macro (coming)\n"
-    "  --save FILE   save the programming data after the last step (coming)\n"
+    "  --load FILE   start from a programming-data file, readout or macro; a file\n"
+    "                that cannot be read, or whose load reports it faulty, is exit 1\n"
+    "  --save FILE   save the programming data after the last step (and, unless\n"
+    "                the settings say LOESCHE_CSV=JA, its CSV evaluation beside it)\n"
     "  --trace       print the display after every step\n"
     "  --clock T     the PC clock stands at local time T and moves only with {T n}\n"
-    "  --settings F  read the settings file F (coming)\n";
+    "  --settings F  read the settings file F as the program reads its own\n";
 
 namespace {
 
@@ -82,13 +85,10 @@ int RunKeysCommand(const std::vector<std::string>& args, CommonOptions options) 
   std::vector<KeyStep> steps;
   std::string error;
   if (!ParseKeyScript(keys, steps, error)) return UsageError("keys: " + error);
-  if (options.settingsFile) return Failure("settings files are not supported yet");
-  if (!loadPath.empty()) return Failure("loading files is not supported yet: " + loadPath);
-  if (!savePath.empty()) return Failure("saving files is not supported yet: " + savePath);
-
   KeySession session(options.clock.value_or(LocalWallClockSeconds()));
+  if (!ApplySettings(session, options)) return kExitFailure;
+  if (const int started = StartFromFile(session, loadPath); started != kExitSuccess) return started;
   if (trace) std::printf("K start\n");
-  session.Start(loadPath);
   PrintLines(session);
   if (trace) PrintDisplay(session);
   for (const KeyStep& step : steps) {
@@ -98,7 +98,13 @@ int RunKeysCommand(const std::vector<std::string>& args, CommonOptions options) 
     if (trace) PrintDisplay(session);
   }
   if (!trace) PrintDisplay(session);
-  return std::fflush(stdout) == 0 ? kExitSuccess : Failure("cannot write the output");
+  if (std::fflush(stdout) != 0) return Failure("cannot write the output");
+  if (!savePath.empty()) {
+    const int saved = session.Link().SaveFile(savePath);
+    PrintPanelMessages(session.Panel());
+    if (saved != 0) return Failure("cannot save " + savePath);
+  }
+  return kExitSuccess;
 }
 
 }  // namespace ferli::cli

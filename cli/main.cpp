@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli_options.h"
+#include "file_commands.h"
 #include "keys_command.h"
 
 namespace {
@@ -15,9 +16,11 @@ constexpr const char* kHelp =
     "\n"
     "Commands:\n"
     "  keys      run the register on a key string and print its printout and display\n"
+    "  evaluate  write the CSV evaluation of a programming-data file or readout\n"
+    "  macro     write the keystroke macro that programs a register with a file's data\n"
     "\n"
     "Common options:\n"
-    "  --settings FILE  read that settings file as the program reads its own (coming)\n"
+    "  --settings FILE  read that settings file as the program reads its own\n"
     "  --clock T        fix the PC clock the register sees at local time T\n"
     "  --help           this text; 'ferli COMMAND --help' describes a command\n"
     "\n"
@@ -46,5 +49,7 @@ int main(int argc, char** argv) {
   const std::string command = args[i];
   const std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
   if (command == "keys") return RunKeysCommand(rest, options);
+  if (command == "evaluate") return RunEvaluateCommand(rest, options);
+  if (command == "macro") return RunMacroCommand(rest, options);
   return UsageError("unknown command '" + command + "'");
 }

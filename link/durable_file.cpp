@@ -87,8 +87,9 @@ std::string WriteTemporary(const std::string& path, std::string_view bytes, bool
 
 // An existing file is replaced only when this user may write it, as writing
 // it in place would need; the new file keeps the old one's permission bits.
+// Readouts (durable) stay in their folder: a link there is replaced itself.
 bool Replace(const std::string& path, std::string_view bytes, bool durable) {
-  const std::string target = ReplacementTarget(path);
+  const std::string target = durable ? path : ReplacementTarget(path);
   mode_t permissions = 0;
   const mode_t* kept = nullptr;
   struct stat old {};

@@ -2,8 +2,13 @@
 
 #include <string_view>
 
+#include "csv_evaluation.h"
+#include "durable_file.h"
 #include "function_dispatcher.h"
+#include "macro_file.h"
 #include "pc_clock.h"
+#include "programming_file.h"
+#include "readout_file.h"
 #include "register_image.h"
 
 namespace ferli {
@@ -62,7 +67,8 @@ int LabelOfKey(unsigned k) {
   return static_cast<int>(k) + 1;
 }
 
-RegisterLink::RegisterLink(RegisterPanel* panel) : panel_(panel) {
+RegisterLink::RegisterLink(RegisterPanel* panel, DesktopSettings* settings)
+    : panel_(panel), settings_(settings != nullptr ? settings : &ownSettings_) {
   InstallFunctionLayer();
   Hooks().requestCycle = RequestCycleFromCore;
   gActiveLink = this;
@@ -85,7 +91,37 @@ int RegisterLink::LoadFile(const std::string& path) {
   panel_->ShowTransferList(false);
   PowerUp();
   ClearAllData();
-  const int result = 2;
+
+  const int kind = ClassifyFile(path);
+  int result = kind == kFileReadout || kind == kFileReadOnly ? 1 : 2;
+  if (kind == kFileUnreadable) {
+    // Nothing to read: the register stays cleared.
+  } else if (path.find(".tst") != std::string::npos || path.find(".TST") != std::string::npos) {
+    PlayMacroFile(path);
+  } else if (kind == kFileReadout) {
+    const bool checksumWrong = TestReadoutChecksum(path) != kChecksumRight;
+    const bool identifierWrong = TestReadoutIdentifier(path) != kIdentifierRight;
+    if (checksumWrong || identifierWrong) {
+      if (checksumWrong) AddMessages(kChecksumNotice);
+      if (identifierWrong) AddMessages(kIdentifierNotice);
+      panel_->ShowMessageList(true);
+      panel_->ShowStrip(false);
+      panel_->ClearStripList();
+      return 0;
+    }
+    FinishReadout(path, "", RestoreJournalOption());
+  } else {
+    const uint32_t flags = ReadProgrammingFile(path);
+    if (flags == 0) {
+      panel_->ClearTransferList();
+    } else {
+      correctionFlags_ = flags;
+      if ((flags & (kLoadFourthPrice | kLoadPriceLevel4)) == 0) result = 0;
+      ReportLoadCorrections();
+    }
+  }
+
+  ApplyLandlordTexts(*settings_);
   DeriveConfiguration();
   RefreshArticleLabels();
   SetDataPresent();
@@ -96,7 +132,85 @@ int RegisterLink::LoadFile(const std::string& path) {
   return result;
 }
 
+int RegisterLink::SaveFile(const std::string& path) {
+  pathBuffer_ = path;
+  const int kind = ClassifyFile(path);
+  int result = 1;
+  if (kind != kFileReadout && kind != kFileReadOnly) {
+    result = WriteProgrammingFile(path);
+    if (!settings_->noCsvBesideSaved) WriteEvaluationBeside(path);
+  }
+  if (result != 0) {
+    panel_->ShowMessageBox(kWriteFailedText);
+  } else {
+    SetDataModified(false);
+  }
+  return result;
+}
+
+// The evaluation of saved programming data goes beside the file, under its
+// name with "csv" for the last three characters, but never over the file
+// that was just saved.
+void RegisterLink::WriteEvaluationBeside(const std::string& path) {
+  if (path.size() < 3) return;
+  const std::string csvPath = path.substr(0, path.size() - 3) + "csv";
+  if (csvPath == path) return;
+  EvaluationTimes times;
+  ReplaceFileAtomically(csvPath, BuildEvaluation(RestoreJournalOption(), times));
+}
+
+void RegisterLink::ReportLoadCorrections() {
+  const std::vector<std::string> lines = LoadCorrectionLines(correctionFlags_);
+  for (const std::string& line : lines) panel_->AddMessage(line);
+  if (!lines.empty()) {
+    panel_->ShowMessageList(true);
+    panel_->ShowStrip(false);
+    panel_->ClearStripList();
+  }
+  correctionFlags_ = RecomputeCorrectionFlags();
+}
+
+void RegisterLink::PlayMacroKey(uint8_t code) {
+  // The macro player's keys leave the display to the cycle; operator codes
+  // select their operator as a presented key does.
+  const bool operatorCode = code >= key::kFirstOperatorCode && code <= key::kLastOperatorCode;
+  ::ferli::FeedKeyCode(code);
+  if (!operatorCode) gImage.run.macroHold = 1;
+  KeyHandler();
+  RunCycle();
+  RefreshPanel();
+}
+
+void RegisterLink::PlayMacroFile(const std::string& path) {
+  if (path.size() >= 256) return;
+  if (!::ferli::PlayMacroFile(path, [this](uint8_t code) { PlayMacroKey(code); })) return;
+  ApplyLandlordTexts(*settings_);
+  DeriveConfiguration();
+  RefreshArticleLabels();
+  SetDataModified(false);
+}
+
+bool RegisterLink::ReadSettings(const std::string& path) {
+  std::vector<std::string> notices;
+  const bool read = ::ferli::ReadSettings(path, *settings_, notices);
+  SwitchOnStartOptions(*settings_);
+  for (const std::string& line : notices) panel_->AddMessage(line);
+  if (!notices.empty()) panel_->ShowMessageList(true);
+  return read;
+}
+
+int RegisterLink::WriteSettings(const std::string& path) {
+  const int result = ::ferli::WriteSettings(path, *settings_);
+  ApplyLandlordTexts(*settings_);
+  return result;
+}
+
+void RegisterLink::AddMessages(const std::array<std::string_view, 3>& lines) {
+  for (const std::string_view line : lines) panel_->AddMessage(std::string(line));
+}
+
 void RegisterLink::FeedKey(int code) {
+  ReportLoadCorrections();
   if (code < 0 && code >= -128) code &= 0xFF;  // a character sent as a signed byte
   code = UmlautAsScanCode(code);
   MapPcKey(static_cast<uint16_t>(code));

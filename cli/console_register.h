@@ -1,0 +1,29 @@
+// The register as the console commands start it: settings, clock, the file.
+#pragma once
+
+#include <string>
+
+#include "cli_options.h"
+#include "key_session.h"
+
+namespace ferli::cli {
+
+// Reads the settings file if one was given. False (with a message on
+// stderr) when it cannot be read.
+bool ApplySettings(KeySession& session, const CommonOptions& options);
+
+// Starts the register from FILE as the desktop does (empty: cleared).
+// Returns kExitSuccess, or kExitFailure with the reason on stderr when the
+// file cannot be read or its load reports it faulty.
+int StartFromFile(KeySession& session, const std::string& path);
+
+// Notices and message boxes of the panel, on stderr.
+void PrintPanelMessages(RecordingPanel& panel);
+
+// Writes text to path ("-" is stdout); every write checked.
+bool WriteOutput(const std::string& path, const std::string& text);
+
+// path with its extension (from the last "." of the file name) replaced.
+std::string WithExtension(const std::string& path, const std::string& extension);
+
+}  // namespace ferli::cli

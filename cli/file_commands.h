@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli_options.h"
+
+namespace ferli::cli {
+
+extern const char* const kEvaluateHelp;
+extern const char* const kMacroHelp;
+int RunEvaluateCommand(const std::vector<std::string>& args, CommonOptions options);
+int RunMacroCommand(const std::vector<std::string>& args, CommonOptions options);
+
+}  // namespace ferli::cli

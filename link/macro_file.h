@@ -1,0 +1,50 @@
+// Keystroke macro files (".tst"): each byte is one register key code. The PC
+// programs a real register by typing such a file on its keys, and the same
+// files can be played on the simulated register.
+//
+// In a macro file "\r\n" separates lines, "$" ends a keystroke transfer and
+// "#" opens and closes a comment. Played on the simulated register only the
+// register's key codes count (see IsMacroChar); every other byte is skipped.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace ferli {
+
+inline constexpr uint8_t kMacroComment = '#';
+inline constexpr uint8_t kMacroEnd = '$';
+
+// The byte itself when it counts as a key when a file is played: ".", "/",
+// the digits, "A" to "^", "a" to "x" and "#"; 0 for every other byte.
+uint8_t IsMacroChar(uint8_t c);
+
+// The keys that type a register text (register character set) in the text
+// entry of the register: blank is the bar key, the umlauts are their keys,
+// ß, "Y" and the symbols are the shift key followed by the key that carries
+// them. The text ends at its first NUL or at the end of the view. The result
+// is at most twice as long as the text.
+std::string EncodeMacroText(std::string_view text);
+
+// The macro file that belongs to a file: the part of the file name from its
+// first "." on becomes ".tst"; points in the folder names stay. A file name
+// without a point is returned unchanged.
+std::string MacroPathFor(const std::string& path);
+
+// The programming macro of the simulated register: the keys that clear a
+// real register and program it with the articles, operators, texts and
+// settings of this one. Lines end in "\r\n"; the last line is "$".
+std::string BuildProgrammingMacro();
+
+// Writes BuildProgrammingMacro() to path, replacing an old file only once
+// the new one is complete. False when anything of it fails.
+bool WriteProgrammingMacro(const std::string& path);
+
+// Plays a macro file: playKey is called with every byte that counts as a
+// key (IsMacroChar), outside comments. The file is read piece by piece, so
+// its size does not matter. False when the file cannot be opened.
+bool PlayMacroFile(const std::string& path, const std::function<void(uint8_t)>& playKey);
+
+}  // namespace ferli

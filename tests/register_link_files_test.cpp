@@ -1,0 +1,116 @@
+// Opening and saving files through the register link: which kind of file
+// does what, the results the window title shows, and the notices.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "function_dispatcher.h"
+#include "programming_file.h"
+#include "readout_file.h"
+#include "register_fixture.h"
+#include "register_image.h"
+#include "scenario.h"
+#include "scratch_folder.h"
+
+namespace ferli::test {
+namespace {
+
+class RegisterLinkFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(folder.Made()); }
+
+  RegisterLink& Link() { return scenario.Session().Link(); }
+  RecordingPanel& Panel() { return scenario.Session().Panel(); }
+
+  // A register with one article, saved to name.
+  std::string SaveProgrammedRegister(const std::string& name) {
+    ProgramArticle(0, {.key = 0, .name = "BIER", .prices = {250, kNoPrice, kNoPrice}});
+    FinishProgramming();
+    EXPECT_EQ(Link().SaveFile(folder.Path(name)), 0);
+    return folder.Path(name);
+  }
+
+  ScratchFolder folder;
+  Scenario scenario;
+};
+
+TEST_F(RegisterLinkFilesTest, AMissingFileLeavesTheRegisterCleared) {
+  EXPECT_EQ(Link().LoadFile(folder.Path("ferli_m.fer")), 2);
+  EXPECT_EQ(ArticleOnKey(0), 30u);
+  EXPECT_TRUE(Panel().messages.empty());
+}
+
+TEST_F(RegisterLinkFilesTest, ASavedFileLoadsBackWithItsEvaluationBeside) {
+  const std::string path = SaveProgrammedRegister("fest.fer");
+  EXPECT_NE(folder.Read("fest.csv").find("BIER ;1 ;2,50 ;"), std::string::npos);
+  SetDataModified(true);
+  EXPECT_EQ(Link().LoadFile(path), 2);
+  EXPECT_EQ(ArticleOnKey(0), 0u);
+  EXPECT_TRUE(DataModified()) << "loading programming data leaves the modified mark alone";
+}
+
+TEST_F(RegisterLinkFilesTest, SavingRefusesReadoutNamesAndReadOnlyFiles) {
+  SetDataModified(true);
+  EXPECT_EQ(Link().SaveFile(folder.Path("fest.GOBD")), 1);
+  EXPECT_EQ(Panel().messageBoxes, (std::vector<std::string>{"Schreiben nicht erfolgreich"}));
+  EXPECT_TRUE(folder.Entries().empty());
+  EXPECT_TRUE(DataModified());
+}
+
+TEST_F(RegisterLinkFilesTest, TheEvaluationNeverReplacesTheSavedFile) {
+  // A file named ".csv" would otherwise get its evaluation over itself.
+  const std::string path = SaveProgrammedRegister("daten.csv");
+  EXPECT_EQ(folder.Read("daten.csv").size(), kProgrammingFileSize);
+}
+
+TEST_F(RegisterLinkFilesTest, NoEvaluationBesideWhenTheSettingsSaySo) {
+  Link().Settings().noCsvBesideSaved = true;
+  SaveProgrammedRegister("fest.fer");
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"fest.fer"}));
+}
+
+TEST_F(RegisterLinkFilesTest, AFileWithAWrongLegacySignatureIsFaulty) {
+  const std::string path = folder.Write("alt.fer", std::string(58005, 'x'));
+  EXPECT_EQ(Link().LoadFile(path), 0);
+  EXPECT_EQ(Panel().messages, (std::vector<std::string>{"Die Datei konnte nicht ausgewertet werden. Bitte \xFC" "ber-",
+                                                        "pr\xFC" "fen Sie diese Daten."}));
+  EXPECT_TRUE(Panel().messagesShown);
+}
+
+TEST_F(RegisterLinkFilesTest, AReadoutWithAWrongCheckByteIsNotLoaded) {
+  std::string bytes(65536, '\0');
+  bytes[65535] = 1;
+  const std::string path = folder.Write("fest.GOBD", bytes);
+  EXPECT_EQ(Link().LoadFile(path), 0);
+  ASSERT_GE(Panel().messages.size(), 3u);
+  EXPECT_EQ(Panel().messages.front(), std::string(kChecksumNotice[0]));
+}
+
+TEST_F(RegisterLinkFilesTest, AReadOnlyFileLoadsWithResult1) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write every file";
+  const std::string path = SaveProgrammedRegister("fest.fer");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+  EXPECT_EQ(Link().LoadFile(path), 1);
+  EXPECT_EQ(Link().SaveFile(path), 1);
+}
+
+TEST_F(RegisterLinkFilesTest, AMacroFileIsPlayedOnTheKeysAndClearsTheModifiedMark) {
+  const std::string path = folder.Write("prog.tst", "l101e58293e#comment#FESTe\r\nl$");
+  SetDataModified(true);
+  EXPECT_EQ(Link().LoadFile(path), 2);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(HeadingLine(0))), "FEST");
+  EXPECT_FALSE(DataModified());
+}
+
+TEST_F(RegisterLinkFilesTest, TheSettingsLandlordTextsOverrideTheFile) {
+  const std::string path = SaveProgrammedRegister("fest.fer");
+  auto& text = Link().Settings().landlordTexts[0];
+  const std::string typed = "Danke, bis bald";
+  std::copy(typed.begin(), typed.end(), text.begin());
+  EXPECT_EQ(Link().LoadFile(path), 2);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(LandlordText(0))), "DANKE. BIS BALD");
+}
+
+}  // namespace
+}  // namespace ferli::test
