@@ -1,8 +1,10 @@
 #include "csv_evaluation.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "register_image.h"
 #include "text_format.h"
@@ -62,6 +64,54 @@ unsigned Units(uint32_t cents) { return static_cast<unsigned>(cents / 100); }
 unsigned Cents(uint32_t cents) { return static_cast<unsigned>(cents % 100); }
 unsigned long LongUnits(uint32_t cents) { return cents / 100; }
 unsigned long LongCents(uint32_t cents) { return cents % 100; }
+
+// Appends value in decimal, padded on the left to width with fill.
+void AppendNumber(std::string& out, uint32_t value, std::size_t width = 0, char fill = ' ') {
+  char text[16];
+  std::size_t start = sizeof text;
+  do {
+    text[--start] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (sizeof text - start < width && start > 0) text[--start] = fill;
+  out.append(text + start, sizeof text - start);
+}
+
+// An amount in cents as "%lu,%02lu".
+void AppendAmount(std::string& out, uint32_t cents) {
+  AppendNumber(out, cents / 100);
+  out += ',';
+  AppendNumber(out, cents % 100, 2, '0');
+}
+
+// A broken-down time as the rows show it: "DD.MM.YYYY ;HH:MM:SS ;".
+void AppendRowTime(std::string& out, const uint8_t* date) {
+  AppendNumber(out, date[kTimeDay], 2, '0');
+  out += '.';
+  AppendNumber(out, date[kTimeMonth], 2, '0');
+  out += '.';
+  AppendNumber(out, date[kTimeYear] + 1970u);
+  out += " ;";
+  AppendNumber(out, date[kTimeHour], 2, '0');
+  out += ':';
+  AppendNumber(out, date[kTimeMinute], 2, '0');
+  out += ':';
+  AppendNumber(out, date[kTimeSecond], 2, '0');
+  out += " ;";
+}
+
+// "%u%02u%02u_%02u%02u%02u": the time text that names a readout's files.
+std::string RecordTimeText(const uint8_t* date) {
+  std::string text;
+  AppendNumber(text, date[kTimeYear] + 1970u);
+  AppendNumber(text, date[kTimeMonth], 2, '0');
+  AppendNumber(text, date[kTimeDay], 2, '0');
+  text += '_';
+  AppendNumber(text, date[kTimeHour], 2, '0');
+  AppendNumber(text, date[kTimeMinute], 2, '0');
+  AppendNumber(text, date[kTimeSecond], 2, '0');
+  return text;
+}
 
 constexpr std::size_t kNameCharacters = prog::kTextSize - 1;
 constexpr std::size_t kShortCharacters = op::kNameSize - 1;
@@ -208,21 +258,34 @@ class SingleRecords {
     out_ += kRecordColumns;
     unsigned count = restoreJournal ? unsigned{mem::kJournalCapacity} : unsigned{JournalCount()};
     if (count > mem::kJournalCapacity) count = mem::kJournalCapacity;
+    // A deposit item is one whose name (after the restoring marks) says so.
+    for (unsigned a = 0; a < prog::kArticleCount; ++a) {
+      for (const bool combination : {false, true}) {
+        const uint8_t* name = ArticleName(a, combination);
+        depositName_[a * 2 + (combination ? 1 : 0)] =
+            ContainsText(name, "PFAND", prog::kTextSize) || ContainsText(name, "_FAND", prog::kTextSize);
+      }
+    }
     for (unsigned i = 0; i < count; ++i) {
       if (!ReadJournalRecord(i)) break;
       if (!Record(gImage.run.recordBuffer.data())) break;
+    }
+    if (dated_) {
+      times_.firstRecordTime = RecordTimeText(firstDate_);
+      times_.lastRecordTime = RecordTimeText(lastDate_);
     }
   }
 
  private:
   // Returns false after the record that ends the journal.
   bool Record(const uint8_t* b) {
-    std::string row;
+    std::string& row = row_;
+    row.clear();
     bool last = false;
     switch (b[0]) {
       case record::kTime:
         baseTime_ = LoadU32(b + 1);
-        DateFromSeconds(baseTime_, date_);
+        DateOf(baseTime_);
         fullFormExpected_ = true;
         xMark_ = true;
         NoteTime();
@@ -231,7 +294,7 @@ class SingleRecords {
       case record::kCashIn:
       case record::kCashOut:
       case record::kDataCleared:
-        DateFromSeconds(baseTime_, date_);
+        DateOf(baseTime_);
         NoteTime();
         if (b[0] == record::kDemo) {
           row = b[1] == 1 ? ";;DEMO EIN \r\n" : ";;DEMO AUS \r\n";
@@ -261,14 +324,14 @@ class SingleRecords {
         Append(row, "%s ; ;LOESCHE UMSATZ; \r\n", OperatorName(b[1]).c_str());
         fullFormExpected_ = false;
         break;
-      default: row = Item(b); break;
+      default: Item(b, row); break;
     }
     if (!fullFormExpected_) ++runningNumber_;
     if (!row.empty()) WriteRow(row);
     return !last;
   }
 
-  std::string Item(const uint8_t* b) {
+  void Item(const uint8_t* b, std::string& row) {
     const unsigned article = b[0] & 0x1Fu;
     const bool combination = (b[0] & record::kCombination) != 0;
     const bool cancellation = (b[0] & record::kCancellation) != 0;
@@ -291,40 +354,55 @@ class SingleRecords {
       --runningNumber_;
     } else {
       currentOperator_ = operatorNumber;
-      DateFromSeconds(time, date_);
+      DateOf(time);
       NoteTime();
     }
 
-    std::string row = currentOperator_ == op::kTotalsOperator ? "LAUFKUNDE" : AccountName(currentOperator_);
+    row += currentOperator_ == op::kTotalsOperator ? std::string("LAUFKUNDE") : AccountName(currentOperator_);
     row += " ;";
     const uint8_t* name = ArticleName(article, combination);
     bool deposit = false;
     if (name != nullptr) {
-      row += DeviceText(name, kNameCharacters);
-      deposit = ContainsText(name, "PFAND", prog::kTextSize) || ContainsText(name, "_FAND", prog::kTextSize);
+      row.append(reinterpret_cast<const char*>(name), DeviceTextLength(name, kNameCharacters));
+      deposit = depositName_[article * 2 + (combination ? 1 : 0)];
     }
     row += " ;";
 
     const uint32_t total = price * units;
-    std::string line;
     if (currentOperator_ == op::kFreeOperator) {
-      Append(line, "%sGRATIS ;%u ;%lu,%02lu ;%lu,%02lu ;%lu,%02lu ;%lu,%02lu \r\n", row.c_str(),
-             static_cast<unsigned>(units), 0ul, 0ul, 0ul, 0ul, LongUnits(goodsSum_), LongCents(goodsSum_),
-             LongUnits(depositSum_), LongCents(depositSum_));
-    } else if (cancellation) {
-      (deposit ? depositSum_ : goodsSum_) -= total;
-      Append(line, "%sSTORNO ;%u ;%lu,%02lu ;-%lu,%02lu ;%lu,%02lu ;%lu,%02lu \r\n", row.c_str(),
-             static_cast<unsigned>(units), LongUnits(price), LongCents(price), LongUnits(total),
-             LongCents(total), LongUnits(goodsSum_), LongCents(goodsSum_), LongUnits(depositSum_),
-             LongCents(depositSum_));
+      row += "GRATIS ;";
+      AppendNumber(row, units);
+      row += " ;0,00 ;0,00 ;";
     } else {
-      (deposit ? depositSum_ : goodsSum_) += total;
-      Append(line, "%sUMSATZ ;%u ;%lu,%02lu ;%lu,%02lu ;%lu,%02lu ;%lu,%02lu \r\n", row.c_str(),
-             static_cast<unsigned>(units), LongUnits(price), LongCents(price), LongUnits(total),
-             LongCents(total), LongUnits(goodsSum_), LongCents(goodsSum_), LongUnits(depositSum_),
-             LongCents(depositSum_));
+      uint32_t& sum = deposit ? depositSum_ : goodsSum_;
+      sum = cancellation ? sum - total : sum + total;
+      row += cancellation ? "STORNO ;" : "UMSATZ ;";
+      AppendNumber(row, units);
+      row += " ;";
+      AppendAmount(row, price);
+      row += cancellation ? " ;-" : " ;";
+      AppendAmount(row, total);
+      row += " ;";
     }
-    return line;
+    AppendAmount(row, goodsSum_);
+    row += " ;";
+    AppendAmount(row, depositSum_);
+    row += " \r\n";
+  }
+
+  // Broken-down time of a record. The records of a day share its date, so
+  // only the time of day is worked out anew while the day stays the same.
+  void DateOf(uint32_t seconds) {
+    if (dateKnown_ && seconds >= dayStart_ && seconds - dayStart_ < 86400 && dayStart_ >= sys::kEarliestClock) {
+      const uint32_t inDay = seconds - dayStart_;
+      date_[kTimeHour] = static_cast<uint8_t>(inDay / 3600);
+      date_[kTimeMinute] = static_cast<uint8_t>(inDay / 60 % 60);
+      date_[kTimeSecond] = static_cast<uint8_t>(inDay % 60);
+      return;
+    }
+    DateFromSeconds(seconds, date_);
+    dayStart_ = seconds - (date_[kTimeHour] * 3600u + date_[kTimeMinute] * 60u + date_[kTimeSecond]);
+    dateKnown_ = true;
   }
 
   static std::string OperatorName(unsigned operatorNumber) {
@@ -346,19 +424,18 @@ class SingleRecords {
   }
 
   void NoteTime() {
-    times_.lastRecordTime =
-        FormatText("%u%02u%02u_%02u%02u%02u", date_[kTimeYear] + 1970u, unsigned{date_[kTimeMonth]},
-                   unsigned{date_[kTimeDay]}, unsigned{date_[kTimeHour]}, unsigned{date_[kTimeMinute]},
-                   unsigned{date_[kTimeSecond]});
-    if (times_.firstRecordTime.empty()) times_.firstRecordTime = times_.lastRecordTime;
+    std::copy(std::begin(date_), std::end(date_), std::begin(lastDate_));
+    if (!dated_) std::copy(std::begin(date_), std::end(date_), std::begin(firstDate_));
+    dated_ = true;
   }
 
   void WriteRow(const std::string& row) {
-    Append(out_, xMark_ ? "X %07u ;" : "%07u ;", unsigned{runningNumber_});
+    if (xMark_) out_ += "X ";
     xMark_ = false;
-    Append(out_, "%02u.%02u.%u ;%02u:%02u:%02u ;%s", unsigned{date_[kTimeDay]}, unsigned{date_[kTimeMonth]},
-           date_[kTimeYear] + 1970u, unsigned{date_[kTimeHour]}, unsigned{date_[kTimeMinute]},
-           unsigned{date_[kTimeSecond]}, row.c_str());
+    AppendNumber(out_, runningNumber_, 7, '0');
+    out_ += " ;";
+    AppendRowTime(out_, date_);
+    out_ += row;
   }
 
   std::string& out_;
@@ -369,6 +446,13 @@ class SingleRecords {
   uint16_t runningNumber_ = 0;
   unsigned currentOperator_ = 0;
   uint8_t date_[kBrokenDownTimeSize] = {};
+  uint32_t dayStart_ = 0;
+  bool dateKnown_ = false;
+  uint8_t firstDate_[kBrokenDownTimeSize] = {};
+  uint8_t lastDate_[kBrokenDownTimeSize] = {};
+  bool dated_ = false;
+  std::string row_;
+  std::array<bool, 2 * prog::kArticleCount> depositName_{};
   uint32_t goodsSum_ = 0;
   uint32_t depositSum_ = 0;
 };
@@ -378,6 +462,7 @@ class SingleRecords {
 std::string BuildEvaluation(bool restoreJournal, EvaluationTimes& times) {
   times = EvaluationTimes{};
   std::string out;
+  out.reserve(64 * 1024);
   WriteDeviceAndSettings(out, restoreJournal);
   if (gImage.run.operatorMode) WriteOperators(out);
   WriteArticles(out);
