@@ -18,3 +18,31 @@ expect_run(0 --clock 2026-12-18T12:00:00 keys l102e)
 if(NOT last_out MATCHES "P ACHTUNG\n" OR NOT last_out MATCHES "D2 GEHEIMZAHL:    -----\n")
   message(FATAL_ERROR "unexpected output of keys l102e:\n${last_out}")
 endif()
+
+# Program, save, evaluate, write the macro, play it on a cleared register:
+# the programming data comes back byte for byte.
+set(dir "${CMAKE_CURRENT_BINARY_DIR}/cli_round_trip")
+file(REMOVE_RECURSE "${dir}")
+file(MAKE_DIRECTORY "${dir}")
+expect_run(0 --clock 2026-12-18T12:00:00 keys --save "${dir}/fest.fer"
+           l102e58293e ABIERe 2.50e 3e e 1e 1e PFANDe 1e 1e l
+           l104e58293e 1e ANNAe 1e 2e 1e l "{K1}AAe")
+if(NOT EXISTS "${dir}/fest.csv")
+  message(FATAL_ERROR "keys --save wrote no evaluation beside the file")
+endif()
+expect_run(0 evaluate -o - "${dir}/fest.fer")
+if(NOT last_out MATCHES "BIER ;1 ;2,50 ;3,00 ;2,50 ;EINZEL ;PFAND ;1,00 ;EINZEL ;")
+  message(FATAL_ERROR "unexpected evaluation:\n${last_out}")
+endif()
+expect_run(0 macro "${dir}/fest.fer")
+expect_run(0 --clock 2026-12-18T12:00:00 keys --load "${dir}/fest.tst" --save "${dir}/replay.fer")
+file(READ "${dir}/fest.fer" original HEX LIMIT 2257)
+file(READ "${dir}/replay.fer" replayed HEX LIMIT 2257)
+if(NOT original STREQUAL replayed)
+  message(FATAL_ERROR "the macro did not program the same data")
+endif()
+
+expect_run(1 keys --load "${dir}/missing.fer")
+expect_run(1 evaluate "${dir}/missing.fer")
+expect_run(2 macro -o "${dir}/fest.fer" "${dir}/fest.fer")
+expect_run(1 --settings "${dir}/missing.ini" keys)
