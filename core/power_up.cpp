@@ -20,17 +20,6 @@ namespace {
 
 RunState& Run() { return gImage.run; }
 
-void LoadStoredAreas() {
-  LoadArea(Area::SystemBlock);
-  LoadArea(Area::ProgrammingData);
-  LoadArea(Area::ExchangeRate);
-  LoadArea(Area::PinArea);
-  LoadArea(Area::TenantIndex);
-  LoadArea(Area::KeyBeep);
-  LoadArea(Area::ReportNumber);
-  LoadArea(Area::Commission);
-}
-
 void CorrectSetting(std::size_t offset, uint8_t lowest, uint8_t highest, uint8_t fallback) {
   uint8_t& value = *SystemBytes(offset);
   if (value < lowest || value > highest) value = fallback;
@@ -136,6 +125,17 @@ void ForceTerminators() {
 }
 
 }  // namespace
+
+void LoadStoredAreas() {
+  LoadArea(Area::SystemBlock);
+  LoadArea(Area::ProgrammingData);
+  LoadArea(Area::ExchangeRate);
+  LoadArea(Area::PinArea);
+  LoadArea(Area::TenantIndex);
+  LoadArea(Area::KeyBeep);
+  LoadArea(Area::ReportNumber);
+  LoadArea(Area::Commission);
+}
 
 uint8_t TakePowerUpFlag() {
   const uint8_t flag = Run().powerUpFlag;

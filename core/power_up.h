@@ -10,6 +10,9 @@ inline constexpr unsigned kSoftwareVersion = 470;
 inline constexpr uint16_t kFactoryDeviceNumber = 12345;
 
 void PowerUp();
+// Loads every stored area a power-up loads, from DeviceMemory into the
+// WorkingSet; the loaders of files and readouts refresh the same areas.
+void LoadStoredAreas();
 void ClearAllData();
 void DeriveConfiguration();
 

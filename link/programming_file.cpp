@@ -17,17 +17,6 @@ namespace {
 
 std::array<std::array<uint8_t, kRentalNoteSize>, kRentalNoteCount> gRentalNotes{};
 
-// The areas a power-up loads from DeviceMemory; a load refreshes the same.
-void LoadStoredAreas() {
-  LoadArea(Area::SystemBlock);
-  LoadArea(Area::ProgrammingData);
-  LoadArea(Area::ExchangeRate);
-  LoadArea(Area::PinArea);
-  LoadArea(Area::TenantIndex);
-  LoadArea(Area::KeyBeep);
-  LoadArea(Area::ReportNumber);
-  LoadArea(Area::Commission);
-}
 
 // Copies up to size bytes of the file from offset; what the file lacks is 0.
 void CopyFromFile(uint8_t* target, const std::vector<uint8_t>& file, std::size_t offset, std::size_t size) {

@@ -185,14 +185,7 @@ bool LoadReadout(const std::string& path) {
               gImage.dataSetStore.begin());
   // The stored areas, as a power-up loads them; the run state (and with it
   // the register's current time) stays.
-  LoadArea(Area::SystemBlock);
-  LoadArea(Area::ProgrammingData);
-  LoadArea(Area::ExchangeRate);
-  LoadArea(Area::PinArea);
-  LoadArea(Area::TenantIndex);
-  LoadArea(Area::KeyBeep);
-  LoadArea(Area::ReportNumber);
-  LoadArea(Area::Commission);
+  LoadStoredAreas();
   return true;
 }
 
