@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "durable_file.h"
@@ -19,7 +18,7 @@ constexpr std::size_t kPriceLevelTextSize = 14;  // 13 characters + NUL
 // The symbols of the shifted article keys "A" to "P", in key order.
 constexpr std::string_view kShiftedSymbols = "?!:=<>()&%#+-*/@";
 
-// Texts of the register's fields as the text entry takes them back.
+// A register text field up to its NUL, or all of it when it has none.
 std::string_view FieldText(const uint8_t* field, std::size_t size) {
   return {reinterpret_cast<const char*>(field), DeviceTextLength(field, size)};
 }
@@ -167,7 +166,9 @@ std::string MacroPathFor(const std::string& path) {
 #endif
   const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   const std::size_t point = path.find('.', nameStart);
-  if (point == std::string::npos) return path;
+  // A name without a point gets the extension added: the macro must never
+  // be written over the programming-data file it was made from.
+  if (point == std::string::npos) return path + ".tst";
   return path.substr(0, point) + ".tst";
 }
 

@@ -30,7 +30,7 @@ std::string EncodeMacroText(std::string_view text);
 
 // The macro file that belongs to a file: the part of the file name from its
 // first "." on becomes ".tst"; points in the folder names stay. A file name
-// without a point is returned unchanged.
+// without a point gets ".tst" added, so the macro never replaces the file.
 std::string MacroPathFor(const std::string& path);
 
 // The programming macro of the simulated register: the keys that clear a

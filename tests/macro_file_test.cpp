@@ -1,0 +1,538 @@
+// Macro files: the key encoding of texts, the programming macro written from
+// the register's data, the playing of files on the register, and the round
+// trip: a register programmed by playing the macro of another one holds the
+// same programming data.
+#include "macro_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "key_session.h"
+#include "register_fixture.h"
+#include "register_image.h"
+#include "scenario.h"
+#include "text_format.h"
+
+namespace ferli::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- helpers ---------------------------------------------------------------------------
+
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    char name[] = "/tmp/ferli_macro_XXXXXX";
+    if (::mkdtemp(name) != nullptr) path_ = name;
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  std::string Path(const std::string& name) const { return (path_ / name).string(); }
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(Path(name), std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return Path(name);
+  }
+
+ private:
+  fs::path path_;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end = text.find("\r\n"); end != std::string::npos; end = text.find("\r\n", start)) {
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  EXPECT_EQ(start, text.size()) << "text after the last line end";
+  return lines;
+}
+
+std::vector<std::string> MacroLines() { return Lines(BuildProgrammingMacro()); }
+
+// The keys a file plays, as one string.
+std::string Played(const std::string& path) {
+  std::string keys;
+  EXPECT_TRUE(PlayMacroFile(path, [&keys](uint8_t k) { keys += static_cast<char>(k); }));
+  return keys;
+}
+
+// A macro key as the macro player feeds it: with the macro hold, except
+// for the operator keys, which must refresh the display.
+void PlayOnRegister(KeySession& session, uint8_t k) {
+  if (k < key::kFirstOperatorCode || k > key::kLastOperatorCode) gImage.run.macroHold = 1;
+  session.Link().FeedKeyCode(k);
+}
+
+// Prices of the levels 1 to 3; a level left out holds price 1 and has no
+// price of its own.
+std::array<int, 3> Prices(int first, int second = kNoPrice, int third = kNoPrice) {
+  return {first, second, third};
+}
+
+void SetPin(uint16_t pin) {
+  WriteTripleU16(gImage.working.pinArea.data(), pin);
+  SaveArea(Area::PinArea);
+}
+
+void SetText(uint8_t* field, const char* text) { SetDeviceText(field, prog::kTextSize, text); }
+void SetLevelText(unsigned level, const char* text) { SetDeviceText(PriceLevelText(level), 14, text); }
+
+void SetCurrencies(const char* base, const char* second, uint32_t rate) {
+  SetDeviceText(CurrencyName(0), prog::kCurrencyNameSize, base);
+  SetDeviceText(CurrencyName(1), prog::kCurrencyNameSize, second);
+  SetExchangeRate(rate);
+  SaveArea(Area::ExchangeRate);
+}
+
+// ---- key codes and text encoding ---------------------------------------------------------
+
+TEST(MacroChars, OnlyRegisterKeysAndTheCommentMarkCount) {
+  std::string counted;
+  for (unsigned c = 1; c < 256; ++c) {
+    const uint8_t k = IsMacroChar(static_cast<uint8_t>(c));
+    if (k == c) {
+      counted += static_cast<char>(c);
+    } else {
+      EXPECT_EQ(k, 0) << c;
+    }
+  }
+  EXPECT_EQ(counted,
+            "#./0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^"
+            "abcdefghijklmnopqrstuvwx");
+}
+
+struct EncodeCase {
+  const char* text;  // register character set
+  const char* keys;
+};
+
+TEST(EncodeMacroText, TypesEachCharacterOnItsKey) {
+  const EncodeCase cases[] = {
+      {"", ""},
+      {"COLA", "COLA"},
+      {"FEST & SPIEL", "FEST^YI^SPIEL"},
+      {"  ", "^^"},
+      {"\xE1\xEF\xF5", "[\\]"},  // Ä Ö Ü
+      {"GRO\xE2", "GROYS"},      // ß
+      {"?!:=<>()&%#+-*/@", "YAYBYCYDYEYFYGYHYIYJYKYLYMYNYOYP"},
+      {"Y", "YX"},
+      {"BABY", "BABYX"},
+      {"0.5L", "0.5L"},
+      {"Z[x$,", "Z[x$,"},  // any other byte stays as it is
+  };
+  for (const EncodeCase& c : cases) EXPECT_EQ(EncodeMacroText(c.text), c.keys) << c.text;
+}
+
+TEST(EncodeMacroText, StopsAtTheEndOfTheFieldOrItsNul) {
+  const uint8_t field[4] = {'A', 'B', 'C', 'D'};  // no NUL inside the field
+  EXPECT_EQ(EncodeMacroText(std::string_view(reinterpret_cast<const char*>(field), 3)), "ABC");
+  EXPECT_EQ(EncodeMacroText(std::string_view("AB\0CD", 5)), "AB");
+  // The longest text doubles: every character takes the shift key.
+  EXPECT_EQ(EncodeMacroText(std::string(27, '?')).size(), 54u);
+}
+
+TEST(MacroPathFor, NamesTheMacroAfterTheFile) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"dir.v2/fest.neu.fer", "dir.v2/fest.tst"},
+      {"fest.fer", "fest.tst"},
+      {"/a.b/c.d/kasse.fer", "/a.b/c.d/kasse.tst"},
+      // never the programming-data file itself
+      {"dir.v2/fest", "dir.v2/fest.tst"},
+      {"fest", "fest.tst"},
+      {"fest.", "fest.tst"},
+      {"fest.tst", "fest.tst"},
+  };
+  for (const auto& [path, macro] : cases) EXPECT_EQ(MacroPathFor(path), macro) << path;
+}
+
+// ---- the programming macro -----------------------------------------------------------------
+
+class MacroBuildTest : public testing::Test {
+ protected:
+  Scenario scenario_;
+};
+
+TEST_F(MacroBuildTest, ArticleLineGivesPricesPrintModeCounterAndCombination) {
+  ProgramArticle(3, {.key = 3, .name = "COLA", .prices = Prices(250, 250, 250), .counter = 3});
+  ProgramArticle(
+      0, {.key = 0, .name = "WEIN", .prices = Prices(400, 450, kNoPrice), .mode = PrintMode::Collective});
+  ProgramArticle(7, {.key = 29,
+                     .name = "BIER",
+                     .prices = Prices(300, kNoPrice, 65535),
+                     .counter = 30,
+                     .mode = PrintMode::NoVoucher,
+                     .combination = "PFAND",
+                     .combinationPrice = 25,
+                     .combinationVoucher = false});
+  ProgramArticle(
+      8,
+      {.key = 9, .name = "WASSER", .prices = Prices(150), .combination = "BECHER", .combinationPrice = 100});
+  FinishProgramming();
+  const std::vector<std::string> lines = MacroLines();
+  const std::vector<std::string> articles(lines.begin() + 15, lines.begin() + 19);
+  EXPECT_EQ(articles, (std::vector<std::string>{
+                          "A WEINe4.00e4.50ee2e1ee",
+                          "D COLAe2.50eee1e3ee",
+                          "J WASSERe1.50eee1e1eBECHERe1.00e1e",
+                          "^ BIERe3.00ee655.35e0e30ePFANDe0.25e0e",
+                      }));
+  EXPECT_EQ(lines[19], "l");
+}
+
+TEST_F(MacroBuildTest, EmptyLinesAreDeletedAndTextsEncoded) {
+  SetText(HeadingLine(0), "FEST & SPIEL");
+  SetText(LandlordText(0), "MAIER");
+  SetText(LandlordText(2), "TEL. 12/34");
+  const std::vector<std::string> lines = MacroLines();
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 5, lines.begin() + 8),
+            (std::vector<std::string>{"MAIERe", "DELe", "TEL.^12YO34e"}));
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 11, lines.begin() + 14),
+            (std::vector<std::string>{"FEST^YI^SPIELe", "DELe", "DELe"}));
+}
+
+struct CurrencyCase {
+  const char* base;
+  const char* second;
+  uint32_t rate;
+  const char* line;
+};
+
+TEST_F(MacroBuildTest, CurrencyLineGivesTheRateWithFourDecimals) {
+  const CurrencyCase cases[] = {
+      {"EUR", "CHF", 10500, "l100e58293eEUReCHFe1.0500e"},
+      {"EUR", "CHF", 10000, "l100e58293eEUReEURe"},  // 1:1: the second name is the base name
+      {"EUR", "DKK", 74603, "l100e58293eEUReDKKe7.4603e"},
+      {"EUR", "HUF", 3905000, "l100e58293eEUReHUFe390.5000e"},
+      {"CH Y", "$", 7, "l100e58293eCH e$e0.0007e"},  // names as they are stored, three characters
+  };
+  for (const CurrencyCase& c : cases) {
+    SetCurrencies(c.base, c.second, c.rate);
+    EXPECT_EQ(MacroLines()[9], c.line) << c.rate;
+  }
+}
+
+TEST_F(MacroBuildTest, CodesArePinsOfFiveDigits) {
+  AccessCodes& codes = ConfiguredAccessCodes();
+  const AccessCodes saved = codes;
+  codes.serviceCode = 11111;
+  codes.landlordCode = 123456;  // typed as the code it stands for: 123456 % 65536
+  codes.defaultPin = 2222;
+  SetPin(777);
+  const std::vector<std::string> lines = MacroLines();
+  codes = saved;
+  EXPECT_EQ(lines[1], "lg145e11111eeeee0.00ee0.00ee0.00el");
+  EXPECT_EQ(lines[2], "l146e57920e");
+  EXPECT_EQ(lines[4], "l140e57920e");
+  EXPECT_EQ(lines[8], "l106e02222e00777e00777e");
+  EXPECT_EQ(lines[10], "l101e00777e");
+}
+
+// The whole file of a small register.
+TEST_F(MacroBuildTest, WholeFile) {
+  ProgramArticle(3, {.key = 3, .name = "COLA", .prices = Prices(250), .counter = 3});
+  ProgramOperator(0, {.keyNumber = 1, .name = "ANNA", .priceLevel = 0, .mode = 1, .privilege = 1});
+  ProgramOperator(2, {.keyNumber = 12, .name = "BEN", .priceLevel = 2, .mode = 2, .privilege = 0});
+  SetText(HeadingLine(0), "FEST & SPIEL");
+  SetText(LandlordText(1), "MAIER");
+  SetText(TaxNumberText(), "ST 12/345");
+  SetCommission(1250);
+  SetPin(24680);
+  SetAutoPrintListSetting(true);
+  SetFreeReceiptsSetting(false);
+  FinishProgramming();
+  EXPECT_EQ(BuildProgrammingMacro(),
+            "!\"l\r\n"
+            "lg145e80357eeeee0.00ee0.00ee0.00el\r\n"
+            "l146e69305e\r\n"
+            "lg145e80357eeeee0.01ee0.01ee0.01el\r\n"
+            "l140e69305e\r\n"
+            "DELe\r\n"
+            "MAIERe\r\n"
+            "DELe\r\n"
+            "l106e58293e24680e24680e\r\n"
+            "l100e24680eEUReEURe\r\n"
+            "l101e24680e\r\n"
+            "FEST^YI^SPIELe\r\n"
+            "DELe\r\n"
+            "DELe\r\n"
+            "l102e24680e\r\n"
+            "D COLAe2.50eee1e3ee\r\n"
+            "l\r\n"
+            "l103e24680e0.00e\r\n"
+            "l104e24680e\r\n"
+            "1eANNAe1e1e1e\r\n"
+            "12eBENe3e2e0e\r\n"
+            "l\r\n"
+            "l105e24680e12.50e\r\n"
+            "l107e24680e\r\n"
+            "PREISSTUFE^1e\r\n"
+            "PREISSTUFE^2e\r\n"
+            "PREISSTUFE^3e\r\n"
+            "h\r\n"
+            "l108e24680e\r\n"
+            "1e0e1e0el\r\n"
+            "l124e\r\n"
+            "l\r\n"
+            "l126e24680e\r\n"
+            "ST^12YO345e\r\n"
+            "$\r\n");
+}
+
+TEST_F(MacroBuildTest, BuildingLeavesTheOperatorSlotAsItWas) {
+  ProgramOperator(4, {.keyNumber = 5, .name = "EVA"});
+  FinishProgramming();
+  LoadArea(Area::OperatorRecord, 4);
+  const auto before = gImage.working.slots[0].record;
+  (void)BuildProgrammingMacro();
+  EXPECT_EQ(gImage.working.slots[0].record, before);
+}
+
+TEST_F(MacroBuildTest, WritesTheFileAndReportsAFailedWrite) {
+  ScratchFolder folder;
+  SetText(HeadingLine(0), "FEST");
+  const std::string path = folder.Path("fest.tst");
+  folder.Write("fest.tst", "an older, longer macro file than the new one will be ...");
+  ASSERT_TRUE(WriteProgrammingMacro(path));
+  EXPECT_EQ(Slurp(path), BuildProgrammingMacro());
+  EXPECT_FALSE(WriteProgrammingMacro(folder.Path("missing/fest.tst")));
+  EXPECT_FALSE(fs::exists(folder.Path("missing")));
+}
+
+// ---- playing files ---------------------------------------------------------------------------
+
+TEST(PlayMacroFile, PlaysOnlyKeysOutsideComments) {
+  ScratchFolder folder;
+  const std::pair<const char*, const char*> cases[] = {
+      {"#ARTIKEL 102#l", "l"},
+      {"l102e#PIN#58293e\r\n", "l102e58293e"},
+      {"!\"l\r\n$", "l"},         // line 1 of a programming macro, the end mark
+      {"A\rB\nC$D\r\n", "ABCD"},  // line ends and "$" are no keys
+      {"a z y Y x{|}~_`", "aYx"},
+      {"#open comment to the end\r\nlll", ""},
+      {"##l", "l"},
+  };
+  for (const auto& [bytes, keys] : cases) EXPECT_EQ(Played(folder.Write("m.tst", bytes)), keys) << bytes;
+}
+
+TEST(PlayMacroFile, MissingFilePlaysNothing) {
+  bool called = false;
+  EXPECT_FALSE(PlayMacroFile("/nonexistent/folder/m.tst", [&called](uint8_t) { called = true; }));
+  EXPECT_FALSE(called);
+}
+
+TEST(PlayMacroFile, LargeFileIsReadPieceByPiece) {
+  // A comment that spans many reads, then keys behind it.
+  ScratchFolder folder;
+  std::string bytes = "l#";
+  bytes += std::string(100000, 'A');
+  bytes += "#";
+  for (int i = 0; i < 5000; ++i) bytes += "e\r\n";
+  std::size_t keys = 0;
+  std::size_t enters = 0;
+  ASSERT_TRUE(PlayMacroFile(folder.Write("big.tst", bytes), [&](uint8_t k) {
+    ++keys;
+    if (k == 'e') ++enters;
+  }));
+  EXPECT_EQ(keys, 5001u);
+  EXPECT_EQ(enters, 5000u);
+}
+
+// ---- the round trip --------------------------------------------------------------------------
+
+// The programming data of the register as named fields, read from
+// DeviceMemory after a power-up, so that only what was stored counts.
+// Articles are named by their key: the article index on a key is not part
+// of the programming a user sees.
+std::map<std::string, std::string> StoredProgramming() {
+  PowerUp();
+  std::map<std::string, std::string> data;
+  auto text = [](const uint8_t* field, std::size_t size) {
+    return std::string(reinterpret_cast<const char*>(field), DeviceTextLength(field, size));
+  };
+  for (unsigned k = 0; k < prog::kKeyCount; ++k) {
+    const unsigned a = ArticleOnKey(k);
+    if (a >= prog::kArticleCount) continue;
+    const uint8_t* article = ArticleBytes(a);
+    std::string fields = text(article + art::kName, prog::kTextSize);
+    fields += FormatText(" prices %u/%u/%u valid %u counter %u flags %02x active %u",
+                         LoadU16(PriceBytes(a, 0)), LoadU16(PriceBytes(a, 1)), LoadU16(PriceBytes(a, 2)),
+                         unsigned{article[art::kValidPrices]}, unsigned{article[art::kCounter]},
+                         unsigned{article[art::kFlags]}, unsigned{article[art::kActive]});
+    if (article[art::kHasCombination] == 1) {
+      fields += " combination " + text(article + art::kCombinationName, prog::kTextSize);
+      fields += FormatText(" %u flags %02x", LoadU16(CombinationPriceBytes(a)),
+                           unsigned{article[art::kCombinationFlags]});
+    }
+    data[FormatText("key %c", static_cast<char>('A' + k))] = fields;
+  }
+  for (unsigned o = 0; o < op::kOperators; ++o) {
+    const uint8_t* record = OperatorRecordOf(o);
+    if (record[op::kKeyNumber] == op::kNoKey) continue;
+    data[FormatText("operator with key %u", unsigned{record[op::kKeyNumber]})] =
+        text(record + op::kName, op::kNameSize) +
+        FormatText(" level %u mode %u privilege %u", unsigned{record[op::kDefaultPriceLevel]},
+                   unsigned{record[op::kOperatingMode]}, unsigned{record[op::kPrivilege]});
+  }
+  for (unsigned k = 0; k < 3; ++k) {
+    data[FormatText("heading %u", k)] = text(HeadingLine(k), prog::kTextSize);
+    data[FormatText("landlord text %u", k)] = text(LandlordText(k), prog::kTextSize);
+    data[FormatText("price-level text %u", k)] = text(PriceLevelText(k), 14);
+  }
+  data["currencies"] =
+      text(CurrencyName(0), 4) + "/" + text(CurrencyName(1), 4) + FormatText(" rate %u", GetExchangeRate());
+  data["commission"] = FormatText("%u", unsigned{GetCommission()});
+  data["PIN"] = FormatText("%u", unsigned{GetPin()});
+  data["settings"] = FormatText("auto list %d free %d sum %d turbo %d", AutoPrintListSetting(),
+                                FreeReceiptsSetting(), ShowSumSetting(), TurboModeSetting());
+  data["data present"] = FormatText("%d", IsDataPresent());
+  data["tax number"] = text(TaxNumberText(), prog::kTextSize);
+  return data;
+}
+
+// Programs one register, writes its macro, plays it on a cleared register
+// and returns the programming data of both.
+struct RoundTrip {
+  std::map<std::string, std::string> programmed;
+  std::map<std::string, std::string> played;
+  std::string macro;
+};
+
+template <typename Program>
+RoundTrip PlayedOnClearedRegister(Program program) {
+  ScratchFolder folder;
+  RoundTrip trip;
+  std::string path;
+  {
+    Scenario source;
+    program();
+    FinishProgramming();
+    path = folder.Path("kasse.tst");
+    EXPECT_TRUE(WriteProgrammingMacro(path));
+    trip.macro = Slurp(path);
+    trip.programmed = StoredProgramming();
+  }
+  gImage = RegisterImage{};
+  Scenario target;
+  EXPECT_TRUE(PlayMacroFile(path, [&target](uint8_t k) { PlayOnRegister(target.Session(), k); }));
+  trip.played = StoredProgramming();
+  return trip;
+}
+
+void ProgramFestival() {
+  ProgramArticle(3, {.key = 3, .name = "COLA", .prices = Prices(250), .counter = 3});
+  ProgramArticle(11, {.key = 0,
+                      .name = "WEIN & SEKT",
+                      .prices = Prices(400, 450, 500),
+                      .counter = 2,
+                      .mode = PrintMode::Collective});
+  ProgramArticle(4, {.key = 24,
+                     .name = "BABY-SAFT 0.2 (BIO)",
+                     .prices = Prices(120, kNoPrice, 99),
+                     .counter = 30,
+                     .mode = PrintMode::NoVoucher});
+  ProgramArticle(5, {.key = 26,
+                     .name = "\xE1PFEL\xE2"
+                             "AFT \xEFL \xF5"
+                             "BER",
+                     .prices = Prices(65499),
+                     .combination = "PFAND",
+                     .combinationPrice = 25,
+                     .combinationVoucher = false});
+  ProgramArticle(29, {.key = 29,
+                      .name = "BIER",
+                      .prices = Prices(300, 280),
+                      .combination = "PFAND",
+                      .combinationPrice = 25,
+                      .combinationVoucher = false});
+  ProgramArticle(0, {.key = 12,
+                     .name = "PFAND ZUR\xF5"
+                             "CK",
+                     .prices = Prices(0),
+                     .mode = PrintMode::NoVoucher});
+  ProgramArticle(1, {.key = 1, .name = "SEKT", .prices = Prices(500, 500, 600)});
+  ProgramArticle(
+      6,
+      {.key = 13, .name = "KUCHEN", .prices = Prices(180), .combination = "TELLER", .combinationPrice = 0});
+  ProgramOperator(0, {.keyNumber = 3, .name = "ANNA", .priceLevel = 0, .mode = 1, .privilege = 1});
+  ProgramOperator(1, {.keyNumber = 31, .name = "BEN?!", .priceLevel = 2, .mode = 2, .privilege = 0});
+  ProgramOperator(2, {.keyNumber = 12, .name = "CHEF YVES", .priceLevel = 1, .mode = 1, .privilege = 1});
+  SetText(HeadingLine(0), "FEST & SPIEL 2026");
+  SetText(HeadingLine(2), "AM SEE: <DATUM>");
+  SetText(LandlordText(0), "VERMIETUNG M\xE1YER");
+  SetText(LandlordText(2), "TEL. 0123/45-67 @ #1");
+  SetLevelText(0, "NORMAL");
+  SetLevelText(1, "HAPPY HOUR %");
+  SetLevelText(2, "PERSONAL");
+  SetCurrencies("EUR", "CHF", 10500);
+  SetCommission(1275);
+  SetAutoPrintListSetting(true);
+  SetFreeReceiptsSetting(false);
+  SetShowSumSetting(false);
+  SetTurboModeSetting(true);
+  SaveArea(Area::SystemBlock);
+  SetPin(24680);
+}
+
+TEST(MacroRoundTrip, ProgrammingDataSurvivesPlayingTheMacro) {
+  const RoundTrip trip = PlayedOnClearedRegister(ProgramFestival);
+  std::map<std::string, std::string> expected = trip.programmed;
+  // The register has no function that stores a tax number: the macro types
+  // it for a real register, the simulated one drops it.
+  expected["tax number"] = "";
+  // A level whose price equals price 1 is typed as "Enter" alone, and the
+  // register counts such a level as having no price of its own.
+  std::string& sekt = expected["key B"];
+  sekt.replace(sekt.find("valid 7"), 7, "valid 5");
+  EXPECT_EQ(trip.played, expected) << trip.macro;
+}
+
+TEST(MacroRoundTrip, PinBelowTenThousandIsTypedWithLeadingZeros) {
+  const RoundTrip trip = PlayedOnClearedRegister([] {
+    ProgramArticle(3, {.key = 3, .name = "COLA", .prices = Prices(250)});
+    SetCommission(500);
+    SetPin(42);
+  });
+  EXPECT_EQ(trip.played, trip.programmed) << trip.macro;
+}
+
+TEST(MacroRoundTrip, CustomAccessCodesOpenTheFunctions) {
+  AccessCodes& codes = ConfiguredAccessCodes();
+  const AccessCodes saved = codes;
+  codes.landlordCode = 12121;
+  codes.serviceCode = 34343;
+  codes.defaultPin = 56565;
+  const RoundTrip trip = PlayedOnClearedRegister([] {
+    ProgramArticle(3, {.key = 3, .name = "COLA", .prices = Prices(250)});
+    SetText(LandlordText(1), "MAIER");
+    SaveArea(Area::SystemBlock);
+    SetPin(13579);
+  });
+  codes = saved;
+  EXPECT_EQ(trip.played, trip.programmed) << trip.macro;
+}
+
+}  // namespace
+}  // namespace ferli::test
