@@ -348,7 +348,7 @@ TEST_F(PowerUpTest, OperatorModeFollowsTheKeyNumbers) {
 
 TEST(PowerUpScenario, DemoBookingsAreUndoneByThePowerUp) {
   test::Scenario s;
-  test::ProgramArticle(0, {.key = 0, .name = "BIER", .prices = {250}});
+  test::ProgramArticle(0, {.key = 0, .name = "BIER", .prices = {250, test::kNoPrice, test::kNoPrice}});
   test::FinishProgramming();
   WriteTripleU16(CounterEntryBytes(op::kTotalsOperator, 0, 0), 4);
   SaveArea(Area::CounterEntry, op::kTotalsOperator, 0, 0);

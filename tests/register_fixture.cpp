@@ -4,7 +4,7 @@
 
 namespace ferli::test {
 
-void ProgramArticle(unsigned a, const ArticleSpec& spec) {
+void ProgramArticle(unsigned a, const ArticleSetup& spec) {
   uint8_t* article = ArticleBytes(a);
   SetDeviceText(article + art::kName, prog::kTextSize, spec.name);
   article[art::kCounter] = static_cast<uint8_t>(spec.counter - 1);
@@ -33,7 +33,7 @@ void ProgramArticle(unsigned a, const ArticleSpec& spec) {
   PutArticleOnKey(spec.key, a);
 }
 
-void ProgramOperator(unsigned o, const OperatorSpec& spec) {
+void ProgramOperator(unsigned o, const OperatorSetup& spec) {
   LoadArea(Area::OperatorRecord, o);
   uint8_t* record = OperatorBytes(o);
   SetDeviceText(record + op::kName, op::kNameSize, spec.name);

@@ -10,7 +10,7 @@ namespace ferli::test {
 enum class PrintMode : uint8_t { NoVoucher = 0, Single = 1, Collective = 2 };
 inline constexpr int kNoPrice = -1;
 
-struct ArticleSpec {
+struct ArticleSetup {
   unsigned key = 0;  // register key 0..29 ('A' + key)
   const char* name = "";
   std::array<int, 3> prices{kNoPrice, kNoPrice, kNoPrice};  // cents; a level without a price holds level 1's
@@ -22,9 +22,9 @@ struct ArticleSpec {
 };
 
 // Programs article a and puts it on its key.
-void ProgramArticle(unsigned a, const ArticleSpec& spec);
+void ProgramArticle(unsigned a, const ArticleSetup& spec);
 
-struct OperatorSpec {
+struct OperatorSetup {
   uint8_t keyNumber = 1;
   const char* name = "";
   uint8_t priceLevel = 0;  // 0..2
@@ -32,7 +32,7 @@ struct OperatorSpec {
   uint8_t privilege = 0;
 };
 
-void ProgramOperator(unsigned o, const OperatorSpec& spec);
+void ProgramOperator(unsigned o, const OperatorSetup& spec);
 
 // Derives the configuration, saves the programming data and starts a new
 // receipt, as the end of a programming function does.
