@@ -21,6 +21,7 @@
 #include "register_fixture.h"
 #include "register_image.h"
 #include "scenario.h"
+#include "scratch_folder.h"
 #include "text_format.h"
 
 namespace ferli::test {
@@ -30,29 +31,6 @@ namespace fs = std::filesystem;
 
 // ---- helpers ---------------------------------------------------------------------------
 
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    char name[] = "/tmp/ferli_macro_XXXXXX";
-    if (::mkdtemp(name) != nullptr) path_ = name;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  std::string Path(const std::string& name) const { return (path_ / name).string(); }
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream out(Path(name), std::ios::binary | std::ios::trunc);
-    out << bytes;
-    return Path(name);
-  }
-
- private:
-  fs::path path_;
-};
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
