@@ -4,25 +4,25 @@
 
 namespace ferli::test {
 
-void ProgramArticle(unsigned a, const ArticleSetup& spec) {
+void ProgramArticle(unsigned a, const ArticleSetup& setup) {
   uint8_t* article = ArticleBytes(a);
-  SetDeviceText(article + art::kName, prog::kTextSize, spec.name);
-  article[art::kCounter] = static_cast<uint8_t>(spec.counter - 1);
+  SetDeviceText(article + art::kName, prog::kTextSize, setup.name);
+  article[art::kCounter] = static_cast<uint8_t>(setup.counter - 1);
   article[art::kValidPrices] = 0;
   for (unsigned l = 0; l < 3; ++l) {
-    const int price = spec.prices[l] != kNoPrice ? spec.prices[l] : spec.prices[0];
-    if (spec.prices[l] != kNoPrice) article[art::kValidPrices] = static_cast<uint8_t>(article[art::kValidPrices] | (1u << l));
+    const int price = setup.prices[l] != kNoPrice ? setup.prices[l] : setup.prices[0];
+    if (setup.prices[l] != kNoPrice) article[art::kValidPrices] = static_cast<uint8_t>(article[art::kValidPrices] | (1u << l));
     WriteTripleU16(PriceBytes(a, l), static_cast<uint16_t>(price));
   }
   uint8_t flags = 0;
-  if (spec.mode == PrintMode::NoVoucher) flags = art::kFlagNoVoucher;
-  if (spec.mode == PrintMode::Collective) flags = art::kFlagCollective;
+  if (setup.mode == PrintMode::NoVoucher) flags = art::kFlagNoVoucher;
+  if (setup.mode == PrintMode::Collective) flags = art::kFlagCollective;
   article[art::kFlags] = flags;
-  if (spec.combination != nullptr) {
-    SetDeviceText(article + art::kCombinationName, prog::kTextSize, spec.combination);
+  if (setup.combination != nullptr) {
+    SetDeviceText(article + art::kCombinationName, prog::kTextSize, setup.combination);
     article[art::kHasCombination] = 1;
-    article[art::kCombinationFlags] = spec.combinationVoucher ? 0 : static_cast<uint8_t>(art::kFlagNoVoucher);
-    WriteTripleU16(CombinationPriceBytes(a), static_cast<uint16_t>(spec.combinationPrice));
+    article[art::kCombinationFlags] = setup.combinationVoucher ? 0 : static_cast<uint8_t>(art::kFlagNoVoucher);
+    WriteTripleU16(CombinationPriceBytes(a), static_cast<uint16_t>(setup.combinationPrice));
   } else {
     // Programmed again without a combination: the old one goes.
     SetDeviceText(article + art::kCombinationName, prog::kTextSize, "");
@@ -30,17 +30,17 @@ void ProgramArticle(unsigned a, const ArticleSetup& spec) {
     article[art::kCombinationFlags] = 0;
     WriteTripleU16(CombinationPriceBytes(a), 65535);
   }
-  PutArticleOnKey(spec.key, a);
+  PutArticleOnKey(setup.key, a);
 }
 
-void ProgramOperator(unsigned o, const OperatorSetup& spec) {
+void ProgramOperator(unsigned o, const OperatorSetup& setup) {
   LoadArea(Area::OperatorRecord, o);
   uint8_t* record = OperatorBytes(o);
-  SetDeviceText(record + op::kName, op::kNameSize, spec.name);
-  record[op::kKeyNumber] = spec.keyNumber;
-  record[op::kDefaultPriceLevel] = spec.priceLevel;
-  record[op::kOperatingMode] = spec.mode;
-  record[op::kPrivilege] = spec.privilege;
+  SetDeviceText(record + op::kName, op::kNameSize, setup.name);
+  record[op::kKeyNumber] = setup.keyNumber;
+  record[op::kDefaultPriceLevel] = setup.priceLevel;
+  record[op::kOperatingMode] = setup.mode;
+  record[op::kPrivilege] = setup.privilege;
   SaveArea(Area::OperatorRecord, o);
 }
 
