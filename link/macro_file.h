@@ -12,10 +12,11 @@
 #include <string>
 #include <string_view>
 
+#include "transfer_protocol.h"
+
 namespace ferli {
 
 inline constexpr uint8_t kMacroComment = '#';
-inline constexpr uint8_t kMacroEnd = '$';
 
 // The byte itself when it counts as a key when a file is played: ".", "/",
 // the digits, "A" to "^", "a" to "x" and "#"; 0 for every other byte.

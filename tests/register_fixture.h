@@ -22,7 +22,7 @@ struct ArticleSetup {
 };
 
 // Programs article a and puts it on its key.
-void ProgramArticle(unsigned a, const ArticleSetup& spec);
+void ProgramArticle(unsigned a, const ArticleSetup& setup);
 
 struct OperatorSetup {
   uint8_t keyNumber = 1;
@@ -32,7 +32,7 @@ struct OperatorSetup {
   uint8_t privilege = 0;
 };
 
-void ProgramOperator(unsigned o, const OperatorSetup& spec);
+void ProgramOperator(unsigned o, const OperatorSetup& setup);
 
 // Derives the configuration, saves the programming data and starts a new
 // receipt, as the end of a programming function does.
