@@ -6,6 +6,7 @@
 #include "cli_options.h"
 #include "file_commands.h"
 #include "keys_command.h"
+#include "register_command.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ constexpr const char* kHelp =
     "  keys      run the register on a key string and print its printout and display\n"
     "  evaluate  write the CSV evaluation of a programming-data file or readout\n"
     "  macro     write the keystroke macro that programs a register with a file's data\n"
+    "  register  be a register on a serial line or pseudo-terminal, for testing the PC side\n"
     "\n"
     "Common options:\n"
     "  --settings FILE  read that settings file as the program reads its own\n"
@@ -51,5 +53,6 @@ int main(int argc, char** argv) {
   if (command == "keys") return RunKeysCommand(rest, options);
   if (command == "evaluate") return RunEvaluateCommand(rest, options);
   if (command == "macro") return RunMacroCommand(rest, options);
+  if (command == "register") return RunRegisterCommand(rest, options);
   return UsageError("unknown command '" + command + "'");
 }

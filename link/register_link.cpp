@@ -10,6 +10,7 @@
 #include "programming_file.h"
 #include "readout_file.h"
 #include "register_image.h"
+#include "transfer_engine.h"
 
 namespace ferli {
 
@@ -70,6 +71,7 @@ int LabelOfKey(unsigned k) {
 RegisterLink::RegisterLink(RegisterPanel* panel, DesktopSettings* settings)
     : panel_(panel), settings_(settings != nullptr ? settings : &ownSettings_) {
   InstallFunctionLayer();
+  InstallTransferEngine();
   Hooks().requestCycle = RequestCycleFromCore;
   gActiveLink = this;
   ResetLinkState();

@@ -5,9 +5,15 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "desktop_settings.h"
 #include "register_panel.h"
@@ -58,10 +64,46 @@ class RegisterLink {
 
   const std::string& PathBuffer() const { return pathBuffer_; }
 
+  // The link to a real register. The host calls Tick every 50 ms and
+  // ReceiveChar with every byte from the line; a byte either returns is to
+  // be written to the serial port. ReceiveChar also marks a refresh pending.
+  std::optional<uint8_t> Tick();
+  std::optional<uint8_t> ReceiveChar(uint8_t c);
+  // "&Hole Kassendaten": the next tick opens a readout.
+  void StartReadout();
+  // Types a macro file on the real register: mode 1 first writes the
+  // programming macro, mode 2 sends the file as it is. The file sent is the
+  // path with ".tst" for its file name's extension. A path of 256 characters
+  // or more is ignored.
+  void StartMacroSend(const std::string& path, int mode);
+  // Gives the PC clock to the register.
+  void ClockFromPc();
+  // The host's count of framing and overrun errors of the line (it only ever
+  // grows); a readout during which it grew is not stored or acknowledged.
+  void SetLineErrorCounter(std::function<uint32_t()> counter) { lineErrorCounter_ = std::move(counter); }
+
+  uint8_t LastSent() const { return lastSent_; }
+  const std::string& MacroPath() const { return macroPath_; }
+  const std::string& PendingDelete() const { return pendingDelete_; }
+
  private:
   void PlayMacroKey(uint8_t code);
   void AddMessages(const std::array<std::string_view, 3>& lines);
   void WriteEvaluationBeside(const std::string& path);
+
+  std::optional<uint8_t> Send(uint8_t byte);
+  void AddMessageLines(std::span<const std::string_view> lines);
+  void AddTransferLines(std::span<const std::string_view> lines);
+  void RefreshDisplayLines();
+  void StartReceivingReadout(std::optional<uint8_t>& result);
+  void StoreReadout(std::optional<uint8_t>& result);
+  void SendFirstMacroByte(std::optional<uint8_t>& result);
+  void AnswerEcho(uint8_t c, std::optional<uint8_t>& result);
+  bool ReadMacroChar(uint8_t& c);
+  void CloseMacroFile() { macroFile_.reset(); }
+  void DeletePendingFile();
+  std::string ReadoutFolder() const;
+  uint32_t LineErrors() const { return lineErrorCounter_ ? lineErrorCounter_() : 0; }
 
   RegisterPanel* panel_;
   DesktopSettings ownSettings_;
@@ -70,6 +112,22 @@ class RegisterLink {
   std::mutex linkLock_;
   std::string pathBuffer_;
   bool refreshPending_ = true;
+
+  // The link controller.
+  struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+  std::string macroPath_;      // the macro file being sent
+  std::string pendingDelete_;  // a generated macro to delete once "$" is sent; empty: none
+  std::unique_ptr<std::FILE, FileCloser> macroFile_;
+  uint8_t lastSent_ = 0;
+  bool firstEchoPending_ = false;
+  uint32_t tickCount_ = 1;
+  uint8_t replyTimer_ = 0;
+  uint32_t clockSendPending_ = 0;  // 1 requested, 2 waiting for the next 20-tick boundary
+  uint32_t previousClockTime_ = 0;
+  std::function<uint32_t()> lineErrorCounter_;
+  uint32_t lineErrorsAtReadoutStart_ = 0;
 };
 
 // The label number (1..30) of register key k on the front panel.

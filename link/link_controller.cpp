@@ -1,0 +1,419 @@
+// The PC's side of a transfer with a real register: a state machine that
+// advances on the 50 ms tick and on every byte from the line, and the
+// notices it shows. The bytes it returns are for the host to write to the
+// serial port; nothing here touches a device.
+#include <array>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "desktop_settings.h"
+#include "function_dispatcher.h"
+#include "pc_clock.h"
+#include "readout_file.h"
+#include "register_image.h"
+#include "register_link.h"
+#include "transfer_engine.h"
+#include "transfer_protocol.h"
+
+namespace ferli {
+
+namespace {
+
+// The display lines and the clock follow the PC once a second.
+constexpr uint32_t kTicksPerSecond = 1000 / kTickMilliseconds;
+// The register function that receives a memory image from another register.
+constexpr uint16_t kReceiveFunction = 119;
+
+// Notices, in the PC character set (Windows-1252). The sample line of the
+// version notices has 15 blanks before and 18 after its text.
+constexpr std::string_view kVersionSample = "               GER\xC4" "T abcde fgh Vijk                  ";
+
+constexpr std::array<std::string_view, 5> kNoDataMessage = {
+    "Es findet kein Datenaustausch statt. Bitte \xFC" "berpr\xFC" "fen",
+    "Sie die Verbindung zwischen Computer und Bondrucker.",
+    "Bet\xE4" "tigen Sie anschlie\xDF" "end am Bondrucker und am Compu-",
+    "terprogramm die Taste RESET und wiederholen Sie den",
+    "Vorgang.",
+};
+
+constexpr std::array<std::string_view, 15> kNoAnswerMessage = {
+    "Bitte \xFC" "berpr\xFC" "fen Sie die Verbindung zwischen Computer",
+    "und Bondrucker. Bei fehlerfreier Verbindung \xFC" "berpr\xFC" "fen",
+    "bitte die Software-Verson des Bondruckers. Hierzu",
+    "schalten Sie das Ger\xE4" "t aus und wieder ein. Die letzte",
+    "Zeile des dabei erstellten Ausdrucks enth\xE4" "lt folgendes:",
+    "",
+    kVersionSample,
+    "",
+    "Anstelle der kleinen Buchstaben stehen Ziffern. Dabei",
+    "steht ijk f\xFC" "r die Softwareversion. Diese muss zwischen",
+    "252 und 299 oder 352 und 399 (je einschlie\xDF" "lich) lie-",
+    "gen. Ist dies nicht der Fall, darf der Bondrucker ab",
+    "1.1.2023 nicht mehr eingesetzt werden. Bitte setzen",
+    "Sie sich wegen eines Updates der Software mit der",
+    "Brantel GmbH in Verbindung.",
+};
+
+constexpr std::array<std::string_view, 13> kWrongAnswerMessage = {
+    "Bitte \xFC" "berpr\xFC" "fen Softwareversion des Druckers. Hierzu",
+    "schalten Sie das Ger\xE4" "t aus und wieder ein. Die letzte",
+    "Zeile des dabei erstellten Ausdrucks enth\xE4" "lt folgendes:",
+    "",
+    kVersionSample,
+    "",
+    "Anstelle der kleinen Buchstaben stehen Ziffern. Dabei",
+    "steht ijk f\xFC" "r die Softwareversion. Diese muss zwischen",
+    "255 und 299 oder 355 und 399 (je einschlie\xDF" "lich) lie-",
+    "gen. Ist dies nicht der Fall, darf der Bondrucker ab",
+    "1.1.2023 nicht mehr eingesetzt werden. Bitte setzen",
+    "Sie sich wegen eines Updates der Software mit der",
+    "Brantel GmbH in Verbindung.",
+};
+
+constexpr std::array<std::string_view, 5> kFileMessage = {
+    "Die Datei ferli_tmp.GOBD kann nicht ge\xF6" "ffnet werden.",
+    "Pr\xFC" "fen Sie bitte, ob diese Datei mit Schreibschutz be-",
+    "reits existiert. Falls ja, benennen Sie diese Datei um,",
+    "dr\xFC" "cken Sie am Bondrucker und am Computerprogtamm die",
+    "Taste RESET und wiederholen Sie den Vorgang.",
+};
+
+constexpr std::array<std::string_view, 4> kReadoutStartedLines = {
+    "Datenabzug ist gestartet.",
+    "Dauer ungef\xE4" "hr 60 Sekunden.",
+    "Meldung wird gel\xF6" "scht, wenn",
+    "Vorgang beendet ist.",
+};
+
+constexpr std::array<std::string_view, 5> kReadoutFaultyMessage = {
+    "Der Datenabzug war fehlerhaft. Dr\xFC" "cken Sie am Bon-",
+    "drucker und am Computerprogramm die Taste RESET und",
+    "wiederholen Sie den Vorgang. Die Daten auf dem Bon-",
+    "drucker werden erst nach erfolgreichem Datenabzug ge-",
+    "l\xF6" "scht.",
+};
+
+// Message G: these lines, the folder line, then kNotStoredAfter.
+constexpr std::array<std::string_view, 3> kNotStoredBefore = {
+    "Die Datei wurde nicht gespeichert! \xDC" "berpr\xFC" "fen Sie",
+    "folgenden Pfad:",
+    "",
+};
+constexpr std::array<std::string_view, 4> kNotStoredAfter = {
+    "",
+    "Falls erforderlich, korrigienen Sie den Pfad, dr\xFC" "cken",
+    "am Bondrucker und am Computer-Programm die Taste RESET",
+    "und wiederholen Sie den Vorgang.",
+};
+
+constexpr std::array<std::string_view, 4> kProgrammingStartedLines = {
+    "Programmierung gestartet.",
+    "Dauer ungef\xE4" "hr 20 Sekunden.",
+    "Meldung wird gel\xF6" "scht, wenn",
+    "Vorgang beendet ist.",
+};
+
+// A display line as the panel's label shows it: "&" doubled.
+std::string LabelText(const uint8_t* line) {
+  std::string out;
+  for (const char* c = reinterpret_cast<const char*>(line); *c != 0; ++c) {
+    out += *c;
+    if (*c == '&') out += '&';
+  }
+  return out;
+}
+
+// The folder part of the receive path, which ends in the temporary name.
+std::string FolderOfReceivePath() {
+  const std::string& path = ReceivePath();
+  if (path.size() < kTemporaryReadoutName.size()) return {};
+  return path.substr(0, path.size() - kTemporaryReadoutName.size());
+}
+
+std::optional<uint8_t> Outgoing() {
+  const uint16_t request = TakeOutgoing();
+  if (request > 0xFF) return std::nullopt;
+  return static_cast<uint8_t>(request);
+}
+
+}  // namespace
+
+std::optional<uint8_t> RegisterLink::Send(uint8_t byte) {
+  lastSent_ = byte;
+  return lastSent_;
+}
+
+void RegisterLink::AddMessageLines(std::span<const std::string_view> lines) {
+  for (const std::string_view line : lines) panel_->AddMessage(std::string(line));
+}
+
+void RegisterLink::AddTransferLines(std::span<const std::string_view> lines) {
+  for (const std::string_view line : lines) panel_->AddTransferLine(std::string(line));
+}
+
+void RegisterLink::RefreshDisplayLines() {
+  panel_->SetDisplayLine1(LabelText(PcLine1()));
+  panel_->SetDisplayLine2(LabelText(PcLine2()));
+}
+
+// An empty setting stands for the current folder; storing a readout needs a
+// folder, without one it would only be loaded.
+std::string RegisterLink::ReadoutFolder() const {
+  const std::string& folder = settings_->readoutFolder;
+  if (folder.empty()) return "./";
+  return folder.back() == '/' ? folder : folder + '/';
+}
+
+void RegisterLink::StartReadout() {
+  gImage.run.linkJob = kJobReadout;
+  gImage.run.linkState = link_state::kStartRequested;
+}
+
+void RegisterLink::ClockFromPc() {
+  const uint32_t now = PcClockSeconds();
+  ClockTick(previousClockTime_, now);
+  previousClockTime_ = now;
+}
+
+std::optional<uint8_t> RegisterLink::Tick() {
+  RunState& run = gImage.run;
+  // The state at entry decides, even where a step below resets the link.
+  const uint8_t state = run.linkState;
+  std::optional<uint8_t> result;
+
+  if (TakePowerUpFlag() != 0) RefreshArticleLabels();
+  if (refreshPending_) {
+    refreshPending_ = false;
+    RunCycle();
+    RefreshPanel();
+  }
+  if (replyTimer_ > 0) --replyTimer_;
+  if (clockSendPending_ == 1) {
+    clockSendPending_ = 2;
+    tickCount_ = 1;
+  }
+  if (tickCount_ % kTicksPerSecond == 0) {
+    if (clockSendPending_ == 2) {
+      clockSendPending_ = 0;
+      StartClockSend();
+      panel_->ClearMessages();
+    }
+    RefreshDisplayLines();
+    ClockFromPc();
+  }
+  ++tickCount_;
+
+  if ((state == link_state::kReceiving || state == link_state::kSendingMacro) && replyTimer_ == 0) {
+    panel_->ClearMessages();
+    AddMessageLines(kNoDataMessage);
+    ResetLink();
+    panel_->ShowMessageList(true);
+  }
+
+  switch (state) {
+    case link_state::kStartRequested:
+      result = Send(kHandshakeRequest);
+      run.linkState = link_state::kAwaitingAnswer;
+      replyTimer_ = kHandshakeTicks;
+      break;
+    case link_state::kAwaitingAnswer:
+      if (replyTimer_ == 0) {
+        AddMessageLines(kNoAnswerMessage);
+        panel_->ShowMessageList(true);
+        ResetLink();
+      }
+      break;
+    case link_state::kReadoutAccepted:
+      StartReceivingReadout(result);
+      break;
+    case link_state::kReceiving:
+      break;
+    case link_state::kReadoutComplete:
+      StoreReadout(result);
+      break;
+    case link_state::kKeystrokesFollow:
+      run.linkState = link_state::kFirstMacroByte;
+      break;
+    case link_state::kFirstMacroByte:
+      SendFirstMacroByte(result);
+      break;
+    case link_state::kSendingMacro:
+      break;
+    default:
+      // The simulated register's own transfer (function 119, the clock).
+      if (run.transferPhase == kPhaseReceiving || run.transferPhase == kPhaseClock) {
+        if (const auto byte = Outgoing()) result = Send(*byte);
+      }
+      if (CurrentFunctionNumber() == kReceiveFunction) RunCycle();
+      break;
+  }
+  return result;
+}
+
+void RegisterLink::StartReceivingReadout(std::optional<uint8_t>& result) {
+  panel_->ClearMessages();
+  SetReceivePath(ReadoutFolder() + std::string(kTemporaryReadoutName));
+  std::FILE* probe = std::fopen(ReceivePath().c_str(), "wb");
+  if (probe == nullptr) {
+    AddMessageLines(kFileMessage);
+    panel_->ShowMessageList(true);
+    ResetLink();
+    return;
+  }
+  AddTransferLines(kReadoutStartedLines);
+  panel_->ShowTransferList(true);
+  std::fclose(probe);
+  lineErrorsAtReadoutStart_ = LineErrors();
+  StartReceiving();
+  gImage.run.linkState = link_state::kReceiving;
+  if (const auto byte = Outgoing()) result = Send(*byte);
+}
+
+// The acknowledgement tells the register that it may delete its data, so
+// it goes out only once the readout is stored durably under its names.
+void RegisterLink::StoreReadout(std::optional<uint8_t>& result) {
+  panel_->ClearMessages();
+  const bool lineFaults = LineErrors() != lineErrorsAtReadoutStart_;
+  if (lineFaults || TestReadoutChecksum(ReceivePath()) != kChecksumRight) {
+    AddMessageLines(kReadoutFaultyMessage);
+    panel_->ShowMessageList(true);
+    ResetLink();
+    return;
+  }
+  const std::string folder = FolderOfReceivePath();
+  if (folder.empty() ||
+      FinishReadout(std::string(kTemporaryReadoutName), folder, RestoreJournalOption()) != kReadoutStored) {
+    AddMessageLines(kNotStoredBefore);
+    panel_->AddMessage("Pfad: " + folder);
+    AddMessageLines(kNotStoredAfter);
+    ResetLink();
+    panel_->ShowMessageList(true);
+    return;
+  }
+  result = Send(TransferSumByte());
+  ResetLink();
+  RefreshArticleLabels();
+}
+
+// Reads the next character to send; a carriage return and the character
+// after it (the line end) are skipped. False at the end of the file.
+bool RegisterLink::ReadMacroChar(uint8_t& c) {
+  if (!macroFile_) return false;
+  for (;;) {
+    const int ch = std::getc(macroFile_.get());
+    if (ch == EOF) return false;
+    if (ch == '\r') {
+      if (std::getc(macroFile_.get()) == EOF) return false;
+      continue;
+    }
+    c = static_cast<uint8_t>(ch);
+    return true;
+  }
+}
+
+void RegisterLink::DeletePendingFile() {
+  if (!pendingDelete_.empty()) std::remove(pendingDelete_.c_str());
+  pendingDelete_.clear();
+}
+
+void RegisterLink::SendFirstMacroByte(std::optional<uint8_t>& result) {
+  CloseMacroFile();  // left open by a transfer that was abandoned
+  macroFile_.reset(macroPath_.empty() ? nullptr : std::fopen(macroPath_.c_str(), "rb"));
+  uint8_t c = 0;
+  if (!ReadMacroChar(c)) {
+    // No file, or nothing in it to send: the transfer ends at once rather
+    // than waiting for a Reset.
+    CloseMacroFile();
+    ResetLink();
+    return;
+  }
+  firstEchoPending_ = true;
+  result = Send(c);
+  if (c == kMacroEnd) {
+    panel_->ClearMessages();
+    CloseMacroFile();
+    DeletePendingFile();
+    ResetLink();
+  } else {
+    gImage.run.linkState = link_state::kSendingMacro;
+  }
+}
+
+std::optional<uint8_t> RegisterLink::ReceiveChar(uint8_t c) {
+  RunState& run = gImage.run;
+  const uint8_t state = run.linkState;
+  std::optional<uint8_t> result;
+
+  FeedIncomingByte(c);
+  {
+    const std::lock_guard<std::mutex> lock(linkLock_);
+    TransferStep();
+  }
+  ClearStrip();
+
+  if (firstEchoPending_ && c == lastSent_ && state == link_state::kSendingMacro) {
+    firstEchoPending_ = false;
+    panel_->ClearMessages();
+    AddTransferLines(kProgrammingStartedLines);
+    panel_->ShowTransferList(true);
+  }
+  // The answer to "#" has its own limit; every other byte restarts this one.
+  if (state != link_state::kAwaitingAnswer) replyTimer_ = kByteSilenceTicks;
+
+  switch (state) {
+    case link_state::kAwaitingAnswer:
+      if (c == kHandshakeAnswer) {
+        run.linkState =
+            run.linkJob == kJobKeystrokes ? link_state::kFirstMacroByte : link_state::kReadoutAccepted;
+      } else {
+        AddMessageLines(kWrongAnswerMessage);
+        panel_->ShowMessageList(true);
+        ResetLink();
+      }
+      break;
+    case link_state::kReadoutAccepted:
+    case link_state::kReceiving:
+    case link_state::kReadoutComplete:
+      break;
+    case link_state::kSendingMacro:
+      AnswerEcho(c, result);
+      break;
+    default:
+      // The clock bytes go out this way, each after a byte from the register.
+      if (const auto byte = Outgoing()) result = Send(*byte);
+      break;
+  }
+  MarkRefreshPending();
+  return result;
+}
+
+void RegisterLink::AnswerEcho(uint8_t c, std::optional<uint8_t>& result) {
+  if (c != lastSent_) {
+    result = lastSent_;  // a wrong echo: the same byte again, as often as it takes
+    return;
+  }
+  if (!macroFile_) {
+    ResetLink();
+    return;
+  }
+  uint8_t next = 0;
+  if (!ReadMacroChar(next)) {
+    panel_->ClearMessages();
+    ResetLink();
+    CloseMacroFile();
+    return;
+  }
+  result = Send(next);
+  if (next == kMacroEnd) {
+    ResetLink();
+    CloseMacroFile();
+    DeletePendingFile();
+    clockSendPending_ = 1;
+  }
+}
+
+}  // namespace ferli

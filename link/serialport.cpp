@@ -1,0 +1,481 @@
+#include "serialport.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#ifdef __linux__
+#include <linux/serial.h>
+#endif
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+namespace ferli {
+
+namespace {
+
+// The preconditions stay checked in every build: a wrong port number or a
+// missing owner is a programming fault that would otherwise surface later,
+// on the monitor thread, far from its cause. Two comparisons per open cost
+// nothing.
+void Require(bool condition, const char* text) {
+  if (condition) return;
+  std::fprintf(stderr, "serialport: assertion failed: %s\n", text);
+  std::abort();
+}
+
+// strerror_r comes in a GNU form (returns the text) and a POSIX form
+// (returns 0 and fills the buffer); the overloads take whichever is declared.
+[[maybe_unused]] std::string ErrorText(const char* text, const char*, int) { return text; }
+[[maybe_unused]] std::string ErrorText(int result, const char* buffer, int code) {
+  return result == 0 ? std::string(buffer) : "error " + std::to_string(code);
+}
+
+std::string SystemText(int code) {
+  char buffer[256] = "";
+  return ErrorText(::strerror_r(code, buffer, sizeof buffer), buffer, code);
+}
+
+// The group that owns the device, when its members may read and write it.
+std::optional<std::string> OwningGroup(const std::string& device) {
+  struct stat status {};
+  if (::stat(device.c_str(), &status) != 0) return std::nullopt;
+  if ((status.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP)) return std::nullopt;
+  std::vector<char> buffer(1024);
+  for (;;) {
+    struct group entry {};
+    struct group* found = nullptr;
+    const int result = ::getgrgid_r(status.st_gid, &entry, buffer.data(), buffer.size(), &found);
+    if (result == ERANGE && buffer.size() < 65536) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (result != 0 || found == nullptr) return std::nullopt;
+    return std::string(found->gr_name);
+  }
+}
+
+// "device: reason", with a hint for the reasons a user can do something about.
+std::string DescribeOpenFailure(const std::string& device, int code) {
+  std::string text = device + ": " + SystemText(code);
+  if (code == EACCES || code == EPERM) {
+    if (const std::optional<std::string> group = OwningGroup(device)) {
+      text += " (the user must belong to the group \"" + *group + "\" that owns the device)";
+    } else {
+      text += " (the user must belong to the group that owns the device, usually \"dialout\")";
+    }
+  } else if (code == EWOULDBLOCK || code == EBUSY) {
+    text += " (the line is in use by another program)";
+  } else if (code == ENOTTY) {
+    text += " (not a serial line)";
+  }
+  return text;
+}
+
+// Opens the line for this process alone: the advisory lock keeps out other
+// programs that lock serial lines, TIOCEXCL every further open of the tty.
+int OpenExclusively(const std::string& device, std::string& error) {
+  const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = DescribeOpenFailure(device, errno);
+    return -1;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0) {
+    const int code = errno;
+    ::close(fd);
+    error = DescribeOpenFailure(device, code);
+    return -1;
+  }
+  return fd;
+}
+
+struct Rate {
+  unsigned baud;
+  speed_t speed;
+};
+
+constexpr Rate kRates[] = {
+    {50, B50},         {75, B75},       {110, B110},     {134, B134},     {150, B150},       {200, B200},
+    {300, B300},       {600, B600},     {1200, B1200},   {1800, B1800},   {2400, B2400},     {4800, B4800},
+    {9600, B9600},     {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200},
+#ifdef B230400
+    {230400, B230400},
+#endif
+#ifdef B460800
+    {460800, B460800},
+#endif
+#ifdef B921600
+    {921600, B921600},
+#endif
+};
+
+std::optional<speed_t> SpeedOf(unsigned baud) {
+  for (const Rate& rate : kRates) {
+    if (rate.baud == baud) return rate.speed;
+  }
+  return std::nullopt;
+}
+
+unsigned BaudOf(speed_t speed) {
+  for (const Rate& rate : kRates) {
+    if (rate.speed == speed) return rate.baud;
+  }
+  return 0;
+}
+
+#ifdef CMSPAR
+constexpr tcflag_t kStickParity = CMSPAR;
+#else
+constexpr tcflag_t kStickParity = 0;
+#endif
+
+// The bits of c_cflag this port sets, and those it clears in the other flags.
+constexpr tcflag_t kFormatBits = CSIZE | PARENB | PARODD | kStickParity | CSTOPB | CLOCAL | CREAD | CRTSCTS;
+constexpr tcflag_t kCookedInput =
+    IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY;
+constexpr tcflag_t kCookedLocal = ICANON | ECHO | ECHOE | ECHONL | ISIG | IEXTEN;
+constexpr tcflag_t kCookedOutput = OPOST;
+
+// The c_cflag bits of a character format, without the receiver bits.
+std::optional<tcflag_t> CharacterFormat(char parity, unsigned databits, unsigned stopbits) {
+  tcflag_t flags = 0;
+  switch (databits) {
+    case 5: flags |= CS5; break;
+    case 6: flags |= CS6; break;
+    case 7: flags |= CS7; break;
+    case 8: flags |= CS8; break;
+    default: return std::nullopt;
+  }
+  switch (parity) {
+    case 'N':
+    case 'n': break;
+    case 'E':
+    case 'e': flags |= PARENB; break;
+    case 'O':
+    case 'o': flags |= PARENB | PARODD; break;
+    case 'M':
+    case 'm':
+      if (kStickParity == 0) return std::nullopt;
+      flags |= PARENB | PARODD | kStickParity;
+      break;
+    case 'S':
+    case 's':
+      if (kStickParity == 0) return std::nullopt;
+      flags |= PARENB | kStickParity;
+      break;
+    default: return std::nullopt;
+  }
+  if (stopbits == 2) {
+    flags |= CSTOPB;
+  } else if (stopbits != 1) {
+    return std::nullopt;
+  }
+  return flags;
+}
+
+// "9600 baud 8N1", with what keeps the line from being a raw one.
+std::string DescribeSettings(const termios& settings) {
+  const tcflag_t cflag = settings.c_cflag;
+  unsigned databits = 8;
+  switch (cflag & CSIZE) {
+    case CS5: databits = 5; break;
+    case CS6: databits = 6; break;
+    case CS7: databits = 7; break;
+    default: break;
+  }
+  char parity = 'N';
+  if ((cflag & PARENB) != 0) {
+    if ((cflag & kStickParity) != 0) {
+      parity = (cflag & PARODD) != 0 ? 'M' : 'S';
+    } else {
+      parity = (cflag & PARODD) != 0 ? 'O' : 'E';
+    }
+  }
+  std::string text = std::to_string(BaudOf(::cfgetospeed(&settings))) + " baud " + std::to_string(databits) +
+                     parity + ((cflag & CSTOPB) != 0 ? "2" : "1");
+  if ((settings.c_iflag & kCookedInput) != 0 || (settings.c_lflag & kCookedLocal) != 0 ||
+      (settings.c_oflag & kCookedOutput) != 0) {
+    text += ", not raw";
+  }
+  if ((cflag & CRTSCTS) != 0) text += ", hardware flow control";
+  if ((cflag & (CLOCAL | CREAD)) != (CLOCAL | CREAD)) text += ", receiver off or modem control on";
+  return text;
+}
+
+bool SettingsTook(const termios& wanted, const termios& got) {
+  const speed_t inputSpeed = ::cfgetispeed(&got);
+  return ::cfgetospeed(&got) == ::cfgetospeed(&wanted) &&
+         (inputSpeed == ::cfgetispeed(&wanted) || inputSpeed == 0) &&
+         (got.c_cflag & kFormatBits) == (wanted.c_cflag & kFormatBits) && (got.c_iflag & kCookedInput) == 0 &&
+         (got.c_lflag & kCookedLocal) == 0 && (got.c_oflag & kCookedOutput) == 0 &&
+         got.c_cc[VMIN] == wanted.c_cc[VMIN] && got.c_cc[VTIME] == wanted.c_cc[VTIME];
+}
+
+struct StepFailure {
+  const char* operation;
+  std::string reason;
+};
+
+// Reads the line's settings, makes them raw at the rate and format asked
+// for, writes them and reads them back. The first step that fails ends it.
+std::optional<StepFailure> ConfigureLine(int fd, unsigned baud, char parity, unsigned databits,
+                                         unsigned stopbits) {
+  termios settings{};
+  if (::tcgetattr(fd, &settings) != 0) return StepFailure{"tcgetattr()", SystemText(errno)};
+
+  const std::optional<speed_t> speed = SpeedOf(baud);
+  if (!speed) return StepFailure{"cfsetspeed()", SystemText(EINVAL) + " (" + std::to_string(baud) + " baud)"};
+  if (::cfsetispeed(&settings, *speed) != 0 || ::cfsetospeed(&settings, *speed) != 0) {
+    return StepFailure{"cfsetspeed()", SystemText(errno)};
+  }
+  const std::optional<tcflag_t> format = CharacterFormat(parity, databits, stopbits);
+  if (!format) {
+    return StepFailure{"termios c_cflag", SystemText(EINVAL) + " (parity " + std::string(1, parity) + ", " +
+                                              std::to_string(databits) + " data bits, " +
+                                              std::to_string(stopbits) + " stop bits)"};
+  }
+
+  // Raw bytes both ways, no flow control of any kind; the receiver is on and
+  // the modem lines are ignored. Reads return at once with what is there.
+  settings.c_iflag &= ~kCookedInput;
+  if ((*format & PARENB) != 0) {
+    settings.c_iflag |= INPCK;
+  } else {
+    settings.c_iflag &= ~static_cast<tcflag_t>(INPCK);
+  }
+  settings.c_oflag &= ~kCookedOutput;
+  settings.c_lflag &= ~kCookedLocal;
+  settings.c_cflag &= ~kFormatBits;
+  settings.c_cflag |= *format | CLOCAL | CREAD;
+  settings.c_cc[VMIN] = 0;
+  settings.c_cc[VTIME] = 0;
+
+  if (::tcsetattr(fd, TCSANOW, &settings) != 0) return StepFailure{"tcsetattr()", SystemText(errno)};
+  // tcsetattr succeeds when the driver took any part of the settings, so
+  // the line is read back and compared.
+  termios taken{};
+  if (::tcgetattr(fd, &taken) != 0) return StepFailure{"tcgetattr()", SystemText(errno)};
+  if (!SettingsTook(settings, taken)) {
+    return StepFailure{"tcsetattr()", "the line did not take the settings " + DescribeSettings(settings) +
+                                          ", it reads back " + DescribeSettings(taken)};
+  }
+  return std::nullopt;
+}
+
+// The line errors the driver has counted so far, if it counts them.
+std::optional<uint64_t> DriverErrorCount(int fd) {
+#if defined(__linux__) && defined(TIOCGICOUNT)
+  serial_icounter_struct counters{};
+  if (::ioctl(fd, TIOCGICOUNT, &counters) != 0) return std::nullopt;
+  const auto count = [](int value) { return value > 0 ? static_cast<uint64_t>(value) : uint64_t{0}; };
+  return count(counters.frame) + count(counters.parity) + count(counters.overrun) +
+         count(counters.buf_overrun);
+#else
+  (void)fd;
+  return std::nullopt;
+#endif
+}
+
+// Writes one byte, waiting up to a second for room in the line's output
+// buffer. Empty on success, else the reason.
+std::string WriteOne(int fd, uint8_t byte) {
+  if (fd < 0) return SystemText(EBADF) + " (no line is open)";
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(1);
+  bool lineTrouble = false;
+  for (;;) {
+    const ssize_t written = ::write(fd, &byte, 1);
+    if (written == 1) return {};
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return SystemText(errno);
+    if (lineTrouble) return "the line was hung up";
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return "the line took no byte for a second";
+    pollfd writable{fd, POLLOUT, 0};
+    const int ready = ::poll(&writable, 1, static_cast<int>(left));
+    if (ready < 0 && errno != EINTR) return SystemText(errno);
+    // After an error or hang-up condition one more write tells the reason.
+    if ((writable.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) lineTrouble = true;
+  }
+}
+
+}  // namespace
+
+SerialPort::SerialPort() = default;
+
+SerialPort::~SerialPort() {
+  StopMonitor();
+  CloseLine();
+}
+
+bool SerialPort::OpenPort(SerialPortOwner* pPortOwner, unsigned portnr, const std::string& device,
+                          unsigned baud, char parity, unsigned databits, unsigned stopbits,
+                          uint32_t /*eventMask*/, unsigned /*writeBufferSize*/) {
+  Require(portnr > 0 && portnr < 5, "portnr > 0 && portnr < 5");
+  Require(pPortOwner != nullptr, "pPortOwner != NULL");
+
+  StopMonitor();
+  CloseLine();
+  m_pPortOwner = pPortOwner;
+  m_portnr = portnr;
+  m_szOpenError.clear();
+
+  const int fd = OpenExclusively(device, m_szOpenError);
+  if (fd < 0) return false;
+  {
+    const std::lock_guard<std::mutex> lock(m_csPortLock);
+    m_hComm = fd;
+    const std::optional<uint64_t> errors = DriverErrorCount(fd);
+    m_bErrorsCounted = errors.has_value();
+    m_nErrorsAtOpen = errors.value_or(0);
+    m_nErrorsSeen = m_nErrorsAtOpen;
+  }
+
+  // A settings step that fails is reported and leaves the line open with
+  // whatever the driver kept, as the caller expects a port that opened.
+  if (const std::optional<StepFailure> failure = ConfigureLine(fd, baud, parity, databits, stopbits)) {
+    ReportPortError(failure->operation, failure->reason);
+  }
+  // Nothing from before this open counts: empty both directions.
+  ::tcflush(fd, TCIOFLUSH);
+  return true;
+}
+
+bool SerialPort::StartMonitor() {
+  if (m_Thread.joinable()) {
+    if (m_bThreadAlive.load()) return true;
+    StopMonitor();  // it ended by itself; collect it before starting anew
+  }
+  if (m_hComm < 0) return false;
+  m_hShutdownEvent = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (m_hShutdownEvent < 0) return false;
+  m_bShutdown.store(false);
+  m_bThreadAlive.store(true);
+  try {
+    m_Thread = std::thread(&SerialPort::MonitorThread, this);
+  } catch (const std::system_error&) {
+    m_bThreadAlive.store(false);
+    ::close(m_hShutdownEvent);
+    m_hShutdownEvent = -1;
+    return false;
+  }
+  return true;
+}
+
+void SerialPort::StopMonitor() {
+  if (m_Thread.joinable()) {
+    m_bShutdown.store(true);
+    const uint64_t one = 1;
+    while (::write(m_hShutdownEvent, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+    m_Thread.join();
+  }
+  if (m_hShutdownEvent >= 0) {
+    ::close(m_hShutdownEvent);
+    m_hShutdownEvent = -1;
+  }
+  m_bShutdown.store(false);
+}
+
+void SerialPort::CloseLine() {
+  const std::lock_guard<std::mutex> lock(m_csPortLock);
+  if (m_hComm < 0) return;
+  // The exclusive mark stays on a tty that someone else still holds open;
+  // take it off so the line can be opened again after us.
+  ::ioctl(m_hComm, TIOCNXCL);
+  ::close(m_hComm);
+  m_hComm = -1;
+  m_bErrorsCounted = false;
+  m_nErrorsAtOpen = 0;
+  m_nErrorsSeen = 0;
+}
+
+// Waits for bytes or for the shutdown event and hands every byte read, in
+// order, to the owner. The line is only read here; the thread that opened it
+// closes it, and only after this thread has ended.
+void SerialPort::MonitorThread() {
+  const int line = m_hComm;
+  std::array<pollfd, 2> waits{{{line, POLLIN, 0}, {m_hShutdownEvent, POLLIN, 0}}};
+  std::array<uint8_t, 256> buffer{};
+  while (!m_bShutdown.load()) {
+    waits[0].revents = 0;
+    waits[1].revents = 0;
+    if (::poll(waits.data(), waits.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      ReportPortError("poll()");
+      break;
+    }
+    if (waits[1].revents != 0) break;
+
+    bool readFailed = false;
+    if ((waits[0].revents & POLLIN) != 0) {
+      for (;;) {
+        const ssize_t got = ::read(line, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        if (got < 0) {
+          ReportPortError("read()");
+          readFailed = true;
+          break;
+        }
+        if (got == 0) break;  // nothing more for now, or hung up (below)
+        for (ssize_t i = 0; i < got; ++i) {
+          if (m_bShutdown.load()) {
+            m_bThreadAlive.store(false);
+            return;
+          }
+          m_pPortOwner->SerialChar(buffer[static_cast<std::size_t>(i)], m_portnr);
+        }
+      }
+    }
+    if (readFailed) break;
+    // A tty that was hung up (device removed, other end of a pseudo-terminal
+    // closed) stays so and would report itself readable forever.
+    if ((waits[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+      ReportPortError("poll()", "the line was hung up (the device was removed or its other end closed)");
+      break;
+    }
+  }
+  m_bThreadAlive.store(false);
+}
+
+void SerialPort::WriteByte(uint8_t byte) {
+  std::string failure;
+  {
+    const std::lock_guard<std::mutex> lock(m_csPortLock);
+    failure = WriteOne(m_hComm, byte);
+  }
+  if (!failure.empty()) ReportPortError("write()", failure);
+}
+
+uint64_t SerialPort::LineErrorCount() {
+  const std::lock_guard<std::mutex> lock(m_csPortLock);
+  if (!m_bErrorsCounted || m_hComm < 0) return 0;
+  if (const std::optional<uint64_t> errors = DriverErrorCount(m_hComm)) m_nErrorsSeen = *errors;
+  return m_nErrorsSeen >= m_nErrorsAtOpen ? m_nErrorsSeen - m_nErrorsAtOpen : 0;
+}
+
+void SerialPort::ReportPortError(const char* operation) { ReportPortError(operation, SystemText(errno)); }
+
+void SerialPort::ReportPortError(const char* operation, const std::string& reason) {
+  if (m_pPortOwner == nullptr) return;
+  m_pPortOwner->ReportPortError("WARNING:  " + std::string(operation) +
+                                " Failed with the following error: \n" + reason +
+                                "\nPort: " + std::to_string(m_portnr) + "\n");
+}
+
+}  // namespace ferli

@@ -1,0 +1,208 @@
+#include "transfer_engine.h"
+
+#include <array>
+#include <cstdio>
+#include <utility>
+
+#include "readout_file.h"
+#include "register_image.h"
+#include "text_format.h"
+#include "transfer_protocol.h"
+
+namespace ferli {
+
+namespace {
+
+// Display texts in the register's spelling (0xF5 Ü, 0xE1 Ä).
+constexpr const char* kTransferRunning = "\xF5" "BERTRAGUNG L" "\xE1" "UFT";
+constexpr const char* kTransferEnded = "\xF5" "BERTRAGUNG BEENDET";
+constexpr const char* kOrderEnd = "BESTELLUNG ENDE";
+constexpr const char* kDataError = "DATENFEHLER! VORGANG";
+constexpr const char* kPleaseRepeat = "BITTE WIEDERHOLEN";
+
+// The desktop-wide part of the engine; the rest lives in the run state.
+struct Receiver {
+  uint32_t count = 0;  // bytes received in the receiving phase, bytes requested in the clock phase
+  uint32_t total = 0;  // bytes of the readout being received
+  uint8_t sum = 0;
+  std::FILE* file = nullptr;
+  std::string path;
+  // A write to the receive file failed: the file is gone and the readout
+  // must not be taken for a stored one.
+  bool writeFailed = false;
+};
+
+Receiver& Engine() {
+  static Receiver receiver;
+  return receiver;
+}
+
+RunState& Run() { return gImage.run; }
+
+void ShowLines(const char* line1, const char* line2) {
+  SetLine1(line1);
+  if (line2 != nullptr) SetLine2(line2);
+  ShowNow();
+}
+
+// Closes the receive file; false when what was written did not reach it.
+bool CloseReceiveFile() {
+  Receiver& e = Engine();
+  if (e.file == nullptr) return false;
+  const bool closed = std::fclose(e.file) == 0;
+  e.file = nullptr;
+  return closed;
+}
+
+void DiscardReceiveFile() {
+  CloseReceiveFile();
+  std::remove(Engine().path.c_str());
+}
+
+// A file that lost bytes is removed at once, so that nothing can take it for
+// a readout; counting goes on until the check byte ends the stream.
+void WriteReceived(const uint8_t* bytes, std::size_t count) {
+  Receiver& e = Engine();
+  if (e.file == nullptr) return;
+  if (std::fwrite(bytes, 1, count, e.file) != count) {
+    e.writeFailed = true;
+    DiscardReceiveFile();
+  }
+}
+
+// Half a file of zeros turns a short-form stream into the length of a full one.
+void WriteZeros(std::size_t count) {
+  static constexpr std::array<uint8_t, 4096> kZeros{};
+  while (count > 0) {
+    const std::size_t piece = count < kZeros.size() ? count : kZeros.size();
+    WriteReceived(kZeros.data(), piece);
+    count -= piece;
+  }
+}
+
+// The check byte: the file gets the sum as its last byte and the controller
+// takes over in the readout-complete state. A stream whose check byte is
+// wrong leaves no file and the phase running, so that the controller's byte
+// timeout ends the transfer.
+void EndOfStream(uint8_t check) {
+  Receiver& e = Engine();
+  RunState& run = Run();
+  if (check != e.sum) {
+    ShowLines(kDataError, kPleaseRepeat);
+    DiscardReceiveFile();
+    return;
+  }
+  if (e.total == kShortReadoutBytes) WriteZeros(kFullReadoutBytes - kShortReadoutBytes);
+  WriteReceived(&e.sum, 1);
+  const bool stored = CloseReceiveFile() && !e.writeFailed;
+  if (stored) {
+    ShowLines(kTransferEnded, kOrderEnd);
+    // The controller tests the file again before storing it.
+    TestReadoutChecksum(e.path);
+  } else {
+    // What reached the disk is incomplete; without the file the controller's
+    // own test fails and the register gets no acknowledgement.
+    ShowLines(kDataError, kPleaseRepeat);
+    std::remove(e.path.c_str());
+  }
+  const uint8_t job = run.linkJob;
+  ResetLink();
+  if (job == kJobKeystrokes) run.linkJob = job;
+  run.receiptStarted = 0;
+  run.linkState = link_state::kReadoutComplete;
+}
+
+void ReceiveByte(uint8_t b) {
+  Receiver& e = Engine();
+  if (e.count == 0) e.total = b == kShortFormMarker ? kShortReadoutBytes : kFullReadoutBytes;
+  if (e.count % kProgressStep == 0) {
+    ShowLines(FormatText("%u von %u", unsigned{static_cast<uint16_t>(e.count)}, unsigned{e.total}).c_str(),
+              nullptr);
+  }
+  if (e.count + 1 < e.total) {
+    e.sum = static_cast<uint8_t>(e.sum + b);
+    WriteReceived(&b, 1);
+  } else if (e.count + 1 == e.total) {
+    EndOfStream(b);
+  }
+  ++e.count;
+}
+
+void SendClockByte() {
+  Receiver& e = Engine();
+  RunState& run = Run();
+  if (e.count < run.brokenDownTime.size()) run.outgoingRequest = run.brokenDownTime[e.count];
+  ++e.count;
+  if (e.count >= kBrokenDownTimeSize) ResetLink();
+}
+
+// The engine's part of every link reset.
+void ReleaseReceive() {
+  CloseReceiveFile();
+  Engine().count = 0;
+}
+
+}  // namespace
+
+void FeedIncomingByte(uint8_t byte) {
+  Run().incomingByte = byte;
+  Run().incomingFlag = 1;
+}
+
+void TransferStep() {
+  RunState& run = Run();
+  if (run.incomingFlag == 0) return;
+  run.incomingFlag = 0;
+  if (run.transferPhase == kPhaseReceiving) {
+    ReceiveByte(run.incomingByte);
+  } else if (run.transferPhase == kPhaseClock) {
+    SendClockByte();
+  }
+}
+
+uint16_t TakeOutgoing() { return std::exchange(Run().outgoingRequest, kNoOutgoing); }
+
+uint8_t TransferPhase() { return Run().transferPhase; }
+
+void StartReceiving() {
+  Receiver& e = Engine();
+  if (e.file != nullptr || e.path.empty()) return;
+  e.file = std::fopen(e.path.c_str(), "wb");
+  if (e.file == nullptr) return;
+  e.writeFailed = false;
+  ClearAllData();
+  e.sum = 0;
+  SetLine2(kTransferRunning);
+  ShowNow();
+  RunState& run = Run();
+  run.outgoingRequest = kReadoutRequest;
+  run.transferPhase = kPhaseReceiving;
+  e.count = 0;
+}
+
+void StartClockSend() {
+  Run().outgoingRequest = kClockFollows;
+  Run().transferPhase = kPhaseClock;
+  Engine().count = 0;
+}
+
+void ResetLink() {
+  // The core's reset runs the hook; releasing again is harmless and keeps
+  // the engine right where the hook is not installed.
+  ResetLinkState();
+  ReleaseReceive();
+}
+
+uint8_t TransferSumByte() { return Engine().sum; }
+
+void SetReceivePath(std::string path) { Engine().path = std::move(path); }
+const std::string& ReceivePath() { return Engine().path; }
+uint32_t TransferCount() { return Engine().count; }
+bool ReceiveFileOpen() { return Engine().file != nullptr; }
+
+void InstallTransferEngine() {
+  Hooks().resetLink = ReleaseReceive;
+  Hooks().startReceiving = StartReceiving;
+}
+
+}  // namespace ferli

@@ -1,0 +1,73 @@
+// The register's side of a transfer between two registers, run by the
+// simulated register: it receives a readout stream into the temporary
+// readout file and answers the clock setting with the register's time. The
+// link controller (RegisterLink) feeds it every byte from the line and sends
+// what it asks for.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ferli {
+
+// Link states of the run state: where the PC's side of a transfer stands.
+namespace link_state {
+inline constexpr uint8_t kIdle = 0;
+inline constexpr uint8_t kStartRequested = 1;
+inline constexpr uint8_t kAwaitingAnswer = 2;  // "#" sent
+inline constexpr uint8_t kReadoutAccepted = 3;
+inline constexpr uint8_t kReceiving = 4;
+inline constexpr uint8_t kReadoutComplete = 5;  // the stream's check byte was right
+inline constexpr uint8_t kKeystrokesFollow = 6;
+inline constexpr uint8_t kFirstMacroByte = 7;
+inline constexpr uint8_t kSendingMacro = 8;
+}  // namespace link_state
+
+// Link jobs: what the transfer that was started is for.
+inline constexpr uint8_t kJobNone = 0;
+inline constexpr uint8_t kJobReadout = 1;
+inline constexpr uint8_t kJobKeystrokes = 2;
+
+// Transfer phases of the engine.
+inline constexpr uint8_t kPhaseIdle = 0;
+inline constexpr uint8_t kPhaseReceiving = 4;
+inline constexpr uint8_t kPhaseClock = 5;
+
+// Progress is shown on display line 1 every this many received bytes.
+inline constexpr uint32_t kProgressStep = 1024;
+
+// incoming byte := byte, incoming flag := 1; for every byte from the line,
+// before TransferStep.
+void FeedIncomingByte(uint8_t byte);
+// Processes the incoming byte if it has not been processed yet. Bytes that
+// arrive while no transfer runs are dropped.
+void TransferStep();
+// The byte the engine wants sent, once; a value above 255 means none.
+uint16_t TakeOutgoing();
+uint8_t TransferPhase();
+
+// Begins receiving a readout into the receive path: only when no receive
+// file is open and the receive path is set. Clears the register's
+// programming data, asks for "(" to be sent and enters the receiving phase.
+// A file that cannot be created leaves everything as it was.
+void StartReceiving();
+// Asks for ")" to be sent; each byte the register answers is then answered
+// with the next of the six bytes of the register's broken-down time.
+void StartClockSend();
+// Link state, link job and phase to 0; the receive file is closed (what it
+// holds so far stays on disk) and the transfer count is 0.
+void ResetLink();
+// The running sum of the readout's data bytes: the acknowledgement byte.
+uint8_t TransferSumByte();
+
+// The file a readout is received into; empty until the first readout.
+void SetReceivePath(std::string path);
+const std::string& ReceivePath();
+uint32_t TransferCount();
+bool ReceiveFileOpen();
+
+// Puts the engine's parts of a link reset and of register function 119
+// into the core's hooks.
+void InstallTransferEngine();
+
+}  // namespace ferli

@@ -1,0 +1,516 @@
+// The PC's side of the link, tick by tick and byte by byte, against a small
+// register on the other end of the line that answers every byte the link
+// hands to the port. No device and no real time are involved.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc_clock.h"
+#include "readout_file.h"
+#include "recording_panel.h"
+#include "register_fixture.h"
+#include "register_image.h"
+#include "register_link.h"
+#include "scratch_folder.h"
+#include "transfer_engine.h"
+#include "transfer_protocol.h"
+
+namespace ferli::test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint32_t kClock = 1709474709;       // 03.03.2024 14:05:09
+constexpr uint32_t kLastRecord = 1709514600;  // 04.03.2024 01:10:00
+const std::string kStoredName = "SOMMERFEST_20240303_140509_20240304_011000_12345";
+const std::string kTemporaryName(kTemporaryReadoutName);
+
+uint8_t Sum(const Bytes& bytes, std::size_t count) {
+  unsigned sum = 0;
+  for (std::size_t i = 0; i < count; ++i) sum += bytes[i];
+  return static_cast<uint8_t>(sum);
+}
+
+Bytes AsBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+std::string Line1() { return reinterpret_cast<const char*>(PcLine1()); }
+std::string Line2() { return reinterpret_cast<const char*>(PcLine2()); }
+
+std::set<std::string> EntriesOf(const ScratchFolder& folder) {
+  const std::vector<std::string> names = folder.Entries();
+  return {names.begin(), names.end()};
+}
+
+// The register on the other end: accepts "#", streams its memory on "(",
+// echoes keystrokes and takes the clock bytes after ")".
+class FakeRegister {
+ public:
+  std::optional<uint8_t> handshakeAnswer = kHandshakeAnswer;  // none: it stays silent
+  Bytes stream;                        // what it sends on "("
+  std::map<uint8_t, int> wrongEchoes;  // this byte is echoed wrongly so many times
+  Bytes received;                      // every byte the PC sent
+  Bytes clock;                         // the bytes that followed ")"
+
+  Bytes Answer(uint8_t b) {
+    received.push_back(b);
+    switch (mode_) {
+      case Mode::Idle:
+        if (b == kHandshakeRequest && handshakeAnswer) {
+          mode_ = Mode::Accepted;
+          return {*handshakeAnswer};
+        }
+        if (b == kClockFollows) {
+          mode_ = Mode::Clock;
+          return {0};
+        }
+        return {};
+      case Mode::Accepted:
+        if (b == kReadoutRequest) {
+          mode_ = Mode::Idle;
+          return stream;
+        }
+        mode_ = Mode::Typing;
+        return Echo(b);
+      case Mode::Typing:
+        return Echo(b);
+      case Mode::Clock:
+        clock.push_back(b);
+        return {0};  // any byte asks for the next
+    }
+    return {};
+  }
+
+ private:
+  enum class Mode { Idle, Accepted, Typing, Clock };
+
+  Bytes Echo(uint8_t b) {
+    if (auto wrong = wrongEchoes.find(b); wrong != wrongEchoes.end() && wrong->second > 0) {
+      --wrong->second;
+      return {static_cast<uint8_t>(b ^ 0x40)};
+    }
+    if (b == kMacroEnd) mode_ = Mode::Idle;
+    return {b};
+  }
+
+  Mode mode_ = Mode::Idle;
+};
+
+class LinkControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder.Made());
+    SetPcClock([] { return kClock; });
+    link.LoadFile(folder.Path("none.fer"));
+    link.Settings().readoutFolder = ReadoutFolder();
+  }
+  void TearDown() override { SetPcClock(nullptr); }
+
+  std::string ReadoutFolder() const { return folder.Folder().string() + "/"; }
+  uint8_t LinkState() const { return gImage.run.linkState; }
+
+  // Hands a byte from the link to the register and the register's answers
+  // back to the link until both are quiet.
+  void Deliver(std::optional<uint8_t> fromPc) {
+    std::deque<uint8_t> toPc;
+    while (fromPc || !toPc.empty()) {
+      if (fromPc) {
+        const Bytes answer = reg.Answer(*fromPc);
+        toPc.insert(toPc.end(), answer.begin(), answer.end());
+        fromPc.reset();
+      } else {
+        fromPc = link.ReceiveChar(toPc.front());
+        toPc.pop_front();
+      }
+    }
+  }
+  void Receive(const Bytes& bytes, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) Deliver(link.ReceiveChar(bytes[i]));
+  }
+  std::optional<uint8_t> TickOnce() {
+    const std::optional<uint8_t> sent = link.Tick();
+    Deliver(sent);
+    return sent;
+  }
+  // Runs ticks until one sends a byte, at most limit; the number of ticks
+  // run, the sending one included (limit + 1 when none sent).
+  int TicksUntilSent(int limit) {
+    for (int tick = 1; tick <= limit; ++tick) {
+      if (TickOnce()) return tick;
+    }
+    return limit + 1;
+  }
+
+  // The register's memory with an article, a heading, two dated records and
+  // device number 12345, as a full-form stream.
+  Bytes ProgrammedFullStream() {
+    ProgramArticle(0, {.key = 0, .name = "BIER", .prices = {250, kNoPrice, kNoPrice}});
+    FinishProgramming();
+    SetDeviceText(ProgrammingBytes(prog::kHeadingLines), prog::kTextSize, "SOMMERFEST");
+    SaveArea(Area::ProgrammingData);
+    uint8_t* device = gImage.deviceMemory.data();
+    uint8_t* journal = device + mem::kJournal;
+    journal[0] = record::kTime;
+    StoreU32(journal + 1, kClock);
+    journal[5] = record::kTime;
+    StoreU32(journal + 6, kLastRecord);
+    WriteTripleU16(device + mem::kSystemBlock + sys::kJournalCount, 2);
+    WriteTripleU16(device + mem::kSystemBlock + sys::kDeviceNumber, 12345);
+
+    Bytes stream(kFullReadoutBytes);
+    std::memcpy(stream.data(), gImage.deviceMemory.data(), mem::kDeviceMemorySize);
+    std::memcpy(stream.data() + mem::kDeviceMemorySize, gImage.dataSetStore.data(),
+                mem::kDataSetStoreSize - 1);
+    stream.back() = Sum(stream, stream.size() - 1);
+    link.LoadFile(folder.Path("none.fer"));  // the PC's register starts cleared
+    return stream;
+  }
+
+  // "#", the answer and "(": the link is ready for the stream.
+  void OpenReadout() {
+    link.StartReadout();
+    ASSERT_EQ(TickOnce(), kHandshakeRequest);
+    ASSERT_EQ(TickOnce(), kReadoutRequest);
+    ASSERT_EQ(LinkState(), link_state::kReceiving);
+  }
+
+  std::set<std::string> Entries() const { return EntriesOf(folder); }
+
+  ScratchFolder folder;
+  RecordingPanel panel;
+  RegisterLink link{&panel};
+  FakeRegister reg;
+  uint32_t lineErrors = 0;
+};
+
+TEST_F(LinkControllerTest, AFullReadoutIsStoredUnderItsNameLoadedAndAcknowledged) {
+  const Bytes stream = ProgrammedFullStream();
+  ASSERT_EQ(ArticleOnKey(0), 30u);
+  OpenReadout();
+  EXPECT_EQ(panel.transferLines.front(), "Datenabzug ist gestartet.");
+  EXPECT_TRUE(panel.transferShown);
+
+  const struct {
+    std::size_t received;
+    std::string line1;
+  } progress[] = {{1, "0 von 65536         "}, {1024, "0 von 65536         "}, {1025, "1024 von 65536      "},
+                  {64513, "64512 von 65536     "}, {65535, "64512 von 65536     "}};
+  std::size_t done = 0;
+  for (const auto& p : progress) {
+    Receive(stream, done, p.received);
+    done = p.received;
+    EXPECT_EQ(Line1(), p.line1) << "after " << p.received << " bytes";
+  }
+  Receive(stream, done, stream.size());
+  EXPECT_EQ(Line1(), "\xDC" "BERTRAGUNG BEENDET ");
+  EXPECT_EQ(Line2(), "BESTELLUNG ENDE     ");
+  EXPECT_EQ(LinkState(), link_state::kReadoutComplete);
+  EXPECT_EQ(AsBytes(folder.Read(kTemporaryName)), stream) << "the file as received, before it is stored";
+
+  EXPECT_EQ(link.Tick(), stream.back()) << "the acknowledgement is the sum of the data bytes";
+  EXPECT_EQ(LinkState(), link_state::kIdle);
+  EXPECT_EQ(Entries(), (std::set<std::string>{kStoredName + ".GOBD", kStoredName + ".csv"}));
+  EXPECT_EQ(TestReadoutIdentifier(folder.Path(kStoredName + ".GOBD")), kIdentifierRight);
+  EXPECT_EQ(ArticleOnKey(0), 0u) << "the readout is loaded into the register";
+  EXPECT_TRUE(panel.messages.empty());
+  EXPECT_TRUE(panel.transferLines.empty());
+  EXPECT_EQ(panel.articleLabels[1], "BIER");
+  EXPECT_EQ(TicksUntilSent(100), 101);
+}
+
+TEST_F(LinkControllerTest, AShortFormReadoutIsPaddedToTheFullLengthAndStored) {
+  Bytes stream(kShortReadoutBytes, 0);
+  stream[0] = kShortFormMarker;
+  for (std::size_t i = 1; i < 2000; ++i) stream[i] = static_cast<uint8_t>(i);
+  stream.back() = Sum(stream, stream.size() - 1);
+  OpenReadout();
+  Receive(stream, 0, 1);
+  EXPECT_EQ(Line1(), "0 von 32768         ");
+  Receive(stream, 1, stream.size());
+  EXPECT_EQ(LinkState(), link_state::kReadoutComplete);
+
+  Bytes expected(stream.begin(), stream.end() - 1);
+  expected.resize(kFullReadoutBytes - 1, 0);
+  expected.push_back(stream.back());
+  EXPECT_EQ(AsBytes(folder.Read(kTemporaryName)), expected);
+
+  EXPECT_EQ(link.Tick(), stream.back());
+  const std::set<std::string> entries = Entries();
+  ASSERT_EQ(entries.size(), 2u);
+  for (const std::string& name : entries) {
+    EXPECT_EQ(name.rfind("OHNE_MIETERTEXT_OHNE_EINZELDATEN_", 0), 0u) << name;
+  }
+}
+
+// A register that stops, or a stream that arrived damaged: no
+// acknowledgement, and 80 ticks after the last byte the no-data notice.
+TEST_F(LinkControllerTest, AFaultyOrInterruptedStreamEndsAfterEightyQuietTicks) {
+  const struct {
+    const char* what;
+    std::size_t bytes;
+    std::size_t flipAt;  // 0: nothing flipped
+    const char* line1;
+    const char* line2;
+    bool fileStays;
+  } cases[] = {
+      {"one flipped data byte", kFullReadoutBytes, 40000, "DATENFEHLER! VORGANG", "BITTE WIEDERHOLEN   ",
+       false},
+      {"silence after 1000 bytes", 1000, 0, "0 von 65536         ", "\xDC" "BERTRAGUNG L\xC4" "UFT   ", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes stream(kFullReadoutBytes);
+    for (std::size_t i = 0; i < stream.size(); ++i) stream[i] = static_cast<uint8_t>(i * 13 + 5);
+    stream.back() = Sum(stream, stream.size() - 1);
+    if (c.flipAt != 0) stream[c.flipAt] ^= 0x01;
+    reg.received.clear();
+    OpenReadout();
+    Receive(stream, 0, c.bytes);
+    EXPECT_EQ(Line1(), c.line1);
+    EXPECT_EQ(Line2(), c.line2);
+
+    EXPECT_EQ(TicksUntilSent(79), 80);
+    EXPECT_TRUE(panel.messages.empty());
+    EXPECT_EQ(TickOnce(), std::nullopt);
+    ASSERT_FALSE(panel.messages.empty());
+    EXPECT_EQ(panel.messages.front(), "Es findet kein Datenaustausch statt. Bitte \xFC" "berpr\xFC" "fen");
+    EXPECT_EQ(panel.messages.size(), 5u);
+    EXPECT_TRUE(panel.messagesShown);
+    EXPECT_EQ(LinkState(), link_state::kIdle);
+    EXPECT_EQ(TransferPhase(), kPhaseIdle);
+    EXPECT_EQ(reg.received, (Bytes{kHandshakeRequest, kReadoutRequest}));
+    if (c.fileStays) {
+      EXPECT_EQ(folder.Read(kTemporaryName).size(), c.bytes);
+    } else {
+      EXPECT_EQ(Entries(), std::set<std::string>{});
+    }
+  }
+  // The next readout starts afresh over what was left behind.
+  const Bytes stream = ProgrammedFullStream();
+  OpenReadout();
+  Receive(stream, 0, stream.size());
+  EXPECT_EQ(link.Tick(), stream.back());
+  EXPECT_EQ(Entries(), (std::set<std::string>{kStoredName + ".GOBD", kStoredName + ".csv"}));
+}
+
+TEST_F(LinkControllerTest, AHandshakeWithoutTheRightAnswerEndsWithItsNotice) {
+  const struct {
+    const char* what;
+    std::optional<uint8_t> answer;
+    int ticksToNotice;  // after the "#"
+    const char* firstLine;
+    const char* rangeLine;
+    std::size_t lines;
+  } cases[] = {
+      {"no answer", std::nullopt, 20, "Bitte \xFC" "berpr\xFC" "fen Sie die Verbindung zwischen Computer",
+       "252 und 299 oder 352 und 399 (je einschlie\xDF" "lich) lie-", 15},
+      {"another byte", '?', 0, "Bitte \xFC" "berpr\xFC" "fen Softwareversion des Druckers. Hierzu",
+       "255 und 299 oder 355 und 399 (je einschlie\xDF" "lich) lie-", 13},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    panel.ClearMessages();
+    panel.messages.push_back("earlier");  // both notices are added to what the list shows
+    reg = FakeRegister{};
+    reg.handshakeAnswer = c.answer;
+    link.StartReadout();
+    ASSERT_EQ(TickOnce(), kHandshakeRequest);
+    if (c.ticksToNotice > 0) {
+      EXPECT_EQ(TicksUntilSent(c.ticksToNotice - 1), c.ticksToNotice);
+      EXPECT_EQ(panel.messages.size(), 1u);
+      TickOnce();
+    }
+    ASSERT_EQ(panel.messages.size(), c.lines + 1);
+    EXPECT_EQ(panel.messages[1], c.firstLine);
+    EXPECT_NE(std::find(panel.messages.begin(), panel.messages.end(), c.rangeLine), panel.messages.end());
+    EXPECT_NE(std::find(panel.messages.begin(), panel.messages.end(),
+                        "               GER\xC4" "T abcde fgh Vijk                  "),
+              panel.messages.end());
+    EXPECT_TRUE(panel.messagesShown);
+    EXPECT_EQ(LinkState(), link_state::kIdle);
+    EXPECT_EQ(TicksUntilSent(100), 101);
+    EXPECT_EQ(reg.received, Bytes{kHandshakeRequest});
+  }
+}
+
+TEST_F(LinkControllerTest, AReadoutFolderThatCannotTakeTheFileStopsBeforeTheRequest) {
+  // A plain file where the folder should be: refused for root as well.
+  link.Settings().readoutFolder = folder.Write("plain", "") + "/";
+  link.StartReadout();
+  EXPECT_EQ(TickOnce(), kHandshakeRequest);
+  EXPECT_EQ(TickOnce(), std::nullopt);
+  ASSERT_EQ(panel.messages.size(), 5u);
+  EXPECT_EQ(panel.messages.front(), "Die Datei ferli_tmp.GOBD kann nicht ge\xF6" "ffnet werden.");
+  EXPECT_TRUE(panel.messagesShown);
+  EXPECT_EQ(LinkState(), link_state::kIdle);
+  EXPECT_EQ(reg.received, Bytes{kHandshakeRequest});
+}
+
+// A readout that arrived whole but is not safely stored must not be
+// acknowledged: the register would delete the only other copy.
+TEST_F(LinkControllerTest, AReadoutThatIsNotStoredGetsNoAcknowledgement) {
+  using Step = std::function<void(const ScratchFolder&)>;
+  const struct {
+    const char* what;
+    Step prepare;
+    Step duringStream;
+    const char* firstLine;
+    std::size_t lines;
+  } cases[] = {
+      {"its final name exists",
+       [](const ScratchFolder& readouts) { readouts.Write(kStoredName + ".GOBD", "older"); },
+       nullptr, "Die Datei wurde nicht gespeichert! \xDC" "berpr\xFC" "fen Sie", 8},
+      {"line errors during the stream",
+       [this](const ScratchFolder&) { link.SetLineErrorCounter([this] { return lineErrors; }); },
+       [this](const ScratchFolder&) { ++lineErrors; },
+       "Der Datenabzug war fehlerhaft. Dr\xFC" "cken Sie am Bon-", 5},
+      {"the disk refuses the bytes",
+       [](const ScratchFolder& readouts) {
+         ASSERT_EQ(::symlink("/dev/full", readouts.Path(kTemporaryName).c_str()), 0);
+       },
+       nullptr, "Der Datenabzug war fehlerhaft. Dr\xFC" "cken Sie am Bon-", 5},
+  };
+  const Bytes stream = ProgrammedFullStream();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool needsFullDevice = std::string_view(c.what) == "the disk refuses the bytes";
+    if (needsFullDevice && !std::filesystem::exists("/dev/full")) continue;
+    ScratchFolder readouts;
+    ASSERT_TRUE(readouts.Made());
+    link.Settings().readoutFolder = readouts.Folder().string() + "/";
+    link.SetLineErrorCounter(nullptr);
+    c.prepare(readouts);
+    const std::set<std::string> before = EntriesOf(readouts);
+    reg.received.clear();
+    OpenReadout();
+    Receive(stream, 0, 30000);
+    if (c.duringStream) c.duringStream(readouts);
+    Receive(stream, 30000, stream.size());
+    ASSERT_EQ(LinkState(), link_state::kReadoutComplete);
+
+    EXPECT_EQ(TickOnce(), std::nullopt);
+    ASSERT_EQ(panel.messages.size(), c.lines);
+    EXPECT_EQ(panel.messages.front(), c.firstLine);
+    if (c.lines == 8) {
+      EXPECT_EQ(panel.messages[3], "Pfad: " + link.Settings().readoutFolder);
+    }
+    EXPECT_TRUE(panel.messagesShown);
+    EXPECT_EQ(LinkState(), link_state::kIdle);
+    EXPECT_EQ(TicksUntilSent(100), 101);
+    EXPECT_EQ(reg.received, (Bytes{kHandshakeRequest, kReadoutRequest}));
+    for (const std::string& name : EntriesOf(readouts)) {
+      EXPECT_TRUE(before.count(name) != 0 || name.rfind("ferli_tmp.", 0) == 0) << name << " was stored";
+    }
+  }
+}
+
+TEST_F(LinkControllerTest, AMacroIsTypedByteByByteWithItsEchoesAndTheClockFollows) {
+  const std::string path = folder.Write("fest.tst", "AB\r\nC\nD$\r\nnot sent");
+  reg.wrongEchoes['B'] = 3;
+  link.StartMacroSend(path, 2);
+  ASSERT_EQ(TickOnce(), kHandshakeRequest);
+  ASSERT_EQ(LinkState(), link_state::kFirstMacroByte);
+  EXPECT_EQ(TickOnce(), 'A');
+  EXPECT_EQ(reg.received, AsBytes("#ABBBBC\nD$"))
+      << "a carriage return and the byte after it are skipped, a lone line feed is sent";
+  EXPECT_EQ(LinkState(), link_state::kIdle);
+  EXPECT_EQ(panel.transferLines.front(), "Programmierung gestartet.");
+
+  EXPECT_EQ(TicksUntilSent(30), 20) << "the clock follows at the next 20-tick boundary";
+  EXPECT_TRUE(panel.transferLines.empty());
+  EXPECT_EQ(reg.clock, (Bytes{9, 5, 14, 3, 3, 54}));
+  EXPECT_EQ(reg.received.back(), 54);
+  EXPECT_EQ(TransferPhase(), kPhaseIdle);
+  EXPECT_EQ(TicksUntilSent(100), 101);
+  EXPECT_TRUE(std::filesystem::exists(path)) << "a file that was sent as it is stays";
+}
+
+TEST_F(LinkControllerTest, AMacroStartingWithTheEndByteSendsOnlyThatAndNoClock) {
+  link.StartMacroSend(folder.Write("kurz.tst", "$AB"), 2);
+  EXPECT_EQ(TickOnce(), kHandshakeRequest);
+  EXPECT_EQ(TickOnce(), kMacroEnd);
+  EXPECT_EQ(LinkState(), link_state::kIdle);
+  EXPECT_EQ(TicksUntilSent(60), 61);
+  EXPECT_EQ(reg.received, AsBytes("#$"));
+}
+
+TEST_F(LinkControllerTest, AMacroWithNothingToSendEndsAfterTheHandshake) {
+  for (const char* content : {"", "\r\n\r\n"}) {
+    reg = FakeRegister{};
+    link.StartMacroSend(folder.Write("leer.tst", content), 2);
+    EXPECT_EQ(TickOnce(), kHandshakeRequest);
+    EXPECT_EQ(TickOnce(), std::nullopt);
+    EXPECT_EQ(LinkState(), link_state::kIdle);
+  }
+}
+
+TEST_F(LinkControllerTest, TheProgrammingMacroIsWrittenSentAndDeletedWhenTheSettingsSaySo) {
+  ProgramArticle(3, {.key = 3, .name = "COLA", .prices = {250, kNoPrice, kNoPrice}, .counter = 3});
+  FinishProgramming();
+  for (const bool hide : {false, true}) {
+    SCOPED_TRACE(hide ? "LOESCHE_TST on" : "LOESCHE_TST off");
+    reg = FakeRegister{};
+    link.Settings().hideMacroFiles = hide;
+    link.StartMacroSend(folder.Path("fest.neu.fer"), 1);
+    ASSERT_EQ(link.MacroPath(), folder.Path("fest.tst"));
+    std::string expected;
+    const std::string written = folder.Read("fest.tst");
+    for (std::size_t i = 0; i < written.size(); ++i) {
+      if (written[i] == '\r') ++i;
+      else expected += written[i];
+    }
+    ASSERT_NE(expected.find("D COLAe2.50eee1e3ee"), std::string::npos);
+    TickOnce();  // "#"
+    TickOnce();  // the first byte, and through the echoes all others
+    EXPECT_EQ(reg.received, AsBytes("#" + expected));
+    EXPECT_EQ(std::filesystem::exists(folder.Path("fest.tst")), !hide);
+    EXPECT_EQ(TicksUntilSent(30), 20);
+    EXPECT_EQ(reg.clock.size(), 6u);
+  }
+  std::filesystem::remove(folder.Path("fest.tst"));
+  link.StartMacroSend(folder.Path(std::string(256, 'x')), 1);
+  EXPECT_EQ(LinkState(), link_state::kIdle) << "a path of 256 characters is ignored";
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("fest.tst")));
+}
+
+TEST_F(LinkControllerTest, BytesWhileIdleAreIgnored) {
+  for (const uint8_t b : {uint8_t{'#'}, kHandshakeAnswer, uint8_t{'A'}, uint8_t{0}, uint8_t{0xFF}}) {
+    EXPECT_EQ(link.ReceiveChar(b), std::nullopt);
+  }
+  EXPECT_EQ(TicksUntilSent(100), 101);
+  EXPECT_EQ(LinkState(), link_state::kIdle);
+  EXPECT_TRUE(panel.messages.empty());
+}
+
+TEST_F(LinkControllerTest, ResetOnTheRegisterAbandonsATransfer) {
+  const Bytes stream = ProgrammedFullStream();
+  OpenReadout();
+  Receive(stream, 0, 500);
+  link.FeedKeyCode('l');
+  EXPECT_EQ(LinkState(), link_state::kIdle);
+  EXPECT_EQ(TransferPhase(), kPhaseIdle);
+  EXPECT_FALSE(ReceiveFileOpen());
+  Receive(stream, 500, 1000);
+  EXPECT_EQ(TicksUntilSent(100), 101);
+  EXPECT_TRUE(panel.messages.empty()) << "no timeout notice after a Reset";
+  EXPECT_EQ(folder.Read(kTemporaryName).size(), 500u);
+
+  // The abandoned file does not stand in the way of the next readout.
+  OpenReadout();
+  Receive(stream, 0, stream.size());
+  EXPECT_EQ(link.Tick(), stream.back());
+}
+
+}  // namespace
+}  // namespace ferli::test

@@ -1,0 +1,384 @@
+// The serial port against pseudo-terminals: the port opens the slave side by
+// its path, the test plays the register on the master side.
+#include "serialport.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace ferli {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr uint32_t kEventMask = 9;
+constexpr unsigned kWriteBufferSize = 512;
+
+// Ends the test program when a step hangs, so a hang fails instead of
+// stalling the run.
+class HangGuard {
+ public:
+  explicit HangGuard(unsigned seconds) {
+    std::signal(SIGALRM, [](int) {
+      const char text[] = "serialport test: a step hangs\n";
+      [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text, sizeof text - 1);
+      ::_exit(1);
+    });
+    ::alarm(seconds);
+  }
+  ~HangGuard() { ::alarm(0); }
+  HangGuard(const HangGuard&) = delete;
+  HangGuard& operator=(const HangGuard&) = delete;
+};
+
+void MakeRaw(int fd) {
+  termios settings{};
+  ASSERT_EQ(::tcgetattr(fd, &settings), 0);
+  ::cfmakeraw(&settings);
+  ASSERT_EQ(::tcsetattr(fd, TCSANOW, &settings), 0);
+}
+
+// A pseudo-terminal with both ends raw (a pty at its defaults echoes).
+class Pty {
+ public:
+  Pty() {
+    char name[128] = "";
+    if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
+      ADD_FAILURE() << "openpty failed";
+      return;
+    }
+    path_ = name;
+    MakeRaw(master_);
+    MakeRaw(slave_);
+  }
+  ~Pty() {
+    CloseMaster();
+    if (slave_ >= 0) ::close(slave_);
+  }
+  Pty(const Pty&) = delete;
+  Pty& operator=(const Pty&) = delete;
+
+  const std::string& path() const { return path_; }
+  int master() const { return master_; }
+  int slave() const { return slave_; }
+  void CloseMaster() {
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+  }
+
+  void Send(const std::vector<uint8_t>& bytes) const {
+    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // What arrives on the master side until count bytes came or 2 s passed.
+  std::vector<uint8_t> Receive(std::size_t count) const {
+    std::vector<uint8_t> bytes;
+    const Clock::time_point deadline = Clock::now() + 2s;
+    while (bytes.size() < count && Clock::now() < deadline) {
+      pollfd readable{master_, POLLIN, 0};
+      if (::poll(&readable, 1, 50) <= 0) continue;
+      uint8_t buffer[64];
+      const ssize_t got = ::read(master_, buffer, sizeof buffer);
+      if (got > 0) bytes.insert(bytes.end(), buffer, buffer + got);
+    }
+    return bytes;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::string path_;
+};
+
+// Records what the monitor thread hands over. A slow owner takes its time
+// over every byte, as one does that waits for its own thread.
+class RecordingOwner : public SerialPortOwner {
+ public:
+  explicit RecordingOwner(std::chrono::microseconds perByte = {}) : perByte_(perByte) {}
+
+  void SerialChar(uint8_t byte, unsigned portnr) override {
+    if (perByte_.count() > 0) std::this_thread::sleep_for(perByte_);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    bytes_.emplace_back(byte, portnr);
+    changed_.notify_all();
+  }
+  void ReportPortError(const std::string& text) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    errors_.push_back(text);
+    changed_.notify_all();
+  }
+
+  std::vector<std::pair<uint8_t, unsigned>> WaitForBytes(std::size_t count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_for(lock, 2s, [&] { return bytes_.size() >= count; });
+    return bytes_;
+  }
+  std::vector<std::string> WaitForErrors(std::size_t count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_for(lock, 2s, [&] { return errors_.size() >= count; });
+    return errors_;
+  }
+  std::size_t ByteCount() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return bytes_.size();
+  }
+  std::vector<std::string> Errors() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return errors_;
+  }
+
+ private:
+  const std::chrono::microseconds perByte_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::pair<uint8_t, unsigned>> bytes_;
+  std::vector<std::string> errors_;
+};
+
+bool Open(SerialPort& port, RecordingOwner& owner, unsigned portnr, const std::string& device,
+          unsigned baud = 9600, char parity = 'N', unsigned databits = 8) {
+  return port.OpenPort(&owner, portnr, device, baud, parity, databits, 1, kEventMask, kWriteBufferSize);
+}
+
+TEST(SerialPortTest, DevicesThatCannotBeOpenedFailWithoutAReport) {
+  RecordingOwner owner;
+  SerialPort port;
+  EXPECT_FALSE(Open(port, owner, 3, "/dev/ferli-no-such-line"));
+  EXPECT_EQ(port.OpenError(), "/dev/ferli-no-such-line: No such file or directory");
+  EXPECT_FALSE(port.StartMonitor());
+
+  // A file that is no tty is no serial line either.
+  char path[] = "/tmp/ferli_not_a_line_XXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  EXPECT_FALSE(Open(port, owner, 3, path));
+  EXPECT_EQ(port.OpenError(), std::string(path) + ": Inappropriate ioctl for device (not a serial line)");
+  ::unlink(path);
+  EXPECT_TRUE(owner.Errors().empty());
+}
+
+TEST(SerialPortTest, PermissionDeniedNamesTheGroupThatOwnsTheDevice) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser is never denied";
+  char path[] = "/tmp/ferli_denied_line_XXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  ASSERT_EQ(::chmod(path, 0060), 0);  // the group may, the owning user may not
+  RecordingOwner owner;
+  SerialPort port;
+  EXPECT_FALSE(Open(port, owner, 1, path));
+  const std::string error = port.OpenError();
+  EXPECT_EQ(error.rfind(std::string(path) + ": Permission denied (the user must belong to the group \"", 0),
+            0u)
+      << error;
+  EXPECT_NE(error.find("\" that owns the device)"), std::string::npos) << error;
+  ::unlink(path);
+}
+
+TEST(SerialPortTest, OpensTheLineRaw9600Baud8N1) {
+  Pty pty;
+  // Start from a cooked line at another rate, as a tty is after boot.
+  termios cooked{};
+  ASSERT_EQ(::tcgetattr(pty.slave(), &cooked), 0);
+  cooked.c_iflag |= ICRNL | IXON;
+  cooked.c_oflag |= OPOST;
+  cooked.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
+  ::cfsetspeed(&cooked, B38400);
+  ASSERT_EQ(::tcsetattr(pty.slave(), TCSANOW, &cooked), 0);
+
+  RecordingOwner owner;
+  SerialPort port;
+  ASSERT_TRUE(Open(port, owner, 1, pty.path())) << port.OpenError();
+  EXPECT_TRUE(port.OpenError().empty());
+  EXPECT_TRUE(owner.Errors().empty());
+
+  termios line{};
+  ASSERT_EQ(::tcgetattr(pty.slave(), &line), 0);
+  EXPECT_EQ(::cfgetospeed(&line), static_cast<speed_t>(B9600));
+  EXPECT_EQ(line.c_cflag & (CSIZE | PARENB | CSTOPB | CRTSCTS), static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(line.c_cflag & (CLOCAL | CREAD), static_cast<tcflag_t>(CLOCAL | CREAD));
+  EXPECT_EQ(line.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(line.c_iflag & (ICRNL | IXON | IXOFF), 0u);
+  EXPECT_EQ(line.c_oflag & OPOST, 0u);
+
+  // A pseudo-terminal counts no line errors.
+  EXPECT_FALSE(port.LineErrorsCounted());
+  EXPECT_EQ(port.LineErrorCount(), 0u);
+}
+
+TEST(SerialPortTest, SettingsTheLineDoesNotTakeAreReportedAndThePortStaysOpen) {
+  Pty pty;
+  RecordingOwner owner;
+  {
+    // A pseudo-terminal keeps 8 data bits without parity whatever it is told.
+    SerialPort port;
+    EXPECT_TRUE(Open(port, owner, 4, pty.path(), 9600, 'E', 7));
+    const std::vector<std::string> errors = owner.Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0],
+              "WARNING:  tcsetattr() Failed with the following error: \n"
+              "the line did not take the settings 9600 baud 7E1, it reads back 9600 baud 8N1\n"
+              "Port: 4\n");
+    EXPECT_TRUE(port.StartMonitor());
+  }
+  SerialPort port;
+  EXPECT_TRUE(Open(port, owner, 2, pty.path(), 12345));
+  const std::vector<std::string> errors = owner.Errors();
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(
+      errors[1],
+      "WARNING:  cfsetspeed() Failed with the following error: \nInvalid argument (12345 baud)\nPort: 2\n");
+}
+
+TEST(SerialPortTest, BytesFlowBothWaysInOrderAndAWriteKeepsQueuedInput) {
+  Pty pty;
+  RecordingOwner owner;
+  SerialPort port;
+  ASSERT_TRUE(Open(port, owner, 2, pty.path())) << port.OpenError();
+
+  // Three bytes arrive together before the monitor runs; a write in the
+  // meantime must not throw them away.
+  pty.Send({0x02, 0x00, 0xFF});
+  port.WriteByte(0x06);
+  port.WriteByte(0x15);
+  EXPECT_EQ(pty.Receive(2), (std::vector<uint8_t>{0x06, 0x15}));
+
+  ASSERT_TRUE(port.StartMonitor());
+  EXPECT_TRUE(port.StartMonitor());  // already running: no second thread
+  const std::vector<std::pair<uint8_t, unsigned>> expected{{0x02, 2}, {0x00, 2}, {0xFF, 2}};
+  EXPECT_EQ(owner.WaitForBytes(3), expected);
+
+  pty.Send({0x41});
+  EXPECT_EQ(owner.WaitForBytes(4).back(), (std::pair<uint8_t, unsigned>{0x41, 2}));
+  EXPECT_TRUE(owner.Errors().empty());
+}
+
+TEST(SerialPortTest, ALineHeldOpenCannotBeOpenedAgain) {
+  Pty pty;
+  RecordingOwner owner;
+  auto first = std::make_unique<SerialPort>();
+  ASSERT_TRUE(Open(*first, owner, 1, pty.path())) << first->OpenError();
+
+  SerialPort second;
+  EXPECT_FALSE(Open(second, owner, 1, pty.path()));
+  // The lock refuses it, or for a user other than the superuser already
+  // the tty's exclusive mark.
+  const std::string error = second.OpenError();
+  EXPECT_TRUE(error ==
+                  pty.path() + ": Resource temporarily unavailable (the line is in use by another program)" ||
+              error == pty.path() + ": Device or resource busy (the line is in use by another program)")
+      << error;
+
+  first.reset();
+  EXPECT_TRUE(Open(second, owner, 1, pty.path())) << second.OpenError();
+  EXPECT_TRUE(owner.Errors().empty());
+}
+
+TEST(SerialPortTest, OpeningAgainMovesThePortToTheNewLine) {
+  Pty old;
+  Pty fresh;
+  RecordingOwner owner;
+  SerialPort port;
+  ASSERT_TRUE(Open(port, owner, 1, old.path()));
+  ASSERT_TRUE(port.StartMonitor());
+  old.Send({0x01});
+  ASSERT_EQ(owner.WaitForBytes(1).size(), 1u);
+
+  ASSERT_TRUE(Open(port, owner, 3, fresh.path())) << port.OpenError();
+  ASSERT_TRUE(port.StartMonitor());
+  old.Send({0x77});
+  fresh.Send({0x03});
+  const std::vector<std::pair<uint8_t, unsigned>> expected{{0x01, 1}, {0x03, 3}};
+  EXPECT_EQ(owner.WaitForBytes(2), expected);
+  port.WriteByte(0x04);
+  EXPECT_EQ(fresh.Receive(1), std::vector<uint8_t>{0x04});
+
+  // The old line was let go: another port may have it now.
+  SerialPort other;
+  EXPECT_TRUE(Open(other, owner, 1, old.path())) << other.OpenError();
+}
+
+TEST(SerialPortTest, DestructionEndsTheMonitorWhileBytesKeepArriving) {
+  Pty pty;
+  ASSERT_EQ(::fcntl(pty.master(), F_SETFL, O_NONBLOCK), 0);
+  RecordingOwner owner(100us);  // slower than the sender: input never runs dry
+  auto port = std::make_unique<SerialPort>();
+  ASSERT_TRUE(Open(*port, owner, 1, pty.path()));
+  ASSERT_TRUE(port->StartMonitor());
+
+  std::atomic<bool> stop{false};
+  std::thread sender([&] {
+    const std::vector<uint8_t> burst(64, 0x55);
+    while (!stop.load()) {
+      if (::write(pty.master(), burst.data(), burst.size()) < 0) std::this_thread::sleep_for(1ms);
+    }
+  });
+  owner.WaitForBytes(200);
+  EXPECT_GE(owner.ByteCount(), 200u);
+
+  const HangGuard guard(10);
+  const Clock::time_point start = Clock::now();
+  port.reset();
+  EXPECT_LT(Clock::now() - start, 2s);
+  const std::size_t delivered = owner.ByteCount();
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(owner.ByteCount(), delivered);  // nothing after the destructor returned
+  stop.store(true);
+  sender.join();
+}
+
+TEST(SerialPortTest, TheOtherEndClosingIsReportedOnceAndDoesNotSpin) {
+  Pty pty;
+  RecordingOwner owner;
+  SerialPort port;
+  ASSERT_TRUE(Open(port, owner, 2, pty.path()));
+  ASSERT_TRUE(port.StartMonitor());
+  pty.Send({0x10, 0x11});
+  ASSERT_EQ(owner.WaitForBytes(2).size(), 2u);
+
+  const std::clock_t cpuBefore = std::clock();
+  pty.CloseMaster();
+  const std::vector<std::string> errors = owner.WaitForErrors(1);
+  std::this_thread::sleep_for(500ms);
+  const double cpuSeconds = static_cast<double>(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
+  EXPECT_LT(cpuSeconds, 0.4);  // a spinning monitor would use the whole half second
+  ASSERT_EQ(owner.Errors().size(), 1u);
+  EXPECT_EQ(errors[0],
+            "WARNING:  poll() Failed with the following error: \n"
+            "the line was hung up (the device was removed or its other end closed)\nPort: 2\n");
+
+  port.WriteByte(0x06);  // the dead line is reported, not waited on
+  EXPECT_EQ(owner.WaitForErrors(2).size(), 2u);
+}
+
+TEST(SerialPortDeathTest, PortNumberAndOwnerAreCheckedInEveryBuild) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  RecordingOwner owner;
+  SerialPort port;
+  EXPECT_DEATH(Open(port, owner, 5, "/dev/null"), "serialport: assertion failed: portnr > 0 && portnr < 5");
+  EXPECT_DEATH(Open(port, owner, 0, "/dev/null"), "serialport: assertion failed: portnr > 0 && portnr < 5");
+  EXPECT_DEATH(port.OpenPort(nullptr, 1, "/dev/null", 9600, 'N', 8, 1, kEventMask, kWriteBufferSize),
+               "serialport: assertion failed: pPortOwner != NULL");
+}
+
+}  // namespace
+}  // namespace ferli
