@@ -6,6 +6,7 @@
 #include "cli_options.h"
 #include "file_commands.h"
 #include "keys_command.h"
+#include "link_commands.h"
 #include "register_command.h"
 
 namespace {
@@ -19,6 +20,9 @@ constexpr const char* kHelp =
     "  keys      run the register on a key string and print its printout and display\n"
     "  evaluate  write the CSV evaluation of a programming-data file or readout\n"
     "  macro     write the keystroke macro that programs a register with a file's data\n"
+    "  readout   read a register's memory out over a serial line and file it\n"
+    "  program   program a register over a serial line with a file's data\n"
+    "  send      type a macro file on a register over a serial line\n"
     "  register  be a register on a serial line or pseudo-terminal, for testing the PC side\n"
     "\n"
     "Common options:\n"
@@ -53,6 +57,9 @@ int main(int argc, char** argv) {
   if (command == "keys") return RunKeysCommand(rest, options);
   if (command == "evaluate") return RunEvaluateCommand(rest, options);
   if (command == "macro") return RunMacroCommand(rest, options);
+  if (command == "readout") return RunReadoutCommand(rest, options);
+  if (command == "program") return RunProgramCommand(rest, options);
+  if (command == "send") return RunSendCommand(rest, options);
   if (command == "register") return RunRegisterCommand(rest, options);
   return UsageError("unknown command '" + command + "'");
 }

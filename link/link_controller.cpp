@@ -295,8 +295,13 @@ void RegisterLink::StoreReadout(std::optional<uint8_t>& result) {
     return;
   }
   result = Send(TransferSumByte());
+  ++readoutsStored_;
   ResetLink();
   RefreshArticleLabels();
+}
+
+bool RegisterLink::TransferInProgress() const {
+  return gImage.run.linkState != 0 || TransferPhase() != 0 || clockSendPending_ != 0;
 }
 
 // Reads the next character to send; a carriage return and the character

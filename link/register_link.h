@@ -83,6 +83,10 @@ class RegisterLink {
   void SetLineErrorCounter(std::function<uint32_t()> counter) { lineErrorCounter_ = std::move(counter); }
 
   uint8_t LastSent() const { return lastSent_; }
+  // A transfer, or the clock setting after one, is still under way.
+  bool TransferInProgress() const;
+  // Readouts stored and acknowledged since the link was made.
+  unsigned ReadoutsStored() const { return readoutsStored_; }
   const std::string& MacroPath() const { return macroPath_; }
   const std::string& PendingDelete() const { return pendingDelete_; }
 
@@ -128,6 +132,7 @@ class RegisterLink {
   uint32_t previousClockTime_ = 0;
   std::function<uint32_t()> lineErrorCounter_;
   uint32_t lineErrorsAtReadoutStart_ = 0;
+  unsigned readoutsStored_ = 0;
 };
 
 // The label number (1..30) of register key k on the front panel.

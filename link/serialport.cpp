@@ -433,13 +433,11 @@ void SerialPort::MonitorThread() {
           break;
         }
         if (got == 0) break;  // nothing more for now, or hung up (below)
-        for (ssize_t i = 0; i < got; ++i) {
-          if (m_bShutdown.load()) {
-            m_bThreadAlive.store(false);
-            return;
-          }
-          m_pPortOwner->SerialChar(buffer[static_cast<std::size_t>(i)], m_portnr);
+        if (m_bShutdown.load()) {
+          m_bThreadAlive.store(false);
+          return;
         }
+        m_pPortOwner->SerialChars(buffer.data(), static_cast<std::size_t>(got), m_portnr);
       }
     }
     if (readFailed) break;

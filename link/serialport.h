@@ -32,6 +32,11 @@ class SerialPortOwner {
  public:
   virtual ~SerialPortOwner() = default;
   virtual void SerialChar(uint8_t byte, unsigned portnr) = 0;
+  // The bytes of one read, in order; an owner may take them over in one
+  // hand-off. Returns once all of them have been handled.
+  virtual void SerialChars(const uint8_t* bytes, std::size_t count, unsigned portnr) {
+    for (std::size_t i = 0; i < count; ++i) SerialChar(bytes[i], portnr);
+  }
   virtual void ReportPortError(const std::string& text) = 0;  // "Application Error" box text
 };
 

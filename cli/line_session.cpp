@@ -1,0 +1,128 @@
+#include "line_session.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "pc_text.h"
+#include "register_image.h"
+#include "transfer_engine.h"
+#include "transfer_protocol.h"
+
+namespace ferli::cli {
+
+namespace {
+
+// What the link shows when a port cannot be opened, and on Linux the reason.
+constexpr const char* kPortNotOpened[] = {
+    "Die Initialisierung der Schnittstelle war nicht erfolg-",
+    "reich. W\xE4hlen Sie eine der anderen drei angebotenen",
+    "Schnittstellen. Sollte keine der angebotenen Schnitt-",
+    "stellen angesprochen werden k\xF6nnen. pr\xFC" "fen Sie im",
+    "Ger\xE4temanager Ihres Computers, welcher Name f\xFCr die",
+    "Schnittstelle vergeben wurde. Korrigieren Sie diesen,",
+    "Wenn der Name oberhalb von COM4 liegen sollte. Weitere",
+    "Infos hierzu finden Sie in unserer Bedienungsanleitung.",
+};
+
+}  // namespace
+
+LineSession::LineSession(KeySession& session) : session_(session) {}
+
+LineSession::~LineSession() {
+  {
+    // A byte the monitor thread is still handing over must not wait for a
+    // loop that has ended, or the port could not end its thread.
+    const std::lock_guard<std::mutex> lock(handOff_);
+    closing_ = true;
+  }
+  changed_.notify_all();
+}
+
+bool LineSession::Open(const std::string& device) {
+  if (!port_.OpenPort(this, 1, device, 9600, 'N', 8, 1, 9, 512) || !port_.StartMonitor()) {
+    for (const char* line : kPortNotOpened) std::printf("%s\n", Windows1252ToUtf8(line).c_str());
+    std::printf("%s\n", port_.OpenError().c_str());
+    return false;
+  }
+  session_.Link().SetLineErrorCounter([this] { return static_cast<uint32_t>(port_.LineErrorCount()); });
+  return true;
+}
+
+void LineSession::SerialChar(uint8_t byte, unsigned portnr) { SerialChars(&byte, 1, portnr); }
+
+void LineSession::SerialChars(const uint8_t* bytes, std::size_t count, unsigned) {
+  std::unique_lock<std::mutex> lock(handOff_);
+  changed_.wait(lock, [this] { return count_ == 0 || closing_; });
+  if (closing_) return;
+  bytes_ = bytes;
+  count_ = count;
+  changed_.notify_all();
+  changed_.wait(lock, [this] { return count_ == 0 || closing_; });
+}
+
+void LineSession::ReportPortError(const std::string& text) {
+  std::fprintf(stderr, "Application Error: %s", text.c_str());
+}
+
+void LineSession::Send(std::optional<uint8_t> byte) {
+  if (byte) port_.WriteByte(*byte);
+}
+
+void LineSession::HandleByte(uint8_t byte) {
+  Send(session_.Link().ReceiveChar(byte));
+  ShowProgress();
+}
+
+void LineSession::PrintNewLines() {
+  RecordingPanel& panel = session_.Panel();
+  if (panel.messages.size() < messagesPrinted_) messagesPrinted_ = 0;
+  if (panel.transferLines.size() < transferLinesPrinted_) transferLinesPrinted_ = 0;
+  auto printFrom = [this](const std::vector<std::string>& lines, std::size_t& printed) {
+    if (printed < lines.size() && progressShown_) {
+      std::fputc('\n', stderr);
+      progressShown_ = false;
+    }
+    for (; printed < lines.size(); ++printed) std::printf("%s\n", Windows1252ToUtf8(lines[printed]).c_str());
+  };
+  printFrom(panel.transferLines, transferLinesPrinted_);
+  printFrom(panel.messages, messagesPrinted_);
+  std::fflush(stdout);
+}
+
+void LineSession::ShowProgress() {
+  const uint32_t count = TransferCount();
+  if (TransferPhase() != 4 || count % 512 != 0) return;
+  const uint32_t total = gImage.deviceMemory[0] == kShortFormMarker ? kShortReadoutBytes : kFullReadoutBytes;
+  const unsigned filled = static_cast<unsigned>(40ull * count / total);
+  std::fprintf(stderr, "\r[%-40.*s] %5u / %u", static_cast<int>(filled), "========================================",
+               static_cast<unsigned>(count), static_cast<unsigned>(total));
+  progressShown_ = true;
+}
+
+void LineSession::RunTransfer() {
+  using Clock = std::chrono::steady_clock;
+  auto nextTick = Clock::now();
+  bool started = false;
+  for (;;) {
+    std::unique_lock<std::mutex> lock(handOff_);
+    if (changed_.wait_until(lock, nextTick, [this] { return count_ != 0; })) {
+      // Every byte in order, each answered before the next is looked at.
+      for (std::size_t i = 0; i < count_; ++i) HandleByte(bytes_[i]);
+      count_ = 0;
+      lock.unlock();
+      changed_.notify_all();
+      continue;
+    }
+    lock.unlock();
+    nextTick += std::chrono::milliseconds(kTickMilliseconds);
+    Send(session_.Link().Tick());
+    PrintNewLines();
+    const bool inProgress = session_.Link().TransferInProgress();
+    started = started || inProgress;
+    if (started && !inProgress) break;
+  }
+  if (progressShown_) std::fputc('\n', stderr);
+  PrintNewLines();
+}
+
+}  // namespace ferli::cli

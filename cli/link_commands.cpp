@@ -1,0 +1,161 @@
+#include "link_commands.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include "console_register.h"
+#include "desktop_settings.h"
+#include "line_session.h"
+#include "pc_clock.h"
+
+namespace ferli::cli {
+
+const char* const kReadoutHelp =
+    "Usage: ferli [--settings FILE] [--clock T] readout --device DEV [--folder DIR]\n"
+    "\n"
+    "Reads a register's memory out over the serial line DEV (\"Hole Kassendaten\")\n"
+    "and files it as a readout in DIR (default: the settings' readout folder, else\n"
+    "the current directory), with its CSV evaluation beside it. Prints the\n"
+    "notices as they appear and the names of the stored files; a progress bar\n"
+    "goes to stderr while the bytes flow. The register gets its acknowledgement\n"
+    "only once the files are safely stored. Exit 0 when stored, 1 otherwise.\n";
+
+const char* const kProgramHelp =
+    "Usage: ferli [--settings FILE] [--clock T] program --device DEV FILE\n"
+    "\n"
+    "Loads FILE and programs the register on the serial line DEV with its\n"
+    "programming data (\"Programmiere Kasse\"): the keystroke macro is written\n"
+    "beside FILE, typed on the register byte by byte, and the register's clock is\n"
+    "set afterwards.\n";
+
+const char* const kSendHelp =
+    "Usage: ferli [--settings FILE] [--clock T] send --device DEV FILE.tst\n"
+    "\n"
+    "Types the macro file on the register on the serial line DEV (\"Makro senden\"),\n"
+    "then sets the register's clock.\n";
+
+namespace {
+
+struct LineOptions {
+  std::string device;
+  std::string folder;
+  std::vector<std::string> files;
+};
+
+int ParseLineOptions(const std::vector<std::string>& args, CommonOptions& options, const char* help,
+                     bool allowFolder, LineOptions& line, bool& helpShown) {
+  helpShown = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string error;
+    if (TakeCommonOption(args, i, options, error)) {
+      if (!error.empty()) return UsageError(error);
+    } else if (args[i] == "--help") {
+      std::fputs(help, stdout);
+      helpShown = true;
+      return kExitSuccess;
+    } else if (args[i] == "--device" || (allowFolder && args[i] == "--folder")) {
+      if (i + 1 >= args.size()) return UsageError(args[i] + " needs a value");
+      (args[i] == "--device" ? line.device : line.folder) = args[i + 1];
+      ++i;
+    } else if (args[i].size() > 1 && args[i][0] == '-') {
+      return UsageError("unknown option " + args[i]);
+    } else {
+      line.files.push_back(args[i]);
+    }
+  }
+  if (line.device.empty()) return UsageError("--device DEV is needed");
+  return kExitSuccess;
+}
+
+// A transfer runs in real time: without --clock the register sees the
+// running PC clock, as the desktop program's register does.
+void FollowWallClock(const CommonOptions& options) {
+  if (!options.clock) SetPcClock(nullptr);
+}
+
+std::set<std::string> FilesIn(const std::string& folder) {
+  std::set<std::string> names;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, ignored)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+}  // namespace
+
+int RunReadoutCommand(const std::vector<std::string>& args, CommonOptions options) {
+  LineOptions line;
+  bool helpShown = false;
+  if (const int parsed = ParseLineOptions(args, options, kReadoutHelp, true, line, helpShown); parsed != 0) {
+    return parsed;
+  }
+  if (helpShown) return kExitSuccess;
+  if (!line.files.empty()) return UsageError("readout takes no FILE");
+
+  KeySession session(options.clock.value_or(LocalWallClockSeconds()));
+  FollowWallClock(options);
+  if (!ApplySettings(session, options)) return kExitFailure;
+  if (!line.folder.empty()) {
+    std::vector<std::string> notices;
+    session.Link().Settings().readoutFolder = line.folder;
+    CompleteReadoutFolder(session.Link().Settings().readoutFolder, notices);
+  }
+  session.Start("");
+  session.TakePrinted();
+  LineSession transfer(session);
+  if (!transfer.Open(line.device)) return kExitFailure;
+
+  const std::string folder = session.Link().Settings().readoutFolder;
+  const std::set<std::string> before = FilesIn(folder);
+  session.Link().StartReadout();
+  transfer.RunTransfer();
+  if (session.Link().ReadoutsStored() == 0) return Failure("the readout was not stored");
+  for (const std::string& name : FilesIn(folder)) {
+    if (before.count(name) == 0 && name.rfind("ferli_tmp", 0) != 0) std::printf("stored %s%s\n", folder.c_str(), name.c_str());
+  }
+  return kExitSuccess;
+}
+
+namespace {
+
+int RunMacroTransfer(const std::vector<std::string>& args, CommonOptions options, const char* help, int mode) {
+  LineOptions line;
+  bool helpShown = false;
+  if (const int parsed = ParseLineOptions(args, options, help, false, line, helpShown); parsed != 0) return parsed;
+  if (helpShown) return kExitSuccess;
+  if (line.files.size() != 1) return UsageError("expected exactly one FILE");
+  const std::string& file = line.files[0];
+
+  KeySession session(options.clock.value_or(LocalWallClockSeconds()));
+  FollowWallClock(options);
+  if (!ApplySettings(session, options)) return kExitFailure;
+  if (mode == 1) {
+    if (const int started = StartFromFile(session, file); started != kExitSuccess) return started;
+  } else {
+    session.Start("");
+    std::FILE* macro = std::fopen(file.c_str(), "rb");
+    if (macro == nullptr) return Failure("cannot read " + file);
+    std::fclose(macro);
+  }
+  session.TakePrinted();
+  LineSession transfer(session);
+  if (!transfer.Open(line.device)) return kExitFailure;
+  session.Link().StartMacroSend(file, mode);
+  transfer.RunTransfer();
+  if (!session.Panel().messages.empty()) return Failure("the transfer did not end as it should");
+  return kExitSuccess;
+}
+
+}  // namespace
+
+int RunProgramCommand(const std::vector<std::string>& args, CommonOptions options) {
+  return RunMacroTransfer(args, options, kProgramHelp, 1);
+}
+
+int RunSendCommand(const std::vector<std::string>& args, CommonOptions options) {
+  return RunMacroTransfer(args, options, kSendHelp, 2);
+}
+
+}  // namespace ferli::cli

@@ -1,0 +1,103 @@
+// A ferli process started by a test, its stdout on a pipe; killed if it
+// outlives the test. Every wait is bounded, so no test can hang on it.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace ferli::test {
+
+using Clock = std::chrono::steady_clock;
+inline constexpr auto kPatience = std::chrono::seconds(10);
+
+// A child process with its stdout on a pipe; killed if it outlives the test.
+class Child {
+ public:
+  explicit Child(const std::vector<std::string>& args, std::chrono::seconds patience = kPatience)
+      : patience_(patience) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    std::vector<std::string> all = {FERLI_BINARY};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : all) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, FERLI_BINARY, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    out_ = pipeEnds[0];
+  }
+  ~Child() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) close(out_);
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  bool Started() const { return pid_ > 0; }
+
+  // The next line of its output, or nothing when none comes in time.
+  std::optional<std::string> ReadLine() {
+    const Clock::time_point until = Clock::now() + patience_;
+    for (;;) {
+      if (const std::size_t end = buffered_.find('\n'); end != std::string::npos) {
+        std::string line = buffered_.substr(0, end);
+        buffered_.erase(0, end + 1);
+        return line;
+      }
+      if (!WaitReadable(out_, until)) return std::nullopt;
+      char bytes[256];
+      const ssize_t count = read(out_, bytes, sizeof bytes);
+      if (count <= 0) return std::nullopt;
+      buffered_.append(bytes, static_cast<std::size_t>(count));
+    }
+  }
+
+  // Its exit status, or nothing when it does not end in time.
+  std::optional<int> Wait() {
+    const Clock::time_point until = Clock::now() + patience_;
+    while (Clock::now() < until) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+  }
+
+  static bool WaitReadable(int fd, Clock::time_point until) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    if (left <= 0) return false;
+    pollfd pfd{fd, POLLIN, 0};
+    return poll(&pfd, 1, static_cast<int>(left)) > 0;
+  }
+
+ private:
+  std::chrono::seconds patience_;
+  pid_t pid_ = -1;
+  int out_ = -1;
+  std::string buffered_;
+};
+
+}  // namespace ferli::test

@@ -1,0 +1,181 @@
+// The PC side against a register on the other end of a pseudo-terminal:
+// `ferli readout`, `ferli program` and `ferli send` against `ferli register`,
+// both as the user runs them.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "programming_file.h"
+#include "register_fixture.h"
+#include "register_image.h"
+#include "scenario.h"
+#include "scratch_folder.h"
+
+namespace ferli::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PcRun {
+  std::optional<int> exit;
+  std::vector<std::string> lines;
+  bool Has(const std::string& text) const {
+    for (const std::string& line : lines) {
+      if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+};
+
+PcRun Finish(Child& child) {
+  PcRun run;
+  while (const auto line = child.ReadLine()) run.lines.push_back(*line);
+  run.exit = child.Wait();
+  return run;
+}
+
+class LinkEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder.Made());
+    fs::create_directory(folder.Path("archiv"));
+  }
+
+  // A register with a tenant heading, an article and a journal of one
+  // receipt, saved as the file the register on the line starts from.
+  std::string RegisterFile() {
+    Scenario scenario;
+    SetDeviceText(HeadingLine(0), prog::kTextSize, "SOMMERFEST 2024");
+    ProgramArticle(0, {.key = 0, .name = "BIER", .prices = {250, kNoPrice, kNoPrice}});
+    FinishProgramming();
+    uint8_t* journal = gImage.deviceMemory.data() + mem::kJournal;
+    const uint8_t records[][5] = {{255, 0x95, 0x83, 0xE4, 0x65},  // 03.03.2024 14:05:09
+                                  {0, 2, 3, 250, 0},
+                                  {0, 0x1F, 100, 0x00, 0x05}};  // same receipt: no time of its own
+    for (std::size_t i = 0; i < 3; ++i) std::copy(records[i], records[i] + 5, journal + 5 * i);
+    WriteTripleU16(gImage.deviceMemory.data() + mem::kSystemBlock + sys::kJournalCount, 3);
+    const std::string path = folder.Path("kasse.fer");
+    EXPECT_EQ(WriteProgrammingFile(path), 0);
+    return path;
+  }
+
+  // Starts `ferli register --pty` with the options; returns the line's path.
+  std::string StartRegister(std::vector<std::string> options) {
+    std::vector<std::string> args = {"--clock", "2026-12-18T12:00:00", "register", "--pty"};
+    args.insert(args.end(), options.begin(), options.end());
+    line.emplace(args, std::chrono::seconds(15));
+    EXPECT_TRUE(line->Started());
+    const auto path = line->ReadLine();
+    EXPECT_TRUE(path.has_value());
+    return path.value_or("");
+  }
+
+  PcRun Pc(std::vector<std::string> args) {
+    Child pc(args, std::chrono::seconds(15));
+    EXPECT_TRUE(pc.Started());
+    return Finish(pc);
+  }
+
+  PcRun Readout(const std::string& device, const std::string& into) {
+    return Pc({"readout", "--device", device, "--folder", into});
+  }
+
+  ScratchFolder folder;
+  std::optional<Child> line;
+};
+
+TEST_F(LinkEndToEnd, AReadoutIsStoredNamedEvaluatedAndAcknowledged) {
+  const std::string device = StartRegister({"--load", RegisterFile()});
+  const PcRun pc = Readout(device, folder.Path("archiv"));
+  EXPECT_EQ(pc.exit, 0);
+  const std::string name = "SOMMERFEST_2024_20240303_140509_20240303_140509_12345";
+  EXPECT_TRUE(pc.Has("stored " + folder.Path("archiv/") + name + ".GOBD")) << [&] { std::string all; for (const auto& l : pc.lines) all += l + "|"; return all; }();
+  const fs::path stored = folder.Folder() / "archiv" / (name + ".GOBD");
+  ASSERT_TRUE(fs::exists(stored));
+  EXPECT_EQ(fs::file_size(stored), 65536u);
+  EXPECT_EQ(fs::status(stored).permissions() & (fs::perms::owner_write | fs::perms::group_write), fs::perms::none);
+  EXPECT_NE(folder.Read("archiv/" + name + ".csv").find("BIER ;UMSATZ ;3 ;2,50 ;7,50"), std::string::npos);
+  const PcRun reg = Finish(*line);
+  EXPECT_TRUE(reg.Has("readout acknowledged"));
+}
+
+TEST_F(LinkEndToEnd, ASecondReadoutOfTheSameDataIsNotStoredOverTheFirst) {
+  const std::string file = RegisterFile();
+  const std::string device = StartRegister({"--load", file});
+  PcRun first = Readout(device, folder.Path("archiv"));
+  ASSERT_EQ(first.exit, 0);
+  Finish(*line);
+  const std::string again = StartRegister({"--load", file});
+  const PcRun second = Readout(again, folder.Path("archiv"));
+  EXPECT_EQ(second.exit, 1);
+  EXPECT_TRUE(second.Has("Die Datei wurde nicht gespeichert!"));
+  EXPECT_TRUE(Finish(*line).Has("readout not acknowledged"));
+}
+
+struct Fault {
+  std::vector<std::string> registerOptions;
+  std::string message;  // a line of the notice the PC shows
+};
+
+class LinkFaults : public LinkEndToEnd, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(LinkFaults, EndWithTheirNoticeAndNoAcknowledgement) {
+  std::vector<std::string> options = GetParam().registerOptions;
+  options.insert(options.end(), {"--load", RegisterFile()});
+  const std::string device = StartRegister(options);
+  const PcRun pc = Readout(device, folder.Path("archiv"));
+  EXPECT_EQ(pc.exit, 1);
+  EXPECT_TRUE(pc.Has(GetParam().message)) << GetParam().message;
+  EXPECT_FALSE(fs::exists(folder.Path("archiv/SOMMERFEST_2024_20240303_140509_20240303_140509_12345.GOBD")));
+  EXPECT_FALSE(Finish(*line).Has("readout acknowledged"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfers, LinkFaults,
+    ::testing::Values(
+        // one flipped data byte: the check byte fails, the silence limit ends it
+        Fault{{"--flip", "100"}, "Es findet kein Datenaustausch statt."},
+        Fault{{"--stop-after", "1000"}, "Es findet kein Datenaustausch statt."},
+        Fault{{"--no-answer"}, "Bitte \xC3\xBC" "berpr\xC3\xBC" "fen Sie die Verbindung zwischen Computer"},
+        Fault{{"--answer", "0x15"}, "Bitte \xC3\xBC" "berpr\xC3\xBC" "fen Softwareversion des Druckers."}));
+
+TEST_F(LinkEndToEnd, AReadoutFolderThatCannotBeWrittenIsReported) {
+  const std::string device = StartRegister({"--load", RegisterFile()});
+  const PcRun pc = Readout(device, folder.Path("kasse.fer"));  // a file, not a folder
+  EXPECT_EQ(pc.exit, 1);
+  EXPECT_TRUE(pc.Has("Die Datei ferli_tmp.GOBD kann nicht ge\xC3\xB6" "ffnet werden."));
+}
+
+TEST_F(LinkEndToEnd, ProgrammingARegisterGivesItTheFilesProgrammingDataAndTheClock) {
+  const std::string file = RegisterFile();
+  const std::string device = StartRegister({"--save", folder.Path("programmed.fer")});
+  const PcRun pc = Pc({"--clock", "2024-03-03T14:05:09", "program", "--device", device, file});
+  EXPECT_EQ(pc.exit, 0);
+  EXPECT_TRUE(pc.Has("Programmierung gestartet."));
+  const PcRun reg = Finish(*line);
+  EXPECT_TRUE(reg.Has("clock set 03.03.2024 14:05:"));
+  const std::string original = folder.Read("kasse.fer");
+  const std::string programmed = folder.Read("programmed.fer");
+  ASSERT_EQ(programmed.size(), original.size());
+  // The programming area: settings, key map, articles, texts.
+  EXPECT_EQ(programmed.substr(1, mem::kProgrammingAreaSize - 1), original.substr(1, mem::kProgrammingAreaSize - 1));
+}
+
+TEST_F(LinkEndToEnd, AMacroByteEchoedWronglyIsSentAgainUntilItComesBack) {
+  // 18 keys count when played: line ends and "$" do not.
+  const std::string macro = folder.Write("kopf.tst", "l101e58293eHALLOe\r\nl$");
+  const std::string device = StartRegister({"--bad-echo", "3", "--save", folder.Path("after.fer")});
+  const PcRun pc = Pc({"send", "--device", device, macro});
+  EXPECT_EQ(pc.exit, 0);
+  const PcRun reg = Finish(*line);
+  EXPECT_TRUE(reg.Has("keys played: 18")) << ::testing::PrintToString(reg.lines);
+  ASSERT_EQ(folder.Read("after.fer").size(), kProgrammingFileSize);
+  EXPECT_EQ(folder.Read("after.fer").substr(prog::kHeadingLines, 6), std::string("HALLO\0", 6));
+}
+
+}  // namespace
+}  // namespace ferli::test
