@@ -40,7 +40,8 @@ const char* const kRegisterHelp =
     "                   the path that the PC side opens\n"
     "  --load FILE      start from a programming-data file, readout or macro\n"
     "  --save FILE      save the programming data when the register ends\n"
-    "  --baud RATE      send at most RATE/10 bytes per second (0, the default: as\n"
+    "  --baud RATE      pace the line as one at RATE baud would (10 bits a byte),\n"
+    "                   both ways (0, the default: as\n"
     "                   fast as the line takes them)\n"
     "  --stay           keep answering after a transfer (end it with Ctrl-C)\n"
     "Faults, for testing the PC side:\n"
@@ -259,11 +260,13 @@ class Sender {
  public:
   explicit Sender(unsigned baud) : bytesPerSecond_(baud / 10.0) {}
 
-  void Add(std::span<const uint8_t> bytes) {
+  // Queues bytes; the pace of a new queue starts at start (the moment the
+  // byte they answer was in, so that waits do not add up).
+  void Add(std::span<const uint8_t> bytes, Clock::time_point start = Clock::now()) {
     if (Empty()) {
       queue_.clear();
       sent_ = 0;
-      paceStart_ = Clock::now();
+      paceStart_ = start;
       pacedCount_ = 0;
     }
     queue_.insert(queue_.end(), bytes.begin(), bytes.end());
@@ -272,20 +275,21 @@ class Sender {
   void Drop() { sent_ = queue_.size(); }
 
   // Bytes the pace allows now, and in wait the time until one more is due.
-  std::size_t Allowed(Clock::time_point now, milliseconds& wait) const {
+  std::size_t Allowed(Clock::time_point now, std::chrono::microseconds& wait) const {
     const std::size_t waiting = queue_.size() - sent_;
     if (bytesPerSecond_ <= 0.0) return waiting;
     const double elapsed = std::chrono::duration<double>(now - paceStart_).count();
-    const auto due = static_cast<std::size_t>(elapsed * bytesPerSecond_) + 1;
+    // A byte is on the other end once its ten bits have gone over the line.
+    const auto due = static_cast<std::size_t>(elapsed * bytesPerSecond_);
     if (due > pacedCount_) return std::min(waiting, due - pacedCount_);
-    const double next = static_cast<double>(pacedCount_) / bytesPerSecond_ - elapsed;
-    wait = milliseconds(static_cast<long>(next * 1000.0) + 1);
+    const double next = static_cast<double>(pacedCount_ + 1) / bytesPerSecond_ - elapsed;
+    wait = std::chrono::microseconds(static_cast<long>(next * 1e6) + 1);
     return 0;
   }
 
   // Writes what the pace allows; false when the line is gone.
   bool Write(int fd, Clock::time_point now, bool& wrote) {
-    milliseconds unused{0};
+    std::chrono::microseconds unused{0};
     const std::size_t count = Allowed(now, unused);
     wrote = false;
     if (count == 0) return true;
@@ -341,6 +345,7 @@ void Serve(int fd, bool isPty, const RegisterOptions& options) {
   Clock::time_point lastWrite = lastActivity;
   bool answeredSinceRead = false;
   bool peerSeen = false;  // a pseudo-terminal hangs up until the PC opens it
+  Clock::time_point lineFree = lastActivity;  // when the PC's last byte was in
 
   while (gStopRequested == 0) {
     if (sender.Empty() && line.ReadoutPending()) sender.Add(line.NextReadoutChunk(kReadoutPiece));
@@ -367,12 +372,16 @@ void Serve(int fd, bool isPty, const RegisterOptions& options) {
       }
       timeout = std::min(timeout, limit - silent);
     }
-    milliseconds paceWait = kLongestPoll;
+    std::chrono::microseconds wait = timeout;
+    std::chrono::microseconds paceWait = kLongestPoll;
     const bool canWrite = !sender.Empty() && sender.Allowed(now, paceWait) > 0;
-    if (!sender.Empty() && !canWrite) timeout = std::min(timeout, paceWait);
+    if (!sender.Empty() && !canWrite) wait = std::min(wait, paceWait);
 
+    // The pace needs finer waits than milliseconds: a byte at 9600 baud
+    // takes 1.04 ms.
     pollfd pfd{fd, static_cast<short>(POLLIN | (canWrite ? POLLOUT : 0)), 0};
-    const int ready = poll(&pfd, 1, static_cast<int>(timeout.count()));
+    const timespec waitTime{static_cast<time_t>(wait.count() / 1000000), static_cast<long>(wait.count() % 1000000) * 1000};
+    const int ready = ppoll(&pfd, 1, &waitTime, nullptr);
     if (ready < 0) {
       if (errno == EINTR) continue;
       return;
@@ -383,10 +392,20 @@ void Serve(int fd, bool isPty, const RegisterOptions& options) {
       uint8_t bytes[256];
       const ssize_t count = read(fd, bytes, sizeof bytes);
       if (count > 0) {
+        // On a real line the PC's bytes take their time to arrive too; the
+        // register answers each only once it is in.
+        Clock::time_point in = now;
+        if (options.baud > 0) {
+          in = std::max(now, lineFree) + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                              static_cast<double>(count) * 10.0 / options.baud));
+          lineFree = in;
+          std::this_thread::sleep_until(in);
+          now = Clock::now();
+        }
         peerSeen = true;
         lastActivity = now;
         answeredSinceRead = false;
-        for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) sender.Add(line.Receive(bytes[i]));
+        for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) sender.Add(line.Receive(bytes[i]), in);
       } else if (count == 0 || (errno != EAGAIN && errno != EINTR)) {
         closed = true;
       }
