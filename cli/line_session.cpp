@@ -17,7 +17,7 @@ constexpr const char* kPortNotOpened[] = {
     "Die Initialisierung der Schnittstelle war nicht erfolg-",
     "reich. W\xE4hlen Sie eine der anderen drei angebotenen",
     "Schnittstellen. Sollte keine der angebotenen Schnitt-",
-    "stellen angesprochen werden k\xF6nnen. pr\xFC" "fen Sie im",
+    ("stellen angesprochen werden k\xF6nnen. pr\xFC" "fen Sie im"),
     "Ger\xE4temanager Ihres Computers, welcher Name f\xFCr die",
     "Schnittstelle vergeben wurde. Korrigieren Sie diesen,",
     "Wenn der Name oberhalb von COM4 liegen sollte. Weitere",
