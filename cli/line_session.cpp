@@ -10,21 +10,6 @@
 
 namespace ferli::cli {
 
-namespace {
-
-// What the link shows when a port cannot be opened, and on Linux the reason.
-constexpr const char* kPortNotOpened[] = {
-    "Die Initialisierung der Schnittstelle war nicht erfolg-",
-    "reich. W\xE4hlen Sie eine der anderen drei angebotenen",
-    "Schnittstellen. Sollte keine der angebotenen Schnitt-",
-    ("stellen angesprochen werden k\xF6nnen. pr\xFC" "fen Sie im"),
-    "Ger\xE4temanager Ihres Computers, welcher Name f\xFCr die",
-    "Schnittstelle vergeben wurde. Korrigieren Sie diesen,",
-    "Wenn der Name oberhalb von COM4 liegen sollte. Weitere",
-    "Infos hierzu finden Sie in unserer Bedienungsanleitung.",
-};
-
-}  // namespace
 
 LineSession::LineSession(KeySession& session) : session_(session) {}
 
@@ -36,15 +21,16 @@ LineSession::~LineSession() {
     closing_ = true;
   }
   changed_.notify_all();
+  // The port's monitor thread hands its bytes to this object: it ends first.
+  session_.Link().ClosePort();
 }
 
 bool LineSession::Open(const std::string& device) {
-  if (!port_.OpenPort(this, 1, device, 9600, 'N', 8, 1, 9, 512) || !port_.StartMonitor()) {
-    for (const char* line : kPortNotOpened) std::printf("%s\n", Windows1252ToUtf8(line).c_str());
-    std::printf("%s\n", port_.OpenError().c_str());
+  session_.Link().Settings().serialDevices[0] = device;
+  if (!session_.Link().ChooseComPort(1, this)) {
+    for (const std::string& line : session_.Panel().messages) std::printf("%s\n", Windows1252ToUtf8(line).c_str());
     return false;
   }
-  session_.Link().SetLineErrorCounter([this] { return static_cast<uint32_t>(port_.LineErrorCount()); });
   return true;
 }
 
@@ -64,9 +50,7 @@ void LineSession::ReportPortError(const std::string& text) {
   std::fprintf(stderr, "Application Error: %s", text.c_str());
 }
 
-void LineSession::Send(std::optional<uint8_t> byte) {
-  if (byte) port_.WriteByte(*byte);
-}
+void LineSession::Send(std::optional<uint8_t> byte) { session_.Link().SendToPort(byte); }
 
 void LineSession::HandleByte(uint8_t byte) {
   Send(session_.Link().ReceiveChar(byte));

@@ -46,9 +46,6 @@ class LineSession : public SerialPortOwner {
   std::size_t messagesPrinted_ = 0;
   std::size_t transferLinesPrinted_ = 0;
   bool progressShown_ = false;
-  // Last, so that it goes first: its monitor thread must end while the
-  // hand-off above still exists.
-  SerialPort port_;
 };
 
 }  // namespace ferli::cli

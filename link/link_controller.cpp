@@ -300,6 +300,48 @@ void RegisterLink::StoreReadout(std::optional<uint8_t>& result) {
   RefreshArticleLabels();
 }
 
+namespace {
+
+// What the link shows when a port cannot be opened.
+constexpr std::string_view kPortNotOpened[] = {
+    "Die Initialisierung der Schnittstelle war nicht erfolg-",
+    "reich. W\xE4hlen Sie eine der anderen drei angebotenen",
+    "Schnittstellen. Sollte keine der angebotenen Schnitt-",
+    ("stellen angesprochen werden k\xF6nnen. pr\xFC" "fen Sie im"),
+    "Ger\xE4temanager Ihres Computers, welcher Name f\xFCr die",
+    "Schnittstelle vergeben wurde. Korrigieren Sie diesen,",
+    "Wenn der Name oberhalb von COM4 liegen sollte. Weitere",
+    "Infos hierzu finden Sie in unserer Bedienungsanleitung.",
+};
+
+}  // namespace
+
+bool RegisterLink::ChooseComPort(unsigned n, SerialPortOwner* owner) {
+  if (n < 1 || n > settings_->serialDevices.size()) return false;
+  if (port_) return true;
+  auto port = std::make_unique<SerialPort>();
+  if (!port->OpenPort(owner, n, settings_->serialDevices[n - 1], 9600, 'N', 8, 1, 9, 512) || !port->StartMonitor()) {
+    AddMessageLines(kPortNotOpened);
+    // On Linux the device and the reason tell the user what to change.
+    panel_->AddMessage(port->OpenError());
+    panel_->ShowMessageList(true);
+    return false;
+  }
+  SerialPort* opened = port.get();
+  SetLineErrorCounter([opened] { return static_cast<uint32_t>(opened->LineErrorCount()); });
+  port_ = std::move(port);
+  return true;
+}
+
+void RegisterLink::SendToPort(std::optional<uint8_t> byte) {
+  if (byte && port_) port_->WriteByte(*byte);
+}
+
+void RegisterLink::ClosePort() {
+  SetLineErrorCounter(nullptr);
+  port_.reset();
+}
+
 bool RegisterLink::TransferInProgress() const {
   return gImage.run.linkState != 0 || TransferPhase() != 0 || clockSendPending_ != 0;
 }

@@ -17,6 +17,7 @@
 
 #include "desktop_settings.h"
 #include "register_panel.h"
+#include "serialport.h"
 
 namespace ferli {
 
@@ -78,6 +79,17 @@ class RegisterLink {
   void StartMacroSend(const std::string& path, int mode);
   // Gives the PC clock to the register.
   void ClockFromPc();
+
+  // Opens the serial line of port n (1..4, the device of the settings' COMn)
+  // at 9600 baud 8N1 and starts its monitor; the owner receives the bytes.
+  // A port that is open stays open. On failure the notice lines and the
+  // device's reason go to the message list and false is returned.
+  bool ChooseComPort(unsigned n, SerialPortOwner* owner);
+  // Writes a byte that Tick or ReceiveChar returned, when a port is open.
+  void SendToPort(std::optional<uint8_t> byte);
+  // Ends the port's monitor and closes the line.
+  void ClosePort();
+  bool PortOpen() const { return port_ != nullptr; }
   // The host's count of framing and overrun errors of the line (it only ever
   // grows); a readout during which it grew is not stored or acknowledged.
   void SetLineErrorCounter(std::function<uint32_t()> counter) { lineErrorCounter_ = std::move(counter); }
@@ -133,6 +145,7 @@ class RegisterLink {
   std::function<uint32_t()> lineErrorCounter_;
   uint32_t lineErrorsAtReadoutStart_ = 0;
   unsigned readoutsStored_ = 0;
+  std::unique_ptr<SerialPort> port_;
 };
 
 // The label number (1..30) of register key k on the front panel.

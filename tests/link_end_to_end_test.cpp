@@ -143,6 +143,13 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{{"--no-answer"}, "Bitte \xC3\xBC" "berpr\xC3\xBC" "fen Sie die Verbindung zwischen Computer"},
         Fault{{"--answer", "0x15"}, "Bitte \xC3\xBC" "berpr\xC3\xBC" "fen Softwareversion des Druckers."}));
 
+TEST_F(LinkEndToEnd, ALineThatCannotBeOpenedIsNamedWithItsReason) {
+  const PcRun pc = Readout(folder.Path("ttyS9"), folder.Path("archiv"));
+  EXPECT_EQ(pc.exit, 1);
+  EXPECT_TRUE(pc.Has("Die Initialisierung der Schnittstelle war nicht erfolg-"));
+  EXPECT_TRUE(pc.Has(folder.Path("ttyS9") + ": No such file or directory"));
+}
+
 TEST_F(LinkEndToEnd, AReadoutFolderThatCannotBeWrittenIsReported) {
   const std::string device = StartRegister({"--load", RegisterFile()});
   const PcRun pc = Readout(device, folder.Path("kasse.fer"));  // a file, not a folder
