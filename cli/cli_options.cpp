@@ -1,5 +1,6 @@
 #include "cli_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -70,6 +71,50 @@ bool TakeCommonOption(const std::vector<std::string>& args, std::size_t& i, Comm
     error = "--clock expects YYYY-MM-DDTHH:MM:SS, got \"" + value + "\"";
   }
   return true;
+}
+
+std::string CommandLine::Value(const std::string& option) const {
+  std::string value;
+  for (const auto& [name, given] : values) {
+    if (name == option) value = given;
+  }
+  return value;
+}
+
+bool CommandLine::Flag(const std::string& option) const {
+  return std::find(flags.begin(), flags.end(), option) != flags.end();
+}
+
+int ParseCommandLine(const std::vector<std::string>& args, const char* help, CommonOptions& options,
+                     CommandLine& line) {
+  auto listed = [](const std::vector<std::string>& names, const std::string& arg) {
+    return std::find(names.begin(), names.end(), arg) != names.end();
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    std::string error;
+    if (line.restArePositional && !line.positional.empty()) {
+      line.positional.push_back(arg);
+    } else if (TakeCommonOption(args, i, options, error)) {
+      if (!error.empty()) return UsageError(error);
+    } else if (arg == "--help") {
+      std::fputs(help, stdout);
+      return kHelpShown;
+    } else if (listed(line.valueOptions, arg)) {
+      if (i + 1 >= args.size()) return UsageError(arg + " needs a value");
+      line.values.emplace_back(arg, args[++i]);
+    } else if (listed(line.flagOptions, arg)) {
+      line.flags.push_back(arg);
+    } else if (arg == "--" && line.restArePositional) {
+      line.positional.insert(line.positional.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+      break;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return UsageError("unknown option " + arg);
+    } else {
+      line.positional.push_back(arg);
+    }
+  }
+  return kExitSuccess;
 }
 
 int UsageError(const std::string& message) {

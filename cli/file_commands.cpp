@@ -28,55 +28,25 @@ const char* const kMacroHelp =
 
 namespace {
 
-struct FileCommand {
-  std::string output;
-  std::string input;
-};
-
-// Parses [-o OUT] FILE; returns kExitSuccess or a usage error.
-int ParseFileCommand(const std::vector<std::string>& args, CommonOptions& options, const char* help,
-                     FileCommand& command, bool& helpShown) {
-  helpShown = false;
-  std::vector<std::string> positional;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string error;
-    if (TakeCommonOption(args, i, options, error)) {
-      if (!error.empty()) return UsageError(error);
-    } else if (args[i] == "--help") {
-      std::fputs(help, stdout);
-      helpShown = true;
-      return kExitSuccess;
-    } else if (args[i] == "-o" || args[i] == "--output") {
-      if (i + 1 >= args.size()) return UsageError(args[i] + " needs a file");
-      command.output = args[++i];
-    } else if (args[i].size() > 1 && args[i][0] == '-') {
-      return UsageError("unknown option " + args[i]);
-    } else {
-      positional.push_back(args[i]);
-    }
-  }
-  if (positional.size() != 1) return UsageError("expected exactly one FILE");
-  command.input = positional[0];
-  return kExitSuccess;
-}
-
 template <typename Produce>
 int RunFileCommand(const std::vector<std::string>& args, CommonOptions options, const char* help,
                    const char* extension, Produce produce) {
-  FileCommand command;
-  bool helpShown = false;
-  if (const int parsed = ParseFileCommand(args, options, help, command, helpShown); parsed != kExitSuccess) {
-    return parsed;
+  CommandLine line;
+  line.valueOptions = {"-o", "--output"};
+  if (const int parsed = ParseCommandLine(args, help, options, line); parsed != kExitSuccess) {
+    return parsed == kHelpShown ? kExitSuccess : parsed;
   }
-  if (helpShown) return kExitSuccess;
-  if (command.output.empty()) command.output = WithExtension(command.input, extension);
-  if (command.output == command.input) return UsageError("the output would replace " + command.input + "; use -o");
+  if (line.positional.size() != 1) return UsageError("expected exactly one FILE");
+  const std::string input = line.positional[0];
+  std::string output = line.Value("-o").empty() ? line.Value("--output") : line.Value("-o");
+  if (output.empty()) output = WithExtension(input, extension);
+  if (output == input) return UsageError("the output would replace " + input + "; use -o");
 
   KeySession session(options.clock.value_or(LocalWallClockSeconds()));
   if (!ApplySettings(session, options)) return kExitFailure;
-  if (const int started = StartFromFile(session, command.input); started != kExitSuccess) return started;
+  if (const int started = StartFromFile(session, input); started != kExitSuccess) return started;
   session.TakePrinted();
-  if (!WriteOutput(command.output, produce(session))) return Failure("cannot write " + command.output);
+  if (!WriteOutput(output, produce(session))) return Failure("cannot write " + output);
   return kExitSuccess;
 }
 

@@ -53,34 +53,18 @@ void PrintDisplay(const KeySession& session) {
 }  // namespace
 
 int RunKeysCommand(const std::vector<std::string>& args, CommonOptions options) {
-  std::string loadPath;
-  std::string savePath;
-  bool trace = false;
-  std::string keys;
-  std::size_t i = 0;
-  for (; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    std::string error;
-    if (TakeCommonOption(args, i, options, error)) {
-      if (!error.empty()) return UsageError(error);
-    } else if (arg == "--help") {
-      std::fputs(kKeysHelp, stdout);
-      return kExitSuccess;
-    } else if (arg == "--trace") {
-      trace = true;
-    } else if (arg == "--load" || arg == "--save") {
-      if (i + 1 >= args.size()) return UsageError(arg + " needs a file");
-      (arg == "--load" ? loadPath : savePath) = args[++i];
-    } else if (arg == "--") {
-      ++i;
-      break;
-    } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
-      return UsageError("keys: unknown option " + arg);
-    } else {
-      break;
-    }
+  CommandLine line;
+  line.valueOptions = {"--load", "--save"};
+  line.flagOptions = {"--trace"};
+  line.restArePositional = true;
+  if (const int parsed = ParseCommandLine(args, kKeysHelp, options, line); parsed != kExitSuccess) {
+    return parsed == kHelpShown ? kExitSuccess : parsed;
   }
-  for (; i < args.size(); ++i) keys += args[i];
+  const std::string loadPath = line.Value("--load");
+  const std::string savePath = line.Value("--save");
+  const bool trace = line.Flag("--trace");
+  std::string keys;
+  for (const std::string& part : line.positional) keys += part;
 
   std::vector<KeyStep> steps;
   std::string error;

@@ -37,34 +37,14 @@ const char* const kSendHelp =
 
 namespace {
 
-struct LineOptions {
-  std::string device;
-  std::string folder;
-  std::vector<std::string> files;
-};
-
-int ParseLineOptions(const std::vector<std::string>& args, CommonOptions& options, const char* help,
-                     bool allowFolder, LineOptions& line, bool& helpShown) {
-  helpShown = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string error;
-    if (TakeCommonOption(args, i, options, error)) {
-      if (!error.empty()) return UsageError(error);
-    } else if (args[i] == "--help") {
-      std::fputs(help, stdout);
-      helpShown = true;
-      return kExitSuccess;
-    } else if (args[i] == "--device" || (allowFolder && args[i] == "--folder")) {
-      if (i + 1 >= args.size()) return UsageError(args[i] + " needs a value");
-      (args[i] == "--device" ? line.device : line.folder) = args[i + 1];
-      ++i;
-    } else if (args[i].size() > 1 && args[i][0] == '-') {
-      return UsageError("unknown option " + args[i]);
-    } else {
-      line.files.push_back(args[i]);
-    }
-  }
-  if (line.device.empty()) return UsageError("--device DEV is needed");
+// Parses the options of a link command: --device, and --folder where allowed.
+int ParseLinkCommand(const std::vector<std::string>& args, const char* help, bool withFolder, CommonOptions& options,
+                     CommandLine& line) {
+  line.valueOptions = {"--device"};
+  if (withFolder) line.valueOptions.push_back("--folder");
+  const int parsed = ParseCommandLine(args, help, options, line);
+  if (parsed != kExitSuccess) return parsed;
+  if (line.Value("--device").empty()) return UsageError("--device DEV is needed");
   return kExitSuccess;
 }
 
@@ -86,26 +66,26 @@ std::set<std::string> FilesIn(const std::string& folder) {
 }  // namespace
 
 int RunReadoutCommand(const std::vector<std::string>& args, CommonOptions options) {
-  LineOptions line;
-  bool helpShown = false;
-  if (const int parsed = ParseLineOptions(args, options, kReadoutHelp, true, line, helpShown); parsed != 0) {
-    return parsed;
+  CommandLine line;
+  if (const int parsed = ParseLinkCommand(args, kReadoutHelp, true, options, line); parsed != kExitSuccess) {
+    return parsed == kHelpShown ? kExitSuccess : parsed;
   }
-  if (helpShown) return kExitSuccess;
-  if (!line.files.empty()) return UsageError("readout takes no FILE");
+  if (!line.positional.empty()) return UsageError("readout takes no FILE");
+  const std::string device = line.Value("--device");
+  const std::string folderOption = line.Value("--folder");
 
   KeySession session(options.clock.value_or(LocalWallClockSeconds()));
   FollowWallClock(options);
   if (!ApplySettings(session, options)) return kExitFailure;
-  if (!line.folder.empty()) {
+  if (!folderOption.empty()) {
     std::vector<std::string> notices;
-    session.Link().Settings().readoutFolder = line.folder;
+    session.Link().Settings().readoutFolder = folderOption;
     CompleteReadoutFolder(session.Link().Settings().readoutFolder, notices);
   }
   session.Start("");
   session.TakePrinted();
   LineSession transfer(session);
-  if (!transfer.Open(line.device)) return kExitFailure;
+  if (!transfer.Open(device)) return kExitFailure;
 
   const std::string folder = session.Link().Settings().readoutFolder;
   const std::set<std::string> before = FilesIn(folder);
@@ -121,12 +101,12 @@ int RunReadoutCommand(const std::vector<std::string>& args, CommonOptions option
 namespace {
 
 int RunMacroTransfer(const std::vector<std::string>& args, CommonOptions options, const char* help, int mode) {
-  LineOptions line;
-  bool helpShown = false;
-  if (const int parsed = ParseLineOptions(args, options, help, false, line, helpShown); parsed != 0) return parsed;
-  if (helpShown) return kExitSuccess;
-  if (line.files.size() != 1) return UsageError("expected exactly one FILE");
-  const std::string& file = line.files[0];
+  CommandLine line;
+  if (const int parsed = ParseLinkCommand(args, help, false, options, line); parsed != kExitSuccess) {
+    return parsed == kHelpShown ? kExitSuccess : parsed;
+  }
+  if (line.positional.size() != 1) return UsageError("expected exactly one FILE");
+  const std::string& file = line.positional[0];
 
   KeySession session(options.clock.value_or(LocalWallClockSeconds()));
   FollowWallClock(options);
@@ -141,7 +121,7 @@ int RunMacroTransfer(const std::vector<std::string>& args, CommonOptions options
   }
   session.TakePrinted();
   LineSession transfer(session);
-  if (!transfer.Open(line.device)) return kExitFailure;
+  if (!transfer.Open(line.Value("--device"))) return kExitFailure;
   session.Link().StartMacroSend(file, mode);
   transfer.RunTransfer();
   if (!session.Panel().messages.empty()) return Failure("the transfer did not end as it should");

@@ -108,49 +108,31 @@ std::optional<std::size_t> ParseNumber(const std::string& text, std::size_t max)
   return value;
 }
 
-int ParseOptions(const std::vector<std::string>& args, CommonOptions& common, RegisterOptions& options,
-                 bool& helpShown) {
-  helpShown = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    std::string error;
-    if (TakeCommonOption(args, i, common, error)) {
-      if (!error.empty()) return UsageError(error);
-      continue;
-    }
-    if (arg == "--help") {
-      std::fputs(kRegisterHelp, stdout);
-      helpShown = true;
-      return kExitSuccess;
-    }
-    if (arg == "--pty") {
-      options.pty = true;
-    } else if (arg == "--no-answer") {
-      options.faults.noAnswer = true;
-    } else if (arg == "--stay") {
-      options.stay = true;
-    } else if (arg == "--device" || arg == "--load" || arg == "--save" || arg == "--answer" ||
-               arg == "--flip" || arg == "--stop-after" || arg == "--bad-echo" || arg == "--baud") {
-      if (i + 1 >= args.size()) return UsageError("register: " + arg + " needs a value");
-      const std::string& value = args[++i];
-      if (arg == "--device") {
-        options.device = value;
-      } else if (arg == "--load") {
-        options.loadPath = value;
-      } else if (arg == "--save") {
-        options.savePath = value;
-      } else {
-        const std::size_t max = arg == "--answer" ? 255 : arg == "--baud" ? 4000000 : 0xFFFFFFFF;
-        const std::optional<std::size_t> number = ParseNumber(value, max);
-        if (!number) return UsageError("register: " + arg + " expects a number, got \"" + value + "\"");
-        if (arg == "--answer") options.faults.answer = static_cast<uint8_t>(*number);
-        if (arg == "--flip") options.faults.flipOffset = *number;
-        if (arg == "--stop-after") options.faults.stopAfter = *number;
-        if (arg == "--bad-echo") options.faults.badEcho = static_cast<unsigned>(*number);
-        if (arg == "--baud") options.baud = static_cast<unsigned>(*number);
-      }
+int ParseOptions(const std::vector<std::string>& args, CommonOptions& common, RegisterOptions& options) {
+  CommandLine line;
+  line.valueOptions = {"--device", "--load", "--save", "--answer", "--flip", "--stop-after", "--bad-echo", "--baud"};
+  line.flagOptions = {"--pty", "--no-answer", "--stay"};
+  if (const int parsed = ParseCommandLine(args, kRegisterHelp, common, line); parsed != kExitSuccess) return parsed;
+  if (!line.positional.empty()) return UsageError("register: unexpected argument " + line.positional[0]);
+  options.pty = line.Flag("--pty");
+  options.faults.noAnswer = line.Flag("--no-answer");
+  options.stay = line.Flag("--stay");
+  for (const auto& [option, value] : line.values) {
+    if (option == "--device") {
+      options.device = value;
+    } else if (option == "--load") {
+      options.loadPath = value;
+    } else if (option == "--save") {
+      options.savePath = value;
     } else {
-      return UsageError("register: unexpected argument " + arg);
+      const std::size_t max = option == "--answer" ? 255 : option == "--baud" ? 4000000 : 0xFFFFFFFF;
+      const std::optional<std::size_t> number = ParseNumber(value, max);
+      if (!number) return UsageError("register: " + option + " expects a number, got \"" + value + "\"");
+      if (option == "--answer") options.faults.answer = static_cast<uint8_t>(*number);
+      if (option == "--flip") options.faults.flipOffset = *number;
+      if (option == "--stop-after") options.faults.stopAfter = *number;
+      if (option == "--bad-echo") options.faults.badEcho = static_cast<unsigned>(*number);
+      if (option == "--baud") options.baud = static_cast<unsigned>(*number);
     }
   }
   if (options.pty == !options.device.empty()) {
@@ -442,10 +424,8 @@ void Serve(int fd, bool isPty, const RegisterOptions& options) {
 
 int RunRegisterCommand(const std::vector<std::string>& args, CommonOptions common) {
   RegisterOptions options;
-  bool helpShown = false;
-  if (const int parsed = ParseOptions(args, common, options, helpShown);
-      parsed != kExitSuccess || helpShown) {
-    return parsed;
+  if (const int parsed = ParseOptions(args, common, options); parsed != kExitSuccess) {
+    return parsed == kHelpShown ? kExitSuccess : parsed;
   }
 
   KeySession session(common.clock.value_or(LocalWallClockSeconds()));
