@@ -117,16 +117,6 @@ constexpr std::array<std::string_view, 4> kProgrammingStartedLines = {
     "Vorgang beendet ist.",
 };
 
-// A display line as the panel's label shows it: "&" doubled.
-std::string LabelText(const uint8_t* line) {
-  std::string out;
-  for (const char* c = reinterpret_cast<const char*>(line); *c != 0; ++c) {
-    out += *c;
-    if (*c == '&') out += '&';
-  }
-  return out;
-}
-
 // The folder part of the receive path, which ends in the temporary name.
 std::string FolderOfReceivePath() {
   const std::string& path = ReceivePath();
@@ -153,11 +143,6 @@ void RegisterLink::AddMessageLines(std::span<const std::string_view> lines) {
 
 void RegisterLink::AddTransferLines(std::span<const std::string_view> lines) {
   for (const std::string_view line : lines) panel_->AddTransferLine(std::string(line));
-}
-
-void RegisterLink::RefreshDisplayLines() {
-  panel_->SetDisplayLine1(LabelText(PcLine1()));
-  panel_->SetDisplayLine2(LabelText(PcLine2()));
 }
 
 // An empty setting stands for the current folder; storing a readout needs a

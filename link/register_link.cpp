@@ -248,6 +248,11 @@ void RegisterLink::RefreshPanel() {
     for (; line != nullptr; line = NextStripLine()) panel_->AddStripLine(StripLineForPanel(line));
     panel_->ShowStrip(true);
   }
+  RefreshDisplayLines();
+}
+
+// The display lines as the panel's labels show them: "&" doubled.
+void RegisterLink::RefreshDisplayLines() {
   panel_->SetDisplayLine1(DoubledAmpersands(PcText(PcLine1())));
   panel_->SetDisplayLine2(DoubledAmpersands(PcText(PcLine2())));
 }
