@@ -12,6 +12,7 @@
 
 #include "desktop_settings.h"
 #include "function_dispatcher.h"
+#include "macro_file.h"
 #include "pc_clock.h"
 #include "readout_file.h"
 #include "register_image.h"
@@ -446,6 +447,23 @@ void RegisterLink::AnswerEcho(uint8_t c, std::optional<uint8_t>& result) {
     DeletePendingFile();
     clockSendPending_ = 1;
   }
+}
+
+void RegisterLink::StartMacroSend(const std::string& path, int mode) {
+  if (path.size() >= 256 || (mode != 1 && mode != 2)) return;
+  macroPath_ = MacroPathFor(path);
+  pendingDelete_.clear();
+  if (mode == 1) {
+    if (!WriteProgrammingMacro(macroPath_)) {
+      // An older macro of the same name must not be typed in its place; with
+      // no file to open the transfer ends after the handshake.
+      macroPath_.clear();
+    } else if (settings_->hideMacroFiles) {
+      pendingDelete_ = macroPath_;
+    }
+  }
+  gImage.run.linkJob = kJobKeystrokes;
+  gImage.run.linkState = link_state::kStartRequested;
 }
 
 }  // namespace ferli
