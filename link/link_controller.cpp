@@ -281,6 +281,7 @@ void RegisterLink::StoreReadout(std::optional<uint8_t>& result) {
     return;
   }
   result = Send(TransferSumByte());
+  drainAfterSend_ = true;
   ++readoutsStored_;
   ResetLink();
   RefreshArticleLabels();
@@ -320,7 +321,12 @@ bool RegisterLink::ChooseComPort(unsigned n, SerialPortOwner* owner) {
 }
 
 void RegisterLink::SendToPort(std::optional<uint8_t> byte) {
-  if (byte && port_) port_->WriteByte(*byte);
+  if (!byte || !port_) return;
+  port_->WriteByte(*byte);
+  // The acknowledgement lets the register delete its data: it must have
+  // left the line before anything else happens.
+  if (drainAfterSend_) port_->Drain();
+  drainAfterSend_ = false;
 }
 
 void RegisterLink::ClosePort() {

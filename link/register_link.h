@@ -146,6 +146,7 @@ class RegisterLink {
   uint32_t lineErrorsAtReadoutStart_ = 0;
   unsigned readoutsStored_ = 0;
   std::unique_ptr<SerialPort> port_;
+  bool drainAfterSend_ = false;  // the acknowledgement of a stored readout is on its way
 };
 
 // The label number (1..30) of register key k on the front panel.

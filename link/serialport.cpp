@@ -451,6 +451,11 @@ void SerialPort::MonitorThread() {
   m_bThreadAlive.store(false);
 }
 
+void SerialPort::Drain() {
+  const std::lock_guard<std::mutex> lock(m_csPortLock);
+  if (m_hComm >= 0) ::tcdrain(m_hComm);
+}
+
 void SerialPort::WriteByte(uint8_t byte) {
   std::string failure;
   {
