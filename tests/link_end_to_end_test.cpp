@@ -14,6 +14,7 @@
 #include "register_image.h"
 #include "scenario.h"
 #include "scratch_folder.h"
+#include "transfer_protocol.h"
 
 namespace ferli::test {
 namespace {
@@ -101,6 +102,29 @@ TEST_F(LinkEndToEnd, AReadoutIsStoredNamedEvaluatedAndAcknowledged) {
   EXPECT_NE(folder.Read("archiv/" + name + ".csv").find("BIER ;UMSATZ ;3 ;2,50 ;7,50"), std::string::npos);
   const PcRun reg = Finish(*line);
   EXPECT_TRUE(reg.Has("readout acknowledged"));
+}
+
+TEST_F(LinkEndToEnd, AShortFormReadoutIsConvertedAndStored) {
+  // A register of the older kind: first byte 1, its numbers big-endian, and
+  // here no single records.
+  Scenario scenario;
+  SetDeviceText(HeadingLine(0), prog::kTextSize, "SOMMERFEST 2024");
+  SaveArea(Area::ProgrammingData);
+  gImage.deviceMemory[0] = kShortFormMarker;
+  uint8_t* deviceNumber = gImage.deviceMemory.data() + mem::kSystemBlock + sys::kDeviceNumber;
+  for (int copy = 0; copy < 3; ++copy) {
+    deviceNumber[2 * copy] = 0x30;  // 12345, high byte first
+    deviceNumber[2 * copy + 1] = 0x39;
+  }
+  ASSERT_EQ(WriteProgrammingFile(folder.Path("alt.fer")), 0);
+
+  const std::string device = StartRegister({"--load", folder.Path("alt.fer")});
+  const PcRun pc = Readout(device, folder.Path("archiv"));
+  EXPECT_EQ(pc.exit, 0);
+  const std::string stored = folder.Read("archiv/SOMMERFEST_2024_OHNE_EINZELDATEN_12345.fer");
+  ASSERT_EQ(stored.size(), 65536u);
+  EXPECT_EQ(stored[0], 2);
+  EXPECT_TRUE(Finish(*line).Has("readout acknowledged"));
 }
 
 TEST_F(LinkEndToEnd, ASecondReadoutOfTheSameDataIsNotStoredOverTheFirst) {
