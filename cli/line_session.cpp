@@ -46,8 +46,22 @@ void LineSession::SerialChars(const uint8_t* bytes, std::size_t count, unsigned)
   changed_.wait(lock, [this] { return count_ == 0 || closing_; });
 }
 
+// The port reports on the thread that met the error; the text waits for the
+// main loop, which prints it while a transfer runs. A register that hangs up
+// once the transfer is over is no error of the transfer.
 void LineSession::ReportPortError(const std::string& text) {
-  std::fprintf(stderr, "Application Error: %s", text.c_str());
+  const std::lock_guard<std::mutex> lock(handOff_);
+  portErrors_.push_back(text);
+}
+
+void LineSession::PrintPortErrors(bool duringTransfer) {
+  std::vector<std::string> errors;
+  {
+    const std::lock_guard<std::mutex> lock(handOff_);
+    errors.swap(portErrors_);
+  }
+  if (!duringTransfer) return;
+  for (const std::string& text : errors) std::fprintf(stderr, "Application Error: %s", text.c_str());
 }
 
 void LineSession::Send(std::optional<uint8_t> byte) { session_.Link().SendToPort(byte); }
@@ -90,8 +104,14 @@ void LineSession::RunTransfer() {
   for (;;) {
     std::unique_lock<std::mutex> lock(handOff_);
     if (changed_.wait_until(lock, nextTick, [this] { return count_ != 0; })) {
-      // Every byte in order, each answered before the next is looked at.
-      for (std::size_t i = 0; i < count_; ++i) HandleByte(bytes_[i]);
+      // The monitor thread waits until its bytes are handled, so they stay
+      // valid while the lock is free (an answer's write may report an error,
+      // which takes the lock).
+      const uint8_t* bytes = bytes_;
+      const std::size_t count = count_;
+      lock.unlock();
+      for (std::size_t i = 0; i < count; ++i) HandleByte(bytes[i]);
+      lock.lock();
       count_ = 0;
       lock.unlock();
       changed_.notify_all();
@@ -102,6 +122,7 @@ void LineSession::RunTransfer() {
     Send(session_.Link().Tick());
     PrintNewLines();
     const bool inProgress = session_.Link().TransferInProgress();
+    PrintPortErrors(inProgress);
     started = started || inProgress;
     if (started && !inProgress) break;
   }

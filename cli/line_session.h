@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "key_session.h"
 #include "serialport.h"
@@ -36,6 +37,7 @@ class LineSession : public SerialPortOwner {
   void Send(std::optional<uint8_t> byte);
   void PrintNewLines();
   void ShowProgress();
+  void PrintPortErrors(bool duringTransfer);
 
   KeySession& session_;
   std::mutex handOff_;
@@ -43,6 +45,7 @@ class LineSession : public SerialPortOwner {
   const uint8_t* bytes_ = nullptr;  // the bytes handed over, owned by the monitor thread
   std::size_t count_ = 0;
   bool closing_ = false;
+  std::vector<std::string> portErrors_;  // queued by the monitor thread, guarded by handOff_
   std::size_t messagesPrinted_ = 0;
   std::size_t transferLinesPrinted_ = 0;
   bool progressShown_ = false;
