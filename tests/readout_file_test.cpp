@@ -119,6 +119,18 @@ std::array<uint8_t, prog::kTextSize> HeadingOf(const std::string& text) { return
 
 class ReadoutFileTest : public ::testing::Test {
  protected:
+  // The file the readout tests probe: these bytes, or a folder in its place.
+  std::string Probe(const Bytes& content, bool directory) {
+    const std::string path = scratch_ / "probe.GOBD";
+    fs::remove_all(path);
+    if (directory) {
+      fs::create_directory(path);
+    } else {
+      WriteBytes(path, content);
+    }
+    return path;
+  }
+
   void SetUp() override {
     ASSERT_TRUE(scratch_.Made());
     StartRegister("");
@@ -329,13 +341,7 @@ TEST_F(ReadoutFileTest, ChecksumTest) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string path = scratch_ / "probe.GOBD";
-    fs::remove_all(path);
-    if (c.directory) {
-      fs::create_directory(path);
-    } else {
-      WriteBytes(path, c.content);
-    }
+    const std::string path = Probe(c.content, c.directory);
     SetLine1("ANDERS");
     ShowNow();
     EXPECT_EQ(TestReadoutChecksum(path), c.result);
@@ -363,13 +369,7 @@ TEST_F(ReadoutFileTest, IdentifierTest) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string path = scratch_ / "probe.GOBD";
-    fs::remove_all(path);
-    if (c.directory) {
-      fs::create_directory(path);
-    } else {
-      WriteBytes(path, c.content);
-    }
+    const std::string path = Probe(c.content, c.directory);
     EXPECT_EQ(TestReadoutIdentifier(path), c.result);
   }
   EXPECT_EQ(TestReadoutIdentifier(scratch_ / "missing.GOBD"), kIdentifierNoFile);
