@@ -9,6 +9,20 @@ CoreHooks& Hooks() {
   return hooks;
 }
 
+void ClearEntryNow() {
+  if (Hooks().clearEntry != nullptr) Hooks().clearEntry();
+}
+
+void RunNumberEntry() {
+  if (Hooks().numberEntry != nullptr) Hooks().numberEntry();
+}
+
+uint32_t EnteredAmount() { return Hooks().entryAmount != nullptr ? Hooks().entryAmount() : 0; }
+
+void RunPinEntry() {
+  if (Hooks().pinEntry != nullptr) Hooks().pinEntry();
+}
+
 void ResetLinkState() {
   RunState& run = gImage.run;
   run.linkState = 0;

@@ -36,6 +36,13 @@ struct CoreHooks {
 
 CoreHooks& Hooks();
 
+// The entry routines as the core calls them; without the function layer
+// installed they do nothing (and the amount is 0).
+void ClearEntryNow();
+void RunNumberEntry();
+uint32_t EnteredAmount();
+void RunPinEntry();
+
 // Brings the link to its idle state: no transfer, no link job.
 void ResetLinkState();
 

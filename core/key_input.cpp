@@ -78,18 +78,14 @@ void DispatchToFunctionLayer() {
   }
 }
 
-void ClearEntryRoutine() {
-  if (Hooks().clearEntry != nullptr) Hooks().clearEntry();
-}
-
 void StartNumberEntry() {
   RunState& run = Run();
   run.mode = kModeNumberEntry;
   run.entryKind = 6;  // an amount
   run.entryLimit = 6;
-  ClearEntryRoutine();
+  ClearEntryNow();
   SetLine2("EINGABE        ");
-  if (Hooks().numberEntry != nullptr) Hooks().numberEntry();
+  RunNumberEntry();
 }
 
 // The total as the status display's line 1 shows it, in the currency
@@ -205,7 +201,7 @@ void HandleTooLittleKey() {
 
 void HandleTenderedAmount() {
   RunState& run = Run();
-  const uint32_t tendered = Hooks().entryAmount != nullptr ? Hooks().entryAmount() : 0;
+  const uint32_t tendered = EnteredAmount();
   const uint32_t total = DisplayedTotal();
   if (tendered < total) {
     run.mode = kModeTooLittle;
@@ -224,7 +220,7 @@ void HandleTenderedAmount() {
 void HandleNumberEntryKey() {
   RunState& run = Run();
   if (run.key == key::kSecondCurrency && ExchangeRate() != 10000) {
-    run.changeAmount = Hooks().entryAmount != nullptr ? Hooks().entryAmount() : 0;
+    run.changeAmount = EnteredAmount();
     run.changeDivisor = run.displayDivisor;
     ToggleDisplayCurrency();
     return;
@@ -233,7 +229,7 @@ void HandleNumberEntryKey() {
   // was shown left its article behind, and the digits typed after it are an
   // amount again.
   if (!IsArticleKey(run.key) || run.articleOfKey >= prog::kArticleCount) {
-    if (Hooks().numberEntry != nullptr) Hooks().numberEntry();
+    RunNumberEntry();
     if (run.numberStatus == NumberStatus::Cancelled) {
       run.mode = kModeIdle;
       run.displayPending = 1;
@@ -241,7 +237,7 @@ void HandleNumberEntryKey() {
       if (run.receiptTotal == 0) {
         run.functionNumber = run.enteredNumber == 131 ? 0 : run.enteredNumber;
         run.firstCall = 1;
-        ClearEntryRoutine();
+        ClearEntryNow();
         DispatchToFunctionLayer();
       } else {
         HandleTenderedAmount();
@@ -252,7 +248,7 @@ void HandleNumberEntryKey() {
   // A number before an article key is the article's quantity in the receipt;
   // a number above 255 is ignored and the usual single unit is booked.
   if (run.calculatorMode != 0) {
-    const uint32_t whole = (Hooks().entryAmount != nullptr ? Hooks().entryAmount() : 0) / 100;
+    const uint32_t whole = EnteredAmount() / 100;
     if (whole <= 65535) {
       run.quantity = static_cast<uint16_t>(whole);
       run.quantityEntered = 1;
@@ -262,7 +258,7 @@ void HandleNumberEntryKey() {
     run.quantityEntered = 1;
   }
   BookArticle(run.articleOfKey);
-  ClearEntryRoutine();
+  ClearEntryNow();
   run.mode = kModeIdle;
   run.articleOfKey = prog::kNoArticle;
   run.displayPending = 1;
@@ -270,7 +266,7 @@ void HandleNumberEntryKey() {
 
 void HandlePinEntryKey() {
   RunState& run = Run();
-  if (Hooks().pinEntry != nullptr) Hooks().pinEntry();
+  RunPinEntry();
   if (run.pinStatus != 2) return;
   const uint16_t code = run.enteredNumber;
   const bool accepted = code != 0 && run.functionNumber != 171 &&

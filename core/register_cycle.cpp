@@ -97,14 +97,14 @@ void RegisterCycle() {
   }
   if (run.printJob != 0) RunPrintJob();
   if (run.mode == kModeNumberEntry && run.entryTimer == 0) {
-    if (Hooks().clearEntry != nullptr) Hooks().clearEntry();
+    ClearEntryNow();
     run.mode = kModeIdle;
     run.displayPending = 1;
   }
   if (run.receiptStarted == 0) {
     run.testOrder = 0;
     run.receiptStarted = 1;
-    if (Hooks().clearEntry != nullptr) Hooks().clearEntry();
+    ClearEntryNow();
     StartNewReceipt();
     run.displayPending = 1;
   }
