@@ -185,7 +185,7 @@ std::optional<uint8_t> RegisterLink::Tick() {
   if (tickCount_ % kTicksPerSecond == 0) {
     if (clockSendPending_ == 2) {
       clockSendPending_ = 0;
-      StartClockSend();
+      StartClockSend(PcClockSeconds());
       panel_->ClearMessages();
     }
     RefreshDisplayLines();

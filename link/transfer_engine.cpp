@@ -27,6 +27,7 @@ struct Receiver {
   uint8_t sum = 0;
   std::FILE* file = nullptr;
   std::string path;
+  std::array<uint8_t, kBrokenDownTimeSize> clock{};  // the time the clock phase sends
   // A write to the receive file failed: the file is gone and the readout
   // must not be taken for a stored one.
   bool writeFailed = false;
@@ -130,8 +131,7 @@ void ReceiveByte(uint8_t b) {
 
 void SendClockByte() {
   Receiver& e = Engine();
-  RunState& run = Run();
-  if (e.count < run.brokenDownTime.size()) run.outgoingRequest = run.brokenDownTime[e.count];
+  if (e.count < e.clock.size()) Run().outgoingRequest = e.clock[e.count];
   ++e.count;
   if (e.count >= kBrokenDownTimeSize) ResetLink();
 }
@@ -180,7 +180,8 @@ void StartReceiving() {
   e.count = 0;
 }
 
-void StartClockSend() {
+void StartClockSend(uint32_t seconds) {
+  DateFromSeconds(seconds, Engine().clock.data());
   Run().outgoingRequest = kClockFollows;
   Run().transferPhase = kPhaseClock;
   Engine().count = 0;

@@ -1,6 +1,6 @@
 // The register's side of a transfer between two registers, run by the
 // simulated register: it receives a readout stream into the temporary
-// readout file and answers the clock setting with the register's time. The
+// readout file and sends the PC clock in the clock setting. The
 // link controller (RegisterLink) feeds it every byte from the line and sends
 // what it asks for.
 #pragma once
@@ -52,8 +52,10 @@ uint8_t TransferPhase();
 // A file that cannot be created leaves everything as it was.
 void StartReceiving();
 // Asks for ")" to be sent; each byte the register answers is then answered
-// with the next of the six bytes of the register's broken-down time.
-void StartClockSend();
+// with the next of the six bytes of the given time (seconds since 1970):
+// second, minute, hour, day, month, year - 1970. The PC gives its own clock,
+// whatever the simulated register's clock shows after a macro was played.
+void StartClockSend(uint32_t seconds);
 // Link state, link job and phase to 0; the receive file is closed (what it
 // holds so far stays on disk) and the transfer count is 0.
 void ResetLink();
