@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "article_programming.h"
 #include "durable_file.h"
 #include "register_image.h"
 #include "text_format.h"
@@ -14,19 +15,19 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::size_t kPriceLevelTextSize = 14;  // 13 characters + NUL
+constexpr unsigned kCounters = 30;
+constexpr unsigned kNoPrice = 65535;  // a price level or combination without a price
 
 // The symbols of the shifted article keys "A" to "P", in key order.
 constexpr std::string_view kShiftedSymbols = "?!:=<>()&%#+-*/@";
 
+// The words that make the text entry delete instead of taking a text, as
+// they are typed ("LÖSCHEN" with the Ö key).
+constexpr std::string_view kDeleteWords[] = {"DEL", "L\\SCHEN", "DEL^ALL"};
+
 // A register text field up to its NUL, or all of it when it has none.
 std::string_view FieldText(const uint8_t* field, std::size_t size) {
   return {reinterpret_cast<const char*>(field), DeviceTextLength(field, size)};
-}
-
-// A heading or landlord line; an empty one is typed as "DEL", which empties
-// the line on the register.
-std::string LineOrDelete(const uint8_t* field) {
-  return field[0] == 0 ? std::string("DEL") : EncodeMacroText(FieldText(field, prog::kTextSize));
 }
 
 // An access code as it is typed: five digits. A configured value above
@@ -35,10 +36,6 @@ std::string TypedDigits(uint32_t code) {
   const unsigned digits = code < 100000u ? static_cast<unsigned>(code) : unsigned{TypedCode(code)};
   return FormatText("%05u", digits);
 }
-
-// The register's PIN is typed as five digits, leading zeros included: the
-// PIN prompt takes exactly five.
-std::string PinDigits() { return FormatText("%05u", unsigned{GetPin()}); }
 
 std::string Amount(unsigned cents) { return FormatText("%u.%02u", cents / 100u, cents % 100u); }
 
@@ -55,71 +52,185 @@ unsigned PrintModeOf(uint8_t flags) {
   return 1;
 }
 
+// A typed text that the text entry takes as a text: not empty, not only
+// blanks, not one of the delete words.
+bool TakenAsText(const std::string& keys) {
+  if (keys.find_first_not_of(static_cast<char>(key::kBar)) == std::string::npos) return false;
+  for (const std::string_view word : kDeleteWords) {
+    if (keys == word) return false;
+  }
+  return true;
+}
+
+// A character that was left out, as the notice shows it.
+std::string ShownChar(uint8_t c) {
+  if (c >= 0x20 && c < 0x7F) return FormatText("\"%c\"", static_cast<char>(c));
+  return FormatText("0x%02X", unsigned{c});
+}
+
+// The lines of the macro, and the notices of what it leaves out.
+class MacroWriter {
+ public:
+  explicit MacroWriter(std::vector<std::string>* notices) : notices_(notices) {}
+
+  void Line(const std::string& content) {
+    text_ += content;
+    text_ += kLineEnd;
+  }
+  void Notice(const std::string& field, const std::string& what) {
+    if (notices_ != nullptr) notices_->push_back(field + ": " + what);
+  }
+
+  // The keys of a text field; each character the register cannot type is
+  // named in a notice, once.
+  std::string Typed(std::string_view text, const std::string& field) {
+    std::string leftOut;
+    std::string keys = EncodeMacroText(text, &leftOut);
+    for (std::size_t i = 0; i < leftOut.size(); ++i) {
+      const char c = leftOut[i];
+      if (leftOut.find(c) < i) continue;  // each character once a field
+      Notice(field, "Zeichen " + ShownChar(static_cast<uint8_t>(c)) +
+                        " ausgelassen, die Kasse kann es nicht eingeben");
+    }
+    return keys;
+  }
+
+  // A heading or landlord line; an empty one is typed as "DEL", which
+  // empties the line on the register.
+  std::string LineOrDelete(const uint8_t* field, const std::string& name) {
+    const std::string keys = Typed(FieldText(field, prog::kTextSize), name);
+    return keys.empty() ? std::string("DEL") : keys;
+  }
+
+  void ArticleLine(unsigned k, unsigned a);
+  void OperatorLines();
+  void CurrencyLine(const std::string& pin);
+  std::string Pin();
+
+  const std::string& Text() const { return text_; }
+
+ private:
+  std::string text_;
+  std::vector<std::string>* notices_;
+};
+
 // The answers of the article dialogue for the article a on key k: the key,
 // the name, the three prices ("e" alone keeps a level at price 1), the print
-// mode, the counter and the combination item.
-std::string ArticleLine(unsigned k, unsigned a) {
+// mode, the counter and the combination item. The article dialogue takes a
+// new article only with a name and a price 1; without them the article is
+// left out, since the rest of its answers would reach the key choice.
+void MacroWriter::ArticleLine(unsigned k, unsigned a) {
   const uint8_t* article = ArticleBytes(a);
+  const std::string field = FormatText("Artikel auf Taste %u", k + 1);
+  const std::string name = Typed(FieldText(article + art::kName, prog::kTextSize), field);
+  const unsigned first = PriceOf(a, 0);
+  if (!TakenAsText(name)) {
+    Notice(field, "kein eingebbarer Name, Artikel ausgelassen");
+    return;
+  }
+  if (first > kLargestPrice) {
+    Notice(field, "Preis 1 " + Amount(first) + " nicht eingebbar, Artikel ausgelassen");
+    return;
+  }
   std::string line;
   line += static_cast<char>(key::kFirstArticle + k);
   line += ' ';
-  line += EncodeMacroText(FieldText(article + art::kName, prog::kTextSize));
-  line += 'e';
-  const unsigned first = PriceOf(a, 0);
+  line += name + "e";
   line += Amount(first) + "e";
   for (unsigned level = 1; level < 3; ++level) {
+    // Enter alone leaves the level without a price of its own: so it is
+    // for a level at price 1 and for one that has no price (65535). A
+    // price the dialogue refuses would make the next answers slide.
     const unsigned price = PriceOf(a, level);
-    line += price == first ? std::string("e") : Amount(price) + "e";
+    if (price != first && price > kLargestPrice && price != kNoPrice) {
+      Notice(field, FormatText("Preis %u ", level + 1) + Amount(price) + " nicht eingebbar, bleibt ohne Preis");
+    }
+    line += price == first || price > kLargestPrice ? std::string("e") : Amount(price) + "e";
   }
   line += FormatText("%ue", PrintModeOf(article[art::kFlags]));
-  line += FormatText("%ue", article[art::kCounter] + 1u);
-  if (article[art::kHasCombination] == 1) {
-    line += EncodeMacroText(FieldText(article + art::kCombinationName, prog::kTextSize));
+  if (article[art::kCounter] < kCounters) {
+    line += FormatText("%ue", article[art::kCounter] + 1u);
+  } else {
+    Notice(field, FormatText("Theke %u nicht eingebbar, bleibt Theke 1", article[art::kCounter] + 1u));
     line += 'e';
-    line += Amount(LoadU16(CombinationPriceBytes(a))) + "e";
+  }
+  const std::string combinationField = FormatText("Kombiartikel auf Taste %u", k + 1);
+  const std::string combination =
+      article[art::kHasCombination] == 1
+          ? Typed(FieldText(article + art::kCombinationName, prog::kTextSize), combinationField)
+          : std::string();
+  if (article[art::kHasCombination] == 1 && !TakenAsText(combination)) {
+    Notice(combinationField, "kein eingebbarer Name, Kombiartikel ausgelassen");
+  }
+  if (TakenAsText(combination)) {
+    line += combination + "e";
+    // Enter alone keeps the price the combination has: none on a cleared
+    // register, or that of a namesake.
+    const unsigned price = LoadU16(CombinationPriceBytes(a));
+    if (price > kLargestPrice && price != kNoPrice) {
+      Notice(combinationField, "Preis " + Amount(price) + " nicht eingebbar, bleibt ohne Preis");
+    }
+    line += price > kLargestPrice ? std::string("e") : Amount(price) + "e";
     line += (article[art::kCombinationFlags] & art::kFlagNoVoucher) != 0 ? "0e" : "1e";
   } else {
     line += 'e';
   }
-  return line;
+  Line(line);
 }
 
 // The answers of the operator dialogue for every operator that has a key.
-// Reading the records passes them through the working slot 0, which gets
-// its record back afterwards.
-void AppendOperatorLines(std::string& text) {
+// The dialogue stays on a field whose value it refuses, so an operator with
+// such a value is left out. Reading the records passes them through the
+// working slot 0, which gets its record back afterwards.
+void MacroWriter::OperatorLines() {
   const auto kept = gImage.working.slots[0].record;
   for (unsigned o = 0; o < op::kOperators; ++o) {
     const uint8_t* record = OperatorRecordOf(o);
     const unsigned keyNumber = record[op::kKeyNumber];
     if (keyNumber < 1 || keyNumber > 31) continue;
-    text += FormatText("%ue", keyNumber);
-    text += EncodeMacroText(FieldText(record + op::kName, op::kNameSize));
-    text += 'e';
-    text += FormatText("%ue%ue%ue", record[op::kDefaultPriceLevel] + 1u, unsigned{record[op::kOperatingMode]},
-                       unsigned{record[op::kPrivilege]});
-    text += kLineEnd;
+    const std::string field = FormatText("Bediener %u", keyNumber);
+    const unsigned level = record[op::kDefaultPriceLevel];
+    const unsigned mode = record[op::kOperatingMode];
+    const unsigned privilege = record[op::kPrivilege];
+    if (level > 2 || mode < 1 || mode > 2 || privilege > 1) {
+      Notice(field, "Preisstufe, Betriebsmodus oder Recht nicht eingebbar, Bediener ausgelassen");
+      continue;
+    }
+    std::string name = Typed(FieldText(record + op::kName, op::kNameSize), field);
+    if (!TakenAsText(name)) {
+      // Enter alone keeps the name the register gives a new operator.
+      Notice(field, FormatText("kein eingebbarer Name, er hei\xDFt BED %u", keyNumber));
+      name.clear();
+    }
+    Line(FormatText("%ue", keyNumber) + name + FormatText("e%ue%ue%ue", level + 1u, mode, privilege));
   }
   gImage.working.slots[0].record = kept;
 }
 
-// The answers of function 100: the two names as they are stored, and the
-// rate unless it is 1:1 (equal names end the function without it).
-std::string CurrencyLine(const std::string& pin) {
-  const std::string_view base = FieldText(CurrencyName(0), prog::kCurrencyNameSize - 1);
+// The answers of function 100: the two names, and the rate unless it is
+// 1:1 (equal names end the function without it).
+void MacroWriter::CurrencyLine(const std::string& pin) {
+  const std::string base = Typed(FieldText(CurrencyName(0), prog::kCurrencyNameSize - 1), "W\xE4hrung 1");
   const uint32_t rate = GetExchangeRate();
-  std::string line = "l100e" + pin + "e";
-  line += base;
-  line += 'e';
+  std::string line = "l100e" + pin + "e" + base + "e";
   if (rate == 10000) {
-    line += base;
-    line += 'e';
+    line += base + "e";
   } else {
-    line += FieldText(CurrencyName(1), prog::kCurrencyNameSize - 1);
-    line += 'e';
+    line += Typed(FieldText(CurrencyName(1), prog::kCurrencyNameSize - 1), "W\xE4hrung 2") + "e";
     line += RateText(rate) + "e";
   }
-  return line;
+  Line(line);
+}
+
+// The register's PIN as it is typed: five digits, leading zeros included,
+// since the PIN prompt takes exactly five. The prompt refuses 00000: the
+// register then keeps its default PIN.
+std::string MacroWriter::Pin() {
+  const unsigned pin = GetPin();
+  if (pin != 0) return FormatText("%05u", pin);
+  const std::string kept = TypedDigits(ConfiguredAccessCodes().defaultPin);
+  Notice("Geheimzahl", "00000 nicht eingebbar, die Kasse beh\xE4lt " + kept);
+  return kept;
 }
 
 }  // namespace
@@ -130,7 +241,7 @@ uint8_t IsMacroChar(uint8_t c) {
   return counts ? c : 0;
 }
 
-std::string EncodeMacroText(std::string_view text) {
+std::string EncodeMacroText(std::string_view text, std::string* leftOut) {
   std::string keys;
   keys.reserve(2 * text.size());
   for (const char ch : text) {
@@ -151,8 +262,10 @@ std::string EncodeMacroText(std::string_view text) {
     } else if (const std::size_t symbol = kShiftedSymbols.find(ch); symbol != std::string_view::npos) {
       keys += static_cast<char>(key::kShift);
       keys += static_cast<char>(key::kFirstArticle + symbol);
-    } else {
+    } else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.') {
       keys += ch;
+    } else if (leftOut != nullptr) {
+      *leftOut += ch;
     }
   }
   return keys;
@@ -172,59 +285,66 @@ std::string MacroPathFor(const std::string& path) {
   return path.substr(0, point) + ".tst";
 }
 
-std::string BuildProgrammingMacro() {
+std::string BuildProgrammingMacro(std::vector<std::string>* notices) {
   const AccessCodes& codes = ConfiguredAccessCodes();
   const std::string service = TypedDigits(codes.serviceCode);
   const std::string landlord = TypedDigits(codes.landlordCode);
-  const std::string pin = PinDigits();
-  std::string text;
-  auto line = [&text](const std::string& content) {
-    text += content;
-    text += kLineEnd;
-  };
+  MacroWriter macro(notices);
+  const std::string pin = macro.Pin();
 
-  line("!\"l");
-  line("lg145e" + service + "eeeee0.00ee0.00ee0.00el");
-  line("l146e" + landlord + "e");
-  line("lg145e" + service + "eeeee0.01ee0.01ee0.01el");
-  line("l140e" + landlord + "e");
-  for (unsigned k = 0; k < 3; ++k) line(LineOrDelete(LandlordText(k)) + "e");
+  macro.Line("!\"l");
+  macro.Line("lg145e" + service + "eeeee0.00ee0.00ee0.00el");
+  macro.Line("l146e" + landlord + "e");
+  macro.Line("lg145e" + service + "eeeee0.01ee0.01ee0.01el");
+  macro.Line("l140e" + landlord + "e");
+  for (unsigned k = 0; k < 3; ++k) {
+    macro.Line(macro.LineOrDelete(LandlordText(k), FormatText("Vermietertext %u", k + 1)) + "e");
+  }
   // Clearing gave the register its default PIN; it becomes ours.
-  line("l106e" + TypedDigits(codes.defaultPin) + "e" + pin + "e" + pin + "e");
-  line(CurrencyLine(pin));
-  line("l101e" + pin + "e");
-  for (unsigned k = 0; k < 3; ++k) line(LineOrDelete(HeadingLine(k)) + "e");
-  line("l102e" + pin + "e");
+  macro.Line("l106e" + TypedDigits(codes.defaultPin) + "e" + pin + "e" + pin + "e");
+  macro.CurrencyLine(pin);
+  macro.Line("l101e" + pin + "e");
+  for (unsigned k = 0; k < 3; ++k) {
+    macro.Line(macro.LineOrDelete(HeadingLine(k), FormatText("Bonkopf Zeile %u", k + 1)) + "e");
+  }
+  macro.Line("l102e" + pin + "e");
   for (unsigned k = 0; k < prog::kKeyCount; ++k) {
     const unsigned a = ArticleOnKey(k);
-    if (a < prog::kArticleCount && ArticleBytes(a)[art::kActive] == 1) line(ArticleLine(k, a));
+    if (a < prog::kArticleCount && ArticleBytes(a)[art::kActive] == 1) macro.ArticleLine(k, a);
   }
-  line("l");
+  macro.Line("l");
   // 103 is no function of this register; a register that has one takes
   // the VAT rate here.
-  line("l103e" + pin + "e" + Amount(GetVatPercent()) + "e");
-  line("l104e" + pin + "e");
-  AppendOperatorLines(text);
-  line("l");
-  line("l105e" + pin + "e" + Amount(GetCommission()) + "e");
-  line("l107e" + pin + "e");
+  macro.Line("l103e" + pin + "e" + Amount(GetVatPercent()) + "e");
+  macro.Line("l104e" + pin + "e");
+  macro.OperatorLines();
+  macro.Line("l");
+  macro.Line("l105e" + pin + "e" + Amount(GetCommission()) + "e");
+  macro.Line("l107e" + pin + "e");
   for (unsigned level = 0; level < 3; ++level) {
-    line(EncodeMacroText(FieldText(PriceLevelText(level), kPriceLevelTextSize)) + "e");
+    // Blanks alone are no price-level text: the function would ask again.
+    const std::string field = FormatText("Preisstufentext %u", level + 1);
+    std::string keys = macro.Typed(FieldText(PriceLevelText(level), kPriceLevelTextSize), field);
+    if (!keys.empty() && !TakenAsText(keys)) {
+      macro.Notice(field, "nicht eingebbar, bleibt wie er ist");
+      keys.clear();
+    }
+    macro.Line(keys + "e");
   }
-  line("h");
-  line("l108e" + pin + "e");
-  line(FormatText("%ue%ue%ue%uel", AutoPrintListSetting() ? 1u : 0u, FreeReceiptsSetting() ? 1u : 0u,
-                  ShowSumSetting() ? 1u : 0u, TurboModeSetting() ? 1u : 0u));
-  line("l124e");
-  line("l");
-  line("l126e" + pin + "e");
-  line(EncodeMacroText(FieldText(TaxNumberText(), prog::kTextSize)) + "e");
-  line("$");
-  return text;
+  macro.Line("h");
+  macro.Line("l108e" + pin + "e");
+  macro.Line(FormatText("%ue%ue%ue%uel", AutoPrintListSetting() ? 1u : 0u, FreeReceiptsSetting() ? 1u : 0u,
+                        ShowSumSetting() ? 1u : 0u, TurboModeSetting() ? 1u : 0u));
+  macro.Line("l124e");
+  macro.Line("l");
+  macro.Line("l126e" + pin + "e");
+  macro.Line(macro.Typed(FieldText(TaxNumberText(), prog::kTextSize), "Steuernummer") + "e");
+  macro.Line("$");
+  return macro.Text();
 }
 
-bool WriteProgrammingMacro(const std::string& path) {
-  return ReplaceFileAtomically(path, BuildProgrammingMacro());
+bool WriteProgrammingMacro(const std::string& path, std::vector<std::string>* notices) {
+  return ReplaceFileAtomically(path, BuildProgrammingMacro(notices));
 }
 
 bool PlayMacroFile(const std::string& path, const std::function<void(uint8_t)>& playKey) {

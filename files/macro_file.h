@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "transfer_protocol.h"
 
@@ -25,9 +26,12 @@ uint8_t IsMacroChar(uint8_t c);
 // The keys that type a register text (register character set) in the text
 // entry of the register: blank is the bar key, the umlauts are their keys,
 // ß, "Y" and the symbols are the shift key followed by the key that carries
-// them. The text ends at its first NUL or at the end of the view. The result
-// is at most twice as long as the text.
-std::string EncodeMacroText(std::string_view text);
+// them; "A" to "Z", the digits and "." are their own keys. Any other byte
+// cannot be typed (a "$" would end the transfer, a lower-case letter is a
+// function key): it is left out and, when leftOut is given, appended to it.
+// The text ends at its first NUL or at the end of the view. The result is at
+// most twice as long as the text.
+std::string EncodeMacroText(std::string_view text, std::string* leftOut = nullptr);
 
 // The macro file that belongs to a file: the part of the file name from its
 // first "." on becomes ".tst"; points in the folder names stay. A file name
@@ -36,12 +40,17 @@ std::string MacroPathFor(const std::string& path);
 
 // The programming macro of the simulated register: the keys that clear a
 // real register and program it with the articles, operators, texts and
-// settings of this one. Lines end in "\r\n"; the last line is "$".
-std::string BuildProgrammingMacro();
+// settings of this one. Lines end in "\r\n"; the last line is "$", and no
+// other byte of the file is a "$". What the register's dialogues would not
+// take (a character its text entry cannot type, a price it refuses, an
+// article without a price 1) is left out, so that no answer lands on the
+// wrong prompt; each omission is named by a notice line (PC character set)
+// appended to notices when given.
+std::string BuildProgrammingMacro(std::vector<std::string>* notices = nullptr);
 
 // Writes BuildProgrammingMacro() to path, replacing an old file only once
 // the new one is complete. False when anything of it fails.
-bool WriteProgrammingMacro(const std::string& path);
+bool WriteProgrammingMacro(const std::string& path, std::vector<std::string>* notices = nullptr);
 
 // Plays a macro file: playKey is called with every byte that counts as a
 // key (IsMacroChar), outside comments. The file is read piece by piece, so

@@ -44,7 +44,6 @@ constexpr uint8_t kNameLimit = 27;
 constexpr uint8_t kPriceLimit = 6;
 constexpr uint8_t kCounterLimit = 2;
 constexpr uint8_t kPrintModeLimit = 1;
-constexpr uint32_t kLargestPrice = 65499;  // a price of 65500 or more is refused
 constexpr uint16_t kNoPrice = 65535;
 constexpr uint8_t kCounters = 30;
 constexpr char kNoText[] = "--------------------";

@@ -105,6 +105,7 @@ TEST(MacroChars, OnlyRegisterKeysAndTheCommentMarkCount) {
 struct EncodeCase {
   const char* text;  // register character set
   const char* keys;
+  const char* leftOut = "";
 };
 
 TEST(EncodeMacroText, TypesEachCharacterOnItsKey) {
@@ -119,9 +120,20 @@ TEST(EncodeMacroText, TypesEachCharacterOnItsKey) {
       {"Y", "YX"},
       {"BABY", "BABYX"},
       {"0.5L", "0.5L"},
-      {"Z[x$,", "Z[x$,"},  // any other byte stays as it is
+      // What no key types is left out: "$" would end the transfer, a
+      // lower-case letter is a function key ("e" Enter, "l" Reset), and
+      // "[" or "^" would type Ä or a blank.
+      {"PREIS IN $ UND #1", "PREIS^IN^^UND^YK1", "$"},
+      {"Z[x$,", "Z", "[x$,"},
+      {"cola el", "^", "colael"},
+      {"A\"';_`{|}~^\\]B", "AB", "\"';_`{|}~^\\]"},
+      {"\x01\x7F\x80\xE0\xFF" "9", "9", "\x01\x7F\x80\xE0\xFF"},
   };
-  for (const EncodeCase& c : cases) EXPECT_EQ(EncodeMacroText(c.text), c.keys) << c.text;
+  for (const EncodeCase& c : cases) {
+    std::string leftOut;
+    EXPECT_EQ(EncodeMacroText(c.text, &leftOut), c.keys) << c.text;
+    EXPECT_EQ(leftOut, c.leftOut) << c.text;
+  }
 }
 
 TEST(EncodeMacroText, StopsAtTheEndOfTheFieldOrItsNul) {
@@ -175,7 +187,7 @@ TEST_F(MacroBuildTest, ArticleLineGivesPricesPrintModeCounterAndCombination) {
                           "A WEINe4.00e4.50ee2e1ee",
                           "D COLAe2.50eee1e3ee",
                           "J WASSERe1.50eee1e1eBECHERe1.00e1e",
-                          "^ BIERe3.00ee655.35e0e30ePFANDe0.25e0e",
+                          "^ BIERe3.00eee0e30ePFANDe0.25e0e",  // 65535: no price, Enter alone
                       }));
   EXPECT_EQ(lines[19], "l");
 }
@@ -191,6 +203,62 @@ TEST_F(MacroBuildTest, EmptyLinesAreDeletedAndTextsEncoded) {
             (std::vector<std::string>{"FEST^YI^SPIELe", "DELe", "DELe"}));
 }
 
+// Answers a dialogue would refuse, or that would end the transfer, make every
+// later answer land on the wrong prompt: they are left out, each named.
+TEST_F(MacroBuildTest, WhatTheDialoguesWouldNotTakeIsLeftOutWithANotice) {
+  SetText(LandlordText(0), "PREIS IN $ UND #1");
+  ProgramArticle(0, {.key = 0, .name = "COLA", .prices = Prices(250)});
+  ProgramArticle(1, {.key = 1, .name = "$$", .prices = Prices(100)});
+  ProgramArticle(2, {.key = 2, .name = "DEL", .prices = Prices(100)});
+  ProgramArticle(3, {.key = 3, .name = "ALT", .prices = Prices(65535)});
+  ProgramArticle(4, {.key = 4, .name = "TEE", .prices = Prices(100, 65500, 65535), .counter = 31});
+  ProgramArticle(5, {.key = 5, .name = "SAFT", .prices = Prices(100), .combination = "  ", .combinationPrice = 5});
+  ProgramArticle(6, {.key = 6, .name = "WEIN", .prices = Prices(400), .combination = "GLAS", .combinationPrice = 65535});
+  ProgramArticle(7, {.key = 7, .name = "SEKT", .prices = Prices(500), .combination = "FLASCHE", .combinationPrice = 65520});
+  ProgramOperator(0, {.keyNumber = 5, .name = "$", .priceLevel = 2, .mode = 2, .privilege = 1});
+  ProgramOperator(1, {.keyNumber = 6, .name = "EVA", .priceLevel = 3});
+  ProgramOperator(2, {.keyNumber = 7, .name = "MAX", .mode = 0});
+  SetLevelText(1, "   ");
+  SetPin(0);
+  FinishProgramming();
+  std::vector<std::string> notices;
+  const std::vector<std::string> lines = Lines(BuildProgrammingMacro(&notices));
+  EXPECT_EQ(lines[5], "PREIS^IN^^UND^YK1e");
+  EXPECT_EQ(lines[8], "l106e58293e58293e58293e") << "the register keeps its default PIN";
+  EXPECT_EQ(lines[14], "l102e58293e");
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 15, lines.begin() + 20),
+            (std::vector<std::string>{
+                "A COLAe2.50eee1e1ee",
+                "E TEEe1.00eee1eee",
+                "F SAFTe1.00eee1e1ee",
+                "G WEINe4.00eee1e1eGLASee1e",
+                "H SEKTe5.00eee1e1eFLASCHEee1e",
+            }));
+  EXPECT_EQ(lines[20], "l");
+  EXPECT_EQ(lines[23], "5ee3e2e1e");
+  EXPECT_EQ(lines[24], "l");
+  EXPECT_EQ(lines[28], "e") << "blanks alone are no price-level text";
+  EXPECT_EQ(notices, (std::vector<std::string>{
+                         "Geheimzahl: 00000 nicht eingebbar, die Kasse beh\xE4lt 58293",
+                         "Vermietertext 1: Zeichen \"$\" ausgelassen, die Kasse kann es nicht eingeben",
+                         "Artikel auf Taste 2: Zeichen \"$\" ausgelassen, die Kasse kann es nicht eingeben",
+                         "Artikel auf Taste 2: kein eingebbarer Name, Artikel ausgelassen",
+                         "Artikel auf Taste 3: kein eingebbarer Name, Artikel ausgelassen",
+                         "Artikel auf Taste 4: Preis 1 655.35 nicht eingebbar, Artikel ausgelassen",
+                         "Artikel auf Taste 5: Preis 2 655.00 nicht eingebbar, bleibt ohne Preis",
+                         "Artikel auf Taste 5: Theke 31 nicht eingebbar, bleibt Theke 1",
+                         "Kombiartikel auf Taste 6: kein eingebbarer Name, Kombiartikel ausgelassen",
+                         "Kombiartikel auf Taste 8: Preis 655.20 nicht eingebbar, bleibt ohne Preis",
+                         "Bediener 5: Zeichen \"$\" ausgelassen, die Kasse kann es nicht eingeben",
+                         "Bediener 5: kein eingebbarer Name, er hei\xDFt BED 5",
+                         "Bediener 6: Preisstufe, Betriebsmodus oder Recht nicht eingebbar, Bediener ausgelassen",
+                         "Bediener 7: Preisstufe, Betriebsmodus oder Recht nicht eingebbar, Bediener ausgelassen",
+                         "Preisstufentext 2: nicht eingebbar, bleibt wie er ist",
+                     }));
+  const std::string macro = BuildProgrammingMacro();
+  EXPECT_EQ(macro.find('$'), macro.size() - 3) << "the end mark is the only \"$\"";
+}
+
 struct CurrencyCase {
   const char* base;
   const char* second;
@@ -204,7 +272,8 @@ TEST_F(MacroBuildTest, CurrencyLineGivesTheRateWithFourDecimals) {
       {"EUR", "CHF", 10000, "l100e58293eEUReEURe"},  // 1:1: the second name is the base name
       {"EUR", "DKK", 74603, "l100e58293eEUReDKKe7.4603e"},
       {"EUR", "HUF", 3905000, "l100e58293eEUReHUFe390.5000e"},
-      {"CH Y", "$", 7, "l100e58293eCH e$e0.0007e"},  // names as they are stored, three characters
+      // three characters of each name, typed as the text entry types them
+      {"CH Y", "$", 7, "l100e58293eCH^ee0.0007e"},
   };
   for (const CurrencyCase& c : cases) {
     SetCurrencies(c.base, c.second, c.rate);
