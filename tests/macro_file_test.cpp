@@ -556,6 +556,80 @@ TEST(MacroRoundTrip, ProgrammingDataSurvivesPlayingTheMacro) {
   EXPECT_EQ(trip.played, expected) << trip.macro;
 }
 
+// Every field at the ends of what the register holds, and price levels
+// without a price (65535, as older files and readouts carry them): the
+// answers stay on their prompts, so no article, price or setting is lost.
+void ProgramExtremes() {
+  constexpr unsigned kPrice1[] = {0, 1, 65499};
+  constexpr PrintMode kModes[] = {PrintMode::NoVoucher, PrintMode::Single, PrintMode::Collective};
+  for (unsigned k = 0; k < prog::kKeyCount; ++k) {
+    const unsigned a = prog::kArticleCount - 1 - k;
+    const int first = static_cast<int>(kPrice1[k % 3]);
+    const int own = first == 65499 ? 0 : 65499;
+    const std::string name = FormatText("%02u \xE1\xEF\xF5\xE2 YX?!:=<>()&%%#+-*/@ABCDEF", k);
+    const std::string combination = FormatText("%02u KOMBI Y\xE2 ?!:=<>()&%%#+-*/@AB", k);
+    const int combinationPrices[] = {0, 0, 65499, 65535};
+    ProgramArticle(a, {.key = k,
+                       .name = name.c_str(),
+                       .prices = Prices(first, k % 3 == 1 ? own : 65535, k % 3 == 0 ? 65535 : own),
+                       .counter = k % 2 == 0 ? 1u : 30u,
+                       .mode = kModes[k % 3],
+                       .combination = k % 4 == 0 ? nullptr : combination.c_str(),
+                       .combinationPrice = combinationPrices[k % 4],
+                       .combinationVoucher = k % 4 != 2});
+    // 65535 is a level without a price of its own.
+    uint8_t& valid = ArticleBytes(a)[art::kValidPrices];
+    for (unsigned level = 1; level < 3; ++level) {
+      if (LoadU16(PriceBytes(a, level)) == 65535) valid = static_cast<uint8_t>(valid & ~(1u << level));
+    }
+  }
+  const uint8_t keyNumbers[] = {1, 31, 2, 30, 3, 29, 4, 28, 5, 27, 6, 26};
+  for (unsigned o = 0; o < op::kOperators; ++o) {
+    const std::string name = FormatText("%02u \xE1\xEF\xF5\xE2YX?!@AB", o);
+    ProgramOperator(o, {.keyNumber = keyNumbers[o],
+                        .name = name.c_str(),
+                        .priceLevel = static_cast<uint8_t>(o % 3),
+                        .mode = static_cast<uint8_t>(1 + o % 2),
+                        .privilege = static_cast<uint8_t>(o % 2)});
+  }
+  for (unsigned k = 0; k < 3; ++k) {
+    SetText(HeadingLine(k), FormatText("KOPF %u \xE1\xEF\xF5\xE2 YX?!:=<>()&%%#+-*/@", k).c_str());
+    SetText(LandlordText(k), FormatText("VERM %u \xE1\xEF\xF5\xE2 YX?!:=<>()&%%#+-*/@", k).c_str());
+    SetLevelText(k, FormatText("STUFE %u \xE1Y?!@#", k).c_str());
+  }
+  SetCurrencies("\xE1YZ", "Q.9", 999990);
+  SetCommission(9999);
+  SetAutoPrintListSetting(true);
+  SetFreeReceiptsSetting(true);
+  SetShowSumSetting(true);
+  SetTurboModeSetting(true);
+  SaveArea(Area::SystemBlock);
+  SetPin(65535);
+}
+
+TEST(MacroRoundTrip, UnsetPriceLevelsAndExtremesSurvivePlayingTheMacro) {
+  std::vector<std::string> notices;
+  const RoundTrip trip = PlayedOnClearedRegister([&notices] {
+    ProgramExtremes();
+    FinishProgramming();
+    (void)BuildProgrammingMacro(&notices);
+  });
+  EXPECT_TRUE(notices.empty()) << notices.front();
+  EXPECT_EQ(trip.macro.find('$'), trip.macro.size() - 3) << "the end mark is the only \"$\"";
+  std::map<std::string, std::string> expected = trip.programmed;
+  // A level without a price of its own holds price 1 on a register whose
+  // article was typed in; it still has no price of its own.
+  for (auto& [field, value] : expected) {
+    if (field.rfind("key ", 0) != 0) continue;
+    const std::size_t prices = value.find(" prices ") + 8;
+    const std::string first = value.substr(prices, value.find('/', prices) - prices);
+    for (std::size_t at = value.find("/65535"); at != std::string::npos; at = value.find("/65535")) {
+      value.replace(at + 1, 5, first);
+    }
+  }
+  EXPECT_EQ(trip.played, expected) << trip.macro;
+}
+
 TEST(MacroRoundTrip, PinBelowTenThousandIsTypedWithLeadingZeros) {
   const RoundTrip trip = PlayedOnClearedRegister([] {
     ProgramArticle(3, {.key = 3, .name = "COLA", .prices = Prices(250)});
