@@ -436,6 +436,18 @@ TEST_F(LinkControllerTest, AMacroIsTypedByteByByteWithItsEchoesAndTheClockFollow
   EXPECT_TRUE(std::filesystem::exists(path)) << "a file that was sent as it is stays";
 }
 
+TEST_F(LinkControllerTest, TheClockSettingSendsThePcClockWhateverTheRegisterShows) {
+  // A macro played on the simulated register cleared its clock, which then
+  // stays behind the PC's until the register saves its clock again.
+  WriteTripleU32(SystemBytes(sys::kClock), sys::kEarliestClock);
+  gImage.run.clockSaveTimer = 200;
+  link.StartMacroSend(folder.Write("kopf.tst", "l$"), 2);
+  TickOnce();  // "#"
+  TickOnce();  // "l", and through its echo "$"
+  EXPECT_EQ(TicksUntilSent(30), 20);
+  EXPECT_EQ(reg.clock, (Bytes{9, 5, 14, 3, 3, 54}));
+}
+
 TEST_F(LinkControllerTest, AMacroStartingWithTheEndByteSendsOnlyThatAndNoClock) {
   link.StartMacroSend(folder.Write("kurz.tst", "$AB"), 2);
   EXPECT_EQ(TickOnce(), kHandshakeRequest);

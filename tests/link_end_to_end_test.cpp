@@ -183,17 +183,24 @@ TEST_F(LinkEndToEnd, AReadoutFolderThatCannotBeWrittenIsReported) {
 
 TEST_F(LinkEndToEnd, ProgrammingARegisterGivesItTheFilesProgrammingDataAndTheClock) {
   const std::string file = RegisterFile();
-  const std::string device = StartRegister({"--save", folder.Path("programmed.fer")});
-  const PcRun pc = Pc({"--clock", "2024-03-03T14:05:09", "program", "--device", device, file});
-  EXPECT_EQ(pc.exit, 0);
-  EXPECT_TRUE(pc.Has("Programmierung gestartet."));
-  const PcRun reg = Finish(*line);
-  EXPECT_TRUE(reg.Has("clock set 03.03.2024 14:05:"));
-  const std::string original = folder.Read("kasse.fer");
-  const std::string programmed = folder.Read("programmed.fer");
-  ASSERT_EQ(programmed.size(), original.size());
-  // The programming area: settings, key map, articles, texts.
-  EXPECT_EQ(programmed.substr(1, mem::kProgrammingAreaSize - 1), original.substr(1, mem::kProgrammingAreaSize - 1));
+  ASSERT_EQ(Pc({"macro", "-o", folder.Path("kasse.tst"), file}).exit, 0);
+  // From a macro the PC's register is programmed by playing it, which
+  // clears its clock on the way: the register still gets the PC's clock.
+  for (const std::string& from : {file, folder.Path("kasse.tst")}) {
+    SCOPED_TRACE(from);
+    const std::string device = StartRegister({"--save", folder.Path("programmed.fer")});
+    const PcRun pc = Pc({"--clock", "2024-03-03T14:05:09", "program", "--device", device, from});
+    EXPECT_EQ(pc.exit, 0);
+    EXPECT_TRUE(pc.Has("Programmierung gestartet."));
+    const PcRun reg = Finish(*line);
+    EXPECT_TRUE(reg.Has("clock set 03.03.2024 14:05:")) << ::testing::PrintToString(reg.lines);
+    const std::string original = folder.Read("kasse.fer");
+    const std::string programmed = folder.Read("programmed.fer");
+    ASSERT_EQ(programmed.size(), original.size());
+    // The programming area: settings, key map, articles, texts.
+    EXPECT_EQ(programmed.substr(1, mem::kProgrammingAreaSize - 1),
+              original.substr(1, mem::kProgrammingAreaSize - 1));
+  }
 }
 
 TEST_F(LinkEndToEnd, AMacroByteEchoedWronglyIsSentAgainUntilItComesBack) {
