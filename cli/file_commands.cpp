@@ -6,6 +6,7 @@
 #include "csv_evaluation.h"
 #include "desktop_settings.h"
 #include "macro_file.h"
+#include "pc_text.h"
 #include "pc_clock.h"
 
 namespace ferli::cli {
@@ -60,7 +61,13 @@ int RunEvaluateCommand(const std::vector<std::string>& args, CommonOptions optio
 }
 
 int RunMacroCommand(const std::vector<std::string>& args, CommonOptions options) {
-  return RunFileCommand(args, options, kMacroHelp, ".tst", [](KeySession&) { return BuildProgrammingMacro(); });
+  return RunFileCommand(args, options, kMacroHelp, ".tst", [](KeySession&) {
+    // What the macro leaves out, because no key of the register types it.
+    std::vector<std::string> notices;
+    std::string macro = BuildProgrammingMacro(&notices);
+    for (const std::string& notice : notices) std::fprintf(stderr, "%s\n", Windows1252ToUtf8(notice).c_str());
+    return macro;
+  });
 }
 
 }  // namespace ferli::cli

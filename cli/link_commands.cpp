@@ -7,7 +7,9 @@
 #include "console_register.h"
 #include "desktop_settings.h"
 #include "line_session.h"
+#include "macro_file.h"
 #include "pc_clock.h"
+#include "text_format.h"
 
 namespace ferli::cli {
 
@@ -100,6 +102,31 @@ int RunReadoutCommand(const std::vector<std::string>& args, CommonOptions option
 
 namespace {
 
+// Only a keystroke macro is typed on the register: any other file would run
+// its bytes as keys.
+int CheckMacroToSend(const std::string& file) {
+  const MacroFileCheck check = CheckMacroFile(file);
+  std::string why;
+  switch (check.problem) {
+    case MacroFileProblem::kNone:
+      return kExitSuccess;
+    case MacroFileProblem::kUnreadable:
+      return Failure("cannot read " + file);
+    case MacroFileProblem::kProgrammingData:
+      why = "a programming-data file";
+      break;
+    case MacroFileProblem::kReadout:
+      why = "a readout";
+      break;
+    case MacroFileProblem::kNotKeys:
+      why = FormatText("byte 0x%02X at offset %llu is no key", unsigned{check.byte},
+                       static_cast<unsigned long long>(check.offset));
+      break;
+  }
+  return Failure(file + " is not a keystroke macro (" + why +
+                 "); to program a register with a file's data use 'ferli program --device DEV " + file + "'");
+}
+
 int RunMacroTransfer(const std::vector<std::string>& args, CommonOptions options, const char* help, int mode) {
   CommandLine line;
   if (const int parsed = ParseLinkCommand(args, help, false, options, line); parsed != kExitSuccess) {
@@ -115,14 +142,16 @@ int RunMacroTransfer(const std::vector<std::string>& args, CommonOptions options
     if (const int started = StartFromFile(session, file); started != kExitSuccess) return started;
   } else {
     session.Start("");
-    std::FILE* macro = std::fopen(file.c_str(), "rb");
-    if (macro == nullptr) return Failure("cannot read " + file);
-    std::fclose(macro);
+    if (const int checked = CheckMacroToSend(file); checked != kExitSuccess) return checked;
   }
   session.TakePrinted();
   LineSession transfer(session);
   if (!transfer.Open(line.Value("--device"))) return kExitFailure;
-  session.Link().StartMacroSend(file, mode);
+  if (!session.Link().StartMacroSend(file, mode)) {
+    PrintPanelMessages(session.Panel());
+    return Failure("the transfer was not started");
+  }
+  PrintPanelMessages(session.Panel());  // what the programming macro leaves out
   transfer.RunTransfer();
   if (!session.Panel().messages.empty()) return Failure("the transfer did not end as it should");
   return kExitSuccess;

@@ -1,11 +1,18 @@
 #include "macro_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <memory>
 
 #include "article_programming.h"
 #include "durable_file.h"
+#include "programming_file.h"
 #include "register_image.h"
 #include "text_format.h"
 
@@ -345,6 +352,64 @@ std::string BuildProgrammingMacro(std::vector<std::string>* notices) {
 
 bool WriteProgrammingMacro(const std::string& path, std::vector<std::string>* notices) {
   return ReplaceFileAtomically(path, BuildProgrammingMacro(notices));
+}
+
+namespace {
+
+// The extension of the file name, lower case; empty without one.
+std::string ExtensionOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t point = path.find_last_of('.');
+  if (point == std::string::npos || point < nameStart) return {};
+  std::string extension = path.substr(point + 1);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension;
+}
+
+// Tab, line feed and carriage return are the only control bytes of a text.
+bool MacroHoldsByte(uint8_t c) { return c >= 0x20 ? c != 0x7F : (c == '\t' || c == '\n' || c == '\r'); }
+
+}  // namespace
+
+MacroFileCheck CheckMacroFile(const std::string& path) {
+  MacroFileCheck check;
+  if (ClassifyFile(path) == kFileReadout) {
+    check.problem = MacroFileProblem::kReadout;
+    return check;
+  }
+  if (ExtensionOf(path) == "fer") {
+    check.problem = MacroFileProblem::kProgrammingData;
+    return check;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat status {};
+  if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (fd >= 0) ::close(fd);
+    check.problem = MacroFileProblem::kUnreadable;
+    return check;
+  }
+  std::array<uint8_t, 4096> chunk{};
+  uint64_t offset = 0;
+  for (;;) {
+    const ssize_t count = ::read(fd, chunk.data(), chunk.size());
+    if (count < 0) {
+      check.problem = MacroFileProblem::kUnreadable;
+      break;
+    }
+    if (count == 0) break;
+    const auto end = chunk.begin() + count;
+    if (const auto bad = std::find_if_not(chunk.begin(), end, MacroHoldsByte); bad != end) {
+      check.problem = MacroFileProblem::kNotKeys;
+      check.offset = offset + static_cast<uint64_t>(bad - chunk.begin());
+      check.byte = *bad;
+      break;
+    }
+    offset += static_cast<uint64_t>(count);
+  }
+  ::close(fd);
+  return check;
 }
 
 bool PlayMacroFile(const std::string& path, const std::function<void(uint8_t)>& playKey) {

@@ -52,6 +52,25 @@ std::string BuildProgrammingMacro(std::vector<std::string>* notices = nullptr);
 // the new one is complete. False when anything of it fails.
 bool WriteProgrammingMacro(const std::string& path, std::vector<std::string>* notices = nullptr);
 
+// Why a file cannot be typed on a register as a keystroke macro.
+enum class MacroFileProblem {
+  kNone,
+  kUnreadable,       // missing, a folder or a device, no read permission
+  kProgrammingData,  // a programming-data file by its name (".fer")
+  kReadout,          // a readout by its name (".GOBD")
+  kNotKeys,          // a byte that no macro holds: NUL or another control byte
+};
+
+struct MacroFileCheck {
+  MacroFileProblem problem = MacroFileProblem::kNone;
+  uint64_t offset = 0;  // kNotKeys: the first such byte
+  uint8_t byte = 0;
+};
+
+// A macro is text: register keys, line ends, "$" and comments. The file is
+// read without blocking on a pipe or a device.
+MacroFileCheck CheckMacroFile(const std::string& path);
+
 // Plays a macro file: playKey is called with every byte that counts as a
 // key (IsMacroChar), outside comments. The file is read piece by piece, so
 // its size does not matter. False when the file cannot be opened.

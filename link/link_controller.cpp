@@ -9,12 +9,14 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "desktop_settings.h"
 #include "function_dispatcher.h"
 #include "macro_file.h"
 #include "pc_clock.h"
 #include "readout_file.h"
+#include "text_format.h"
 #include "register_image.h"
 #include "register_link.h"
 #include "transfer_engine.h"
@@ -455,21 +457,69 @@ void RegisterLink::AnswerEcho(uint8_t c, std::optional<uint8_t>& result) {
   }
 }
 
-void RegisterLink::StartMacroSend(const std::string& path, int mode) {
-  if (path.size() >= 256 || (mode != 1 && mode != 2)) return;
-  macroPath_ = MacroPathFor(path);
+namespace {
+
+// Shown when "Makro senden" is given a file that is no keystroke macro.
+constexpr std::array<std::string_view, 2> kNoMacroAfter = {
+    "Nur Tastaturmakros (.tst) werden gesendet. Programmier-",
+    "daten \xFC" "bertr\xE4" "gt \"Programmiere Kasse\".",
+};
+
+std::string NoMacroReason(const MacroFileCheck& check) {
+  switch (check.problem) {
+    case MacroFileProblem::kProgrammingData:
+      return "Sie enth\xE4lt Programmierdaten (.fer).";
+    case MacroFileProblem::kReadout:
+      return "Sie ist ein Datenabzug (.GOBD).";
+    case MacroFileProblem::kNotKeys:
+      return FormatText("Das Byte 0x%02X an Stelle %llu ist keine Taste.", unsigned{check.byte},
+                        static_cast<unsigned long long>(check.offset));
+    case MacroFileProblem::kUnreadable:
+    case MacroFileProblem::kNone:
+      break;
+  }
+  return "Sie kann nicht gelesen werden.";
+}
+
+}  // namespace
+
+bool RegisterLink::StartMacroSend(const std::string& path, int mode) {
+  if (path.size() >= 256 || (mode != 1 && mode != 2)) return false;
   pendingDelete_.clear();
-  if (mode == 1) {
-    if (!WriteProgrammingMacro(macroPath_)) {
+  if (mode == 2) {
+    // A file sent as it is types every byte on the register's keys: a file
+    // of programming data would run functions and clear counters.
+    const MacroFileCheck check = CheckMacroFile(path);
+    if (check.problem != MacroFileProblem::kNone) {
+      panel_->ClearMessages();
+      panel_->AddMessage("Die Datei " + path + " ist kein Tastaturmakro.");
+      panel_->AddMessage(NoMacroReason(check));
+      AddMessageLines(kNoMacroAfter);
+      panel_->ShowMessageList(true);
+      return false;
+    }
+    macroPath_ = path;
+  } else {
+    macroPath_ = MacroPathFor(path);
+    std::vector<std::string> notices;
+    if (!WriteProgrammingMacro(macroPath_, &notices)) {
       // An older macro of the same name must not be typed in its place; with
       // no file to open the transfer ends after the handshake.
       macroPath_.clear();
     } else if (settings_->hideMacroFiles) {
       pendingDelete_ = macroPath_;
     }
+    // What the macro leaves out is told before the typing starts; the
+    // message list is emptied when the register echoes the first key.
+    if (!notices.empty()) {
+      std::string text = "Nicht alles kann an der Kasse eingegeben werden:";
+      for (const std::string& notice : notices) text += "\n" + notice;
+      panel_->ShowMessageBox(text);
+    }
   }
   gImage.run.linkJob = kJobKeystrokes;
   gImage.run.linkState = link_state::kStartRequested;
+  return true;
 }
 
 }  // namespace ferli

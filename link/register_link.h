@@ -72,11 +72,14 @@ class RegisterLink {
   std::optional<uint8_t> ReceiveChar(uint8_t c);
   // "&Hole Kassendaten": the next tick opens a readout.
   void StartReadout();
-  // Types a macro file on the real register: mode 1 first writes the
-  // programming macro, mode 2 sends the file as it is. The file sent is the
-  // path with ".tst" for its file name's extension. A path of 256 characters
-  // or more is ignored.
-  void StartMacroSend(const std::string& path, int mode);
+  // Types a macro file on the real register. Mode 1 writes the programming
+  // macro beside the programming-data file (the path with ".tst" for its
+  // file name's extension) and sends it; what the macro leaves out is shown
+  // in a message box. Mode 2 sends the file at path as it is, but only a
+  // keystroke macro (CheckMacroFile): any other file is refused with a
+  // notice in the message list. False when no transfer was started; a path
+  // of 256 characters or more is ignored.
+  bool StartMacroSend(const std::string& path, int mode);
   // Gives the PC clock to the register.
   void ClockFromPc();
 

@@ -5,6 +5,7 @@ function(expect_run expected_code)
     message(FATAL_ERROR "ferli ${ARGN}: exit ${code}, expected ${expected_code}\n${out}\n${err}")
   endif()
   set(last_out "${out}" PARENT_SCOPE)
+  set(last_err "${err}" PARENT_SCOPE)
 endfunction()
 
 expect_run(0 --help)
@@ -46,3 +47,14 @@ expect_run(1 keys --load "${dir}/missing.fer")
 expect_run(1 evaluate "${dir}/missing.fer")
 expect_run(2 macro -o "${dir}/fest.fer" "${dir}/fest.fer")
 expect_run(1 --settings "${dir}/missing.ini" keys)
+
+# Only keystroke macros are sent: a programming-data file, a readout or a
+# file holding bytes no macro holds is refused before the line is opened.
+configure_file("${dir}/fest.fer" "${dir}/binary.tst" COPYONLY)
+file(WRITE "${dir}/x_20240303.GOBD" "l$")
+foreach(refused "${dir}/fest.fer" "${dir}/binary.tst" "${dir}/x_20240303.GOBD")
+  expect_run(1 send --device "${dir}/no-such-line" "${refused}")
+  if(NOT last_err MATCHES "is not a keystroke macro.*'ferli program --device DEV ")
+    message(FATAL_ERROR "send ${refused} was not refused as no macro:\n${last_out}\n${last_err}")
+  endif()
+endforeach()

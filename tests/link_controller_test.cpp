@@ -496,6 +496,54 @@ TEST_F(LinkControllerTest, TheProgrammingMacroIsWrittenSentAndDeletedWhenTheSett
   EXPECT_FALSE(std::filesystem::exists(folder.Path("fest.tst")));
 }
 
+TEST_F(LinkControllerTest, AFileThatIsNoMacroIsNotSent) {
+  ProgramArticle(3, {.key = 3, .name = "COLA", .prices = {250, kNoPrice, kNoPrice}});
+  FinishProgramming();
+  ASSERT_EQ(link.SaveFile(folder.Path("kasse.fer")), 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {folder.Path("kasse.fer"), "Sie enth\xE4lt Programmierdaten (.fer)."},
+      {folder.Write("SOMMERFEST_20240303.GOBD", "l$"), "Sie ist ein Datenabzug (.GOBD)."},
+      {folder.Write("kopie.tst", std::string("l1\0\xFF", 4)), "Das Byte 0x00 an Stelle 2 ist keine Taste."},
+      {folder.Path("fehlt.tst"), "Sie kann nicht gelesen werden."},
+  };
+  for (const auto& [path, reason] : cases) {
+    SCOPED_TRACE(path);
+    reg = FakeRegister{};
+    panel.ClearMessages();
+    EXPECT_FALSE(link.StartMacroSend(path, 2));
+    EXPECT_EQ(LinkState(), link_state::kIdle);
+    EXPECT_EQ(TicksUntilSent(30), 31);
+    EXPECT_TRUE(reg.received.empty());
+    ASSERT_EQ(panel.messages.size(), 4u);
+    EXPECT_EQ(panel.messages[0], "Die Datei " + path + " ist kein Tastaturmakro.");
+    EXPECT_EQ(panel.messages[1], reason);
+    EXPECT_EQ(panel.messages[3], "daten \xFC" "bertr\xE4" "gt \"Programmiere Kasse\".");
+    EXPECT_TRUE(panel.messagesShown);
+  }
+}
+
+TEST_F(LinkControllerTest, AMacroIsSentUnderTheNameItWasChosenBy) {
+  folder.Write("fest.tst", "A$");
+  EXPECT_TRUE(link.StartMacroSend(folder.Write("fest.v2.tst", "B$"), 2));
+  EXPECT_EQ(link.MacroPath(), folder.Path("fest.v2.tst"));
+  TickOnce();
+  TickOnce();
+  EXPECT_EQ(reg.received, AsBytes("#B$"));
+}
+
+TEST_F(LinkControllerTest, WhatTheProgrammingMacroLeavesOutIsShownBeforeTheTyping) {
+  SetDeviceText(LandlordText(0), prog::kTextSize, "PREIS IN $ UND #1");
+  SaveArea(Area::SystemBlock);
+  EXPECT_TRUE(link.StartMacroSend(folder.Path("fest.fer"), 1));
+  ASSERT_EQ(panel.messageBoxes.size(), 1u);
+  EXPECT_EQ(panel.messageBoxes[0],
+            "Nicht alles kann an der Kasse eingegeben werden:\n"
+            "Vermietertext 1: Zeichen \"$\" ausgelassen, die Kasse kann es nicht eingeben");
+  EXPECT_EQ(LinkState(), link_state::kStartRequested);
+  const std::string macro = folder.Read("fest.tst");
+  EXPECT_EQ(macro.find('$'), macro.size() - 3);
+}
+
 TEST_F(LinkControllerTest, BytesWhileIdleAreIgnored) {
   for (const uint8_t b : {uint8_t{'#'}, kHandshakeAnswer, uint8_t{'A'}, uint8_t{0}, uint8_t{0xFF}}) {
     EXPECT_EQ(link.ReceiveChar(b), std::nullopt);

@@ -5,8 +5,10 @@
 #include "macro_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "key_session.h"
+#include "programming_file.h"
 #include "register_fixture.h"
 #include "register_image.h"
 #include "scenario.h"
@@ -405,6 +408,66 @@ TEST(PlayMacroFile, LargeFileIsReadPieceByPiece) {
   }));
   EXPECT_EQ(keys, 5001u);
   EXPECT_EQ(enters, 5000u);
+}
+
+// ---- files to be sent as they are ------------------------------------------------------------
+
+struct MacroCheckCase {
+  const char* name;
+  std::string bytes;  // none for a folder
+  MacroFileProblem problem;
+  uint64_t offset = 0;
+  uint8_t byte = 0;
+};
+
+TEST(CheckMacroFile, OnlyTextThatIsNoProgrammingDataOrReadoutIsAMacro) {
+  ScratchFolder folder;
+  std::string programmingData;
+  {
+    Scenario scenario;
+    ProgramArticle(0, {.key = 0, .name = "COLA", .prices = Prices(250)});
+    FinishProgramming();
+    ASSERT_EQ(WriteProgrammingFile(folder.Path("kasse.fer")), 0);
+    programmingData = folder.Read("kasse.fer");
+  }
+  // Its first control byte: data are no text.
+  const auto control = std::find_if(programmingData.begin(), programmingData.end(), [](char c) {
+    const auto b = static_cast<uint8_t>(c);
+    return (b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b == 0x7F;
+  });
+  ASSERT_NE(control, programmingData.end());
+  const auto controlAt = static_cast<uint64_t>(control - programmingData.begin());
+  const MacroCheckCase cases[] = {
+      {"fest.tst", "l102e58293e#PREIS f\xFC" "r ALLE\t#\r\nA COLAe2.50eee1e1ee\r\n$\r\n", MacroFileProblem::kNone},
+      {"leer.tst", "", MacroFileProblem::kNone},
+      {"kopie.fer", "l$", MacroFileProblem::kProgrammingData},  // by its name, whatever it holds
+      {"KOPIE.FER", "l$", MacroFileProblem::kProgrammingData},
+      {"fest_20240303.GOBD", "l$", MacroFileProblem::kReadout},
+      {"kasse.tst", programmingData, MacroFileProblem::kNotKeys, controlAt,
+       static_cast<uint8_t>(programmingData[controlAt])},
+      {"nul.tst", std::string("l102e\0", 6), MacroFileProblem::kNotKeys, 5, 0},
+      {"escape.tst", "l102e58293e\x1B", MacroFileProblem::kNotKeys, 11, 0x1B},
+      {"delete.tst", "l\x7F", MacroFileProblem::kNotKeys, 1, 0x7F},
+  };
+  for (const MacroCheckCase& c : cases) {
+    const MacroFileCheck check = CheckMacroFile(folder.Write(c.name, c.bytes));
+    EXPECT_EQ(check.problem, c.problem) << c.name;
+    EXPECT_EQ(check.offset, c.offset) << c.name;
+    EXPECT_EQ(check.byte, c.byte) << c.name;
+  }
+  // A byte far into the file, behind many reads.
+  const std::string late = std::string(100000, 'e') + '\x02';
+  EXPECT_EQ(CheckMacroFile(folder.Write("spaet.tst", late)).offset, 100000u);
+  // The name of the file counts, not the folder's.
+  fs::create_directory(folder.Path("alt.fer"));
+  EXPECT_EQ(CheckMacroFile(folder.Write("alt.fer/m.tst", "l$")).problem, MacroFileProblem::kNone);
+  EXPECT_EQ(CheckMacroFile(folder.Path("alt.fer")).problem, MacroFileProblem::kProgrammingData);
+  EXPECT_EQ(CheckMacroFile(folder.Path("missing.tst")).problem, MacroFileProblem::kUnreadable);
+  fs::create_directory(folder.Path("ordner.tst"));
+  EXPECT_EQ(CheckMacroFile(folder.Path("ordner.tst")).problem, MacroFileProblem::kUnreadable);
+  // A pipe is no file: refused at once, not waited on.
+  ASSERT_EQ(::mkfifo(folder.Path("pipe.tst").c_str(), 0600), 0);
+  EXPECT_EQ(CheckMacroFile(folder.Path("pipe.tst")).problem, MacroFileProblem::kUnreadable);
 }
 
 // ---- the round trip --------------------------------------------------------------------------
