@@ -35,7 +35,9 @@ const char* const kSendHelp =
     "Usage: ferli [--settings FILE] [--clock T] send --device DEV FILE.tst\n"
     "\n"
     "Types the macro file on the register on the serial line DEV (\"Makro senden\"),\n"
-    "then sets the register's clock.\n";
+    "then sets the register's clock. Only a keystroke macro is sent: a programming-\n"
+    "data file (.fer), a readout (.GOBD) or a file holding NUL or other control\n"
+    "bytes is refused (exit 1); 'ferli program' programs a register from a file.\n";
 
 namespace {
 
