@@ -207,8 +207,15 @@ TEST(ClearAllCounters, NeedsTestOrdersForExactlyTheLevelsWithSales) {
     s.Keys(c.sales + c.testOrders);
     const uint16_t sold = static_cast<uint16_t>(Counter(12, 0, 0) + Counter(12, 0, 1) + Counter(13, 0, 0));
     const uint32_t report = ReportNumber();
+    *ProgrammingBytes(prog::kPriceChangeWarning) = 0x01;
+    ArticleBytes(0)[art::kBooked] = 1;
+    SaveArea(Area::ProgrammingData);
 
     const ScenarioResult result = s.Keys("l115e" + kPin + "e");
+    // The price-change warning and the markers go with the counters, in memory too.
+    const uint8_t warning = c.cleared ? 0x00 : 0x01;
+    EXPECT_EQ(gImage.deviceMemory[prog::kPriceChangeWarning], warning);
+    EXPECT_EQ(gImage.deviceMemory[prog::kArticles + art::kBooked], warning);
     if (c.cleared) {
       EXPECT_TRUE(result.printed.empty());
       EXPECT_EQ(Trimmed(result.line2), Pc("DATEN GEL\xEFSCHT"));
