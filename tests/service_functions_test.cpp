@@ -478,6 +478,26 @@ TEST(DataSets, SaveClearListAndLoad) {
   EXPECT_EQ(s.Keys("Ae").printed.at(4), "BIER");
 }
 
+// Entries of nothing but zeros, as a fresh store holds them, are neither
+// listed nor loaded, even where they stand before a saved data set.
+TEST(DataSets, EntriesNeverWrittenAreNotListed) {
+  Scenario s;
+  StartMenu(false);
+  SaveMenuAs(s, "FEST AM SEE");
+  s.Keys("l146e" + kLandlord + "e");
+  uint8_t* store = gImage.dataSetStore.data();
+  std::copy_n(store, dset::kIndexEntrySize, store + dset::kIndexEntrySize);
+  std::copy_n(store + dset::kRecords, dset::kRecordSize, store + dset::kRecords + dset::kRecordSize);
+  std::fill_n(store, dset::kIndexEntrySize, uint8_t{0});
+  std::fill_n(store + dset::kRecords, dset::kRecordSize, uint8_t{0});
+
+  const ScenarioResult list = s.Keys("l125e");
+  EXPECT_EQ(list.printed, (Lines{"DATENSATZ 1", "FEST AM SEE", kBlank, kTear}));
+  s.Keys("1e");
+  EXPECT_EQ(FirstHeadingLine(), "FEST AM SEE");
+  EXPECT_EQ(LoadU16(gImage.working.pinArea.data() + (mem::kPin - mem::kPinArea)), 58293);
+}
+
 TEST(DataSets, NumberOneIsTheNewest) {
   Scenario s;
   StartMenu(false);
@@ -514,6 +534,7 @@ TEST(DataSets, RefuseWhatCannotBeSavedOrLoaded) {
        "VORHANDEN!"},
       {"load a number without data set", savedAndCleared, "l125e2e", Pc("DATENSATZ UNG\xF5LTIG"), ""},
       {"load number 0", savedAndCleared, "l125e0e", Pc("DATENSATZ UNG\xF5LTIG"), ""},
+      {"load from a store never written", cleared, "l125e", "KEIN DATENSATZ", "VORHANDEN!"},
   };
   for (const DataSetRefusal& c : cases) {
     SCOPED_TRACE(c.name);
