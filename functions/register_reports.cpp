@@ -20,8 +20,6 @@ namespace ferli {
 
 namespace {
 
-RunState& Run() { return gImage.run; }
-
 constexpr uint8_t kFreeReceiptLevel = 4;
 constexpr uint8_t kNoListPending = 3;
 
