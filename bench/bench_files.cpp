@@ -10,7 +10,6 @@
 
 #include "csv_evaluation.h"
 #include "durable_file.h"
-#include "function_dispatcher.h"
 #include "programming_file.h"
 #include "readout_file.h"
 #include "register_image.h"
@@ -30,7 +29,6 @@ std::string ScratchFolder() {
 // Thirty articles, twelve operators, every counter and a full journal of
 // receipts: a time record, then items in the compact form.
 void FillRegister() {
-  InstallFunctionLayer();
   gImage = RegisterImage{};
   PowerUp();
   ClearAllData();

@@ -9,26 +9,12 @@ CoreHooks& Hooks() {
   return hooks;
 }
 
-void ClearEntryNow() {
-  if (Hooks().clearEntry != nullptr) Hooks().clearEntry();
-}
-
-void RunNumberEntry() {
-  if (Hooks().numberEntry != nullptr) Hooks().numberEntry();
-}
-
-uint32_t EnteredAmount() { return Hooks().entryAmount != nullptr ? Hooks().entryAmount() : 0; }
-
-void RunPinEntry() {
-  if (Hooks().pinEntry != nullptr) Hooks().pinEntry();
-}
-
 void ResetLinkState() {
-  RunState& run = gImage.run;
+  RunState& run = Run();
   run.linkState = 0;
   run.linkJob = 0;
   run.transferPhase = 0;
-  if (Hooks().resetLink != nullptr) Hooks().resetLink();
+  Hooks().linkReset.Notify();
 }
 
 }  // namespace ferli

@@ -49,6 +49,7 @@ void ClearCounters(uint16_t clearingOperator) {
   if (all) {
     for (unsigned a = 0; a < prog::kArticleCount; ++a) ArticleBytes(a)[art::kBooked] = 0;
     *ProgrammingBytes(prog::kPriceChangeWarning) = 0;
+    SaveArea(Area::ProgrammingData);
   }
   const auto operatorByte = static_cast<uint8_t>(clearingOperator);
   SetRecordKind(all ? record::kAllCountersCleared : record::kOperatorCleared, operatorByte, operatorByte);

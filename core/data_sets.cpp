@@ -1,5 +1,7 @@
 #include "data_sets.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 
@@ -32,6 +34,16 @@ uint8_t* IndexEntry(unsigned v) { return gImage.dataSetStore.data() + dset::kInd
 uint8_t* Record(unsigned v) { return gImage.dataSetStore.data() + dset::kRecords + dset::kRecordSize * v; }
 
 int AgeAt(const uint8_t* entry) { return static_cast<int8_t>(entry[0]); }
+
+bool AllZero(const uint8_t* bytes, std::size_t size) {
+  return std::all_of(bytes, bytes + size, [](uint8_t byte) { return byte == 0; });
+}
+
+// An index entry and record that were never written hold nothing but zeros;
+// their age byte of 0 does not make them a data set.
+bool NeverWritten(unsigned v) {
+  return AllZero(IndexEntry(v), dset::kIndexEntrySize) && AllZero(Record(v), dset::kRecordSize);
+}
 
 // Heading lines match when each line agrees byte for byte up to its NUL.
 bool SameHeadings(const uint8_t* stored, const uint8_t* current) {
@@ -121,11 +133,11 @@ int DataSetAge(unsigned v) {
   return AgeAt(IndexEntry(v));
 }
 
-bool IsDataSetUsed(unsigned v) { return DataSetAge(v) < dset::kFreeAge; }
+bool IsDataSetUsed(unsigned v) { return DataSetAge(v) < dset::kFreeAge && !NeverWritten(v); }
 
 int DataSetWithAge(int age) {
   for (unsigned v = 0; v < dset::kIndexEntries; ++v) {
-    if (DataSetAge(v) == age) return static_cast<int>(v);
+    if (IsDataSetUsed(v) && DataSetAge(v) == age) return static_cast<int>(v);
   }
   return -1;
 }
@@ -148,11 +160,15 @@ void SaveDataSet() {
     }
   }
 
+  // Which entries are in use is settled before the ageing: an entry of
+  // age -1 with nothing else in it reads as never written once it is 0.
+  std::array<bool, dset::kIndexEntries> used{};
   for (unsigned v = 0; v < dset::kIndexEntries; ++v) {
-    if (IsDataSetUsed(v)) IndexEntry(v)[0] = static_cast<uint8_t>(DataSetAge(v) + 1);
+    used[v] = IsDataSetUsed(v);
+    if (used[v]) IndexEntry(v)[0] = static_cast<uint8_t>(DataSetAge(v) + 1);
   }
   unsigned target = 0;
-  while (target < dset::kIndexEntries && IsDataSetUsed(target)) ++target;
+  while (target < dset::kIndexEntries && used[target] && DataSetAge(target) < dset::kFreeAge) ++target;
   if (target == dset::kIndexEntries) {
     FreeAllDataSets();
     target = 0;

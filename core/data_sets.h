@@ -11,10 +11,12 @@ namespace ferli {
 // beyond the twelfth read as free.
 int DataSetAge(unsigned v);
 
-// True when index entry v holds a data set (age below 12).
+// True when index entry v holds a data set: its age is below 12 and the
+// entry was written (an index entry and record of nothing but zeros, as a
+// fresh store holds them, is free).
 bool IsDataSetUsed(unsigned v);
 
-// The first index entry whose age is `age`, or -1 when there is none.
+// The first index entry in use whose age is `age`, or -1 when there is none.
 int DataSetWithAge(int age);
 
 // Receipt heading line 0..2 of index entry v (28 bytes), or nullptr.

@@ -68,17 +68,4 @@ uint8_t* HeadingLine(unsigned index) {
 
 uint8_t* TaxNumberText() { return ProgrammingBytes(prog::kTaxNumber); }
 
-uint8_t* ArticleRecordOf(unsigned article) { return article < prog::kArticleCount ? ArticleBytes(article) : nullptr; }
-uint8_t* PricesOf(unsigned article) { return article < prog::kArticleCount ? PriceBytes(article, 0) : nullptr; }
-uint8_t* CombinationPriceOf(unsigned article) {
-  return article < prog::kArticleCount ? CombinationPriceBytes(article) : nullptr;
-}
-
-uint8_t* FirstInactiveArticle() {
-  for (unsigned a = 0; a < prog::kArticleCount; ++a) {
-    if (ArticleBytes(a)[art::kActive] == 0) return ArticleBytes(a);
-  }
-  return nullptr;
-}
-
 }  // namespace ferli

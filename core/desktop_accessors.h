@@ -34,9 +34,5 @@ uint8_t* CurrencyName(unsigned index);
 uint8_t* LandlordText(unsigned index);
 uint8_t* HeadingLine(unsigned index);
 uint8_t* TaxNumberText();
-uint8_t* ArticleRecordOf(unsigned article);
-uint8_t* PricesOf(unsigned article);  // three price TripleValues of 6 bytes
-uint8_t* CombinationPriceOf(unsigned article);
-uint8_t* FirstInactiveArticle();
 
 }  // namespace ferli

@@ -10,8 +10,6 @@ namespace ferli {
 
 namespace {
 
-RunState& Run() { return gImage.run; }
-
 void PadLine(std::array<uint8_t, 21>& line) {
   std::size_t end = DeviceTextLength(line.data(), 20);
   for (; end < 20; ++end) line[end] = ' ';

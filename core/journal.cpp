@@ -29,7 +29,7 @@ void SetRecordKind(uint8_t kind, uint8_t byte1, uint8_t byte2) {
 }
 
 void AppendJournalRecord() {
-  if (Hooks().journalAppended != nullptr) Hooks().journalAppended(gImage.run.recordBuffer.data());
+  Hooks().journalAppended.Notify(Run().recordBuffer.data());
 }
 
 bool ReadJournalRecord(unsigned i) {

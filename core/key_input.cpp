@@ -2,9 +2,12 @@
 
 #include <cstring>
 
+#include "article_programming.h"
 #include "core_hooks.h"
 #include "device_text.h"
 #include "display.h"
+#include "entry_routines.h"
+#include "function_dispatcher.h"
 #include "memory_areas.h"
 #include "printer.h"
 #include "sales.h"
@@ -12,8 +15,6 @@
 namespace ferli {
 
 namespace {
-
-RunState& Run() { return gImage.run; }
 
 // TextCharTable: what each article key types in text entry, plain and after
 // shift. The shift key ("Y") itself only arms the shift.
@@ -70,22 +71,14 @@ void ShowKeyNotRecognised() {
   ShowNow();
 }
 
-void DispatchToFunctionLayer() {
-  if (Hooks().dispatchFunction != nullptr) {
-    Hooks().dispatchFunction();
-  } else {
-    Run().mode = kModeIdle;
-  }
-}
-
 void StartNumberEntry() {
   RunState& run = Run();
   run.mode = kModeNumberEntry;
   run.entryKind = 6;  // an amount
   run.entryLimit = 6;
-  ClearEntryNow();
+  ClearEntry();
   SetLine2("EINGABE        ");
-  RunNumberEntry();
+  NumberEntry();
 }
 
 // The total as the status display's line 1 shows it, in the currency
@@ -201,7 +194,7 @@ void HandleTooLittleKey() {
 
 void HandleTenderedAmount() {
   RunState& run = Run();
-  const uint32_t tendered = EnteredAmount();
+  const uint32_t tendered = EntryAmount();
   const uint32_t total = DisplayedTotal();
   if (tendered < total) {
     run.mode = kModeTooLittle;
@@ -220,7 +213,7 @@ void HandleTenderedAmount() {
 void HandleNumberEntryKey() {
   RunState& run = Run();
   if (run.key == key::kSecondCurrency && ExchangeRate() != 10000) {
-    run.changeAmount = EnteredAmount();
+    run.changeAmount = EntryAmount();
     run.changeDivisor = run.displayDivisor;
     ToggleDisplayCurrency();
     return;
@@ -229,7 +222,7 @@ void HandleNumberEntryKey() {
   // was shown left its article behind, and the digits typed after it are an
   // amount again.
   if (!IsArticleKey(run.key) || run.articleOfKey >= prog::kArticleCount) {
-    RunNumberEntry();
+    NumberEntry();
     if (run.numberStatus == NumberStatus::Cancelled) {
       run.mode = kModeIdle;
       run.displayPending = 1;
@@ -237,8 +230,8 @@ void HandleNumberEntryKey() {
       if (run.receiptTotal == 0) {
         run.functionNumber = run.enteredNumber == 131 ? 0 : run.enteredNumber;
         run.firstCall = 1;
-        ClearEntryNow();
-        DispatchToFunctionLayer();
+        ClearEntry();
+        DispatchFunction();
       } else {
         HandleTenderedAmount();
       }
@@ -248,7 +241,7 @@ void HandleNumberEntryKey() {
   // A number before an article key is the article's quantity in the receipt;
   // a number above 255 is ignored and the usual single unit is booked.
   if (run.calculatorMode != 0) {
-    const uint32_t whole = EnteredAmount() / 100;
+    const uint32_t whole = EntryAmount() / 100;
     if (whole <= 65535) {
       run.quantity = static_cast<uint16_t>(whole);
       run.quantityEntered = 1;
@@ -258,7 +251,7 @@ void HandleNumberEntryKey() {
     run.quantityEntered = 1;
   }
   BookArticle(run.articleOfKey);
-  ClearEntryNow();
+  ClearEntry();
   run.mode = kModeIdle;
   run.articleOfKey = prog::kNoArticle;
   run.displayPending = 1;
@@ -266,7 +259,7 @@ void HandleNumberEntryKey() {
 
 void HandlePinEntryKey() {
   RunState& run = Run();
-  RunPinEntry();
+  PinEntry();
   if (run.pinStatus != 2) return;
   const uint16_t code = run.enteredNumber;
   const bool accepted = code != 0 && run.functionNumber != 171 &&
@@ -274,7 +267,7 @@ void HandlePinEntryKey() {
   if (accepted) {
     run.enteredPin = code;
     run.firstCall = 0;
-    DispatchToFunctionLayer();
+    DispatchFunction();
   } else {
     SetLine1("PIN FALSCH");
     SetLine2("");
@@ -372,7 +365,7 @@ void PresentOperatorKey(uint8_t keyNumber) {
   run.mode = kModeIdle;
   run.messageHold = 0;
   run.displayPending = 1;
-  if (Hooks().requestCycle != nullptr) Hooks().requestCycle();
+  Hooks().requestCycle();
 }
 
 void CheckOperatorKey() {
@@ -459,12 +452,10 @@ void KeyHandler() {
   switch (run.mode) {
     case kModeIdle: HandleIdleKey(); break;
     case kModeTooLittle: HandleTooLittleKey(); break;
-    case kModeFunction: DispatchToFunctionLayer(); break;
+    case kModeFunction: DispatchFunction(); break;
     case kModeNumberEntry: HandleNumberEntryKey(); break;
     case kModePinEntry: HandlePinEntryKey(); break;
-    case kModeKeySelection:
-      if (Hooks().articleKeySelection != nullptr) Hooks().articleKeySelection();
-      break;
+    case kModeKeySelection: ArticleKeySelection(); break;
     default: run.mode = kModeIdle; break;
   }
 

@@ -18,8 +18,6 @@ namespace ferli {
 
 namespace {
 
-RunState& Run() { return gImage.run; }
-
 void CorrectSetting(std::size_t offset, uint8_t lowest, uint8_t highest, uint8_t fallback) {
   uint8_t& value = *SystemBytes(offset);
   if (value < lowest || value > highest) value = fallback;

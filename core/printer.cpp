@@ -6,6 +6,7 @@
 
 #include "core_hooks.h"
 #include "device_text.h"
+#include "function_dispatcher.h"
 #include "memory_areas.h"
 #include "receipt_jobs.h"
 #include "register_time.h"
@@ -13,8 +14,6 @@
 namespace ferli {
 
 namespace {
-
-RunState& Run() { return gImage.run; }
 
 constexpr int16_t kStepsPerLine = 30;
 constexpr char kPrintFileName[] = "Druckausgabe.txt";
@@ -126,7 +125,7 @@ void PrintLine() {
   run.cutDistance = LessSteps(run.cutDistance, kStepsPerLine);
   run.footDistance = LessSteps(run.footDistance, kStepsPerLine);
   StoreStripLine(run.printerLine.data());
-  if (Hooks().linePrinted != nullptr) Hooks().linePrinted(run.printerLine.data());
+  Hooks().linePrinted.Notify(run.printerLine.data());
 }
 
 void PrintText(const char* text) {
@@ -220,7 +219,7 @@ void RunPrintJob() {
   const uint8_t jobNumber = run.printJob;
   if (jobNumber == 0) return;
   if (!RunReceiptJob(jobNumber)) {
-    if (Hooks().runFunctionPrintJob != nullptr) Hooks().runFunctionPrintJob(jobNumber);
+    RunFunctionPrintJob(jobNumber);
     FinishPrintJob();
   }
 }

@@ -4,18 +4,16 @@
 #include <cstring>
 
 #include "commission.h"
-#include "core_hooks.h"
 #include "display.h"
 #include "journal.h"
 #include "memory_areas.h"
 #include "printer.h"
+#include "register_reports.h"
 #include "sales.h"
 
 namespace ferli {
 
 namespace {
-
-RunState& Run() { return gImage.run; }
 
 constexpr uint8_t kNoTestOperator = 15;
 
@@ -266,7 +264,7 @@ void PrintReceipt() {
   }
   if (!receipt.testOrder && *ProgrammingBytes(prog::kAutoPrintList) == 1) {
     if (receipt.voucherPrinted) PrintReceiptFoot();
-    if (Hooks().receiptList != nullptr) Hooks().receiptList();
+    ReceiptList(false);
   }
   EndOfReceipt(job::kReceipt, receipt.voucherPrinted);
 }

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "core_hooks.h"
 #include "display.h"
+#include "entry_routines.h"
 #include "key_input.h"
 #include "memory_areas.h"
 #include "power_up.h"
@@ -14,8 +14,6 @@
 namespace ferli {
 
 namespace {
-
-RunState& Run() { return gImage.run; }
 
 void CountDown(uint8_t& timer, uint32_t seconds) {
   timer = static_cast<uint8_t>(seconds >= timer ? 0 : timer - seconds);
@@ -97,14 +95,14 @@ void RegisterCycle() {
   }
   if (run.printJob != 0) RunPrintJob();
   if (run.mode == kModeNumberEntry && run.entryTimer == 0) {
-    ClearEntryNow();
+    ClearEntry();
     run.mode = kModeIdle;
     run.displayPending = 1;
   }
   if (run.receiptStarted == 0) {
     run.testOrder = 0;
     run.receiptStarted = 1;
-    ClearEntryNow();
+    ClearEntry();
     StartNewReceipt();
     run.displayPending = 1;
   }

@@ -203,4 +203,7 @@ struct RegisterImage {
 // The one register of this process.
 extern RegisterImage gImage;
 
+// Its volatile variables.
+inline RunState& Run() { return gImage.run; }
+
 }  // namespace ferli

@@ -7,8 +7,6 @@ namespace ferli {
 
 namespace {
 
-RunState& Run() { return gImage.run; }
-
 bool IsDepositArticle(const uint8_t* article) { return (article[art::kFlags] & art::kFlagDeposit) != 0; }
 bool IsDepositCombination(const uint8_t* article) {
   return (article[art::kCombinationFlags] & art::kFlagDeposit) != 0;

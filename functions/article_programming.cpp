@@ -17,8 +17,6 @@ namespace ferli {
 
 namespace {
 
-RunState& Run() { return gImage.run; }
-
 // Steps of the article dialogue. The key choice (5, 6) leads through the
 // article's fields (7 to 15) and back to the key choice.
 namespace step {

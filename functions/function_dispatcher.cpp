@@ -19,8 +19,6 @@ namespace ferli {
 
 namespace {
 
-RunState& Run() { return gImage.run; }
-
 bool gDataModified = false;
 
 constexpr uint16_t kRejectingFunction = 171;
@@ -48,7 +46,7 @@ void KeyBeepFunction() {
 }
 
 void PrepareToReceive() {
-  if (Hooks().startReceiving != nullptr) Hooks().startReceiving();
+  Hooks().startReceiving();
   EndFunction();
 }
 
@@ -162,6 +160,8 @@ void PrintFunctionOverview() {
   PrintReceiptFoot();
 }
 
+}  // namespace
+
 bool RunFunctionPrintJob(uint8_t jobNumber) {
   switch (jobNumber) {
     case job::kFunctionOverview:
@@ -171,8 +171,6 @@ bool RunFunctionPrintJob(uint8_t jobNumber) {
       return RunReportJob(jobNumber);
   }
 }
-
-}  // namespace
 
 // Numbers the menu does not know, and the internal functions 145 and 169,
 // ask for the service code. Every unknown number becomes 171, whose code
@@ -256,17 +254,5 @@ uint16_t CurrentFunctionNumber() { return Run().functionNumber; }
 
 bool DataModified() { return gDataModified; }
 void SetDataModified(bool modified) { gDataModified = modified; }
-
-void InstallFunctionLayer() {
-  CoreHooks& hooks = Hooks();
-  hooks.dispatchFunction = DispatchFunction;
-  hooks.runFunctionPrintJob = RunFunctionPrintJob;
-  hooks.articleKeySelection = ArticleKeySelection;
-  hooks.receiptList = [] { ReceiptList(false); };
-  hooks.clearEntry = ClearEntry;
-  hooks.numberEntry = NumberEntry;
-  hooks.entryAmount = EntryAmount;
-  hooks.pinEntry = PinEntry;
-}
 
 }  // namespace ferli

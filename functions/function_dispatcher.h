@@ -19,8 +19,8 @@ void SetDataModified(bool modified);
 // The answer to a function number the menu does not know.
 void CatchAllFunction();
 
-// Hands the register core the function menu, the entry routines and the
-// function layer's print jobs. Every host calls it once before PowerUp.
-void InstallFunctionLayer();
+// Runs a print job of the menu: the function overview (23) and the reports;
+// false for any other job.
+bool RunFunctionPrintJob(uint8_t jobNumber);
 
 }  // namespace ferli

@@ -19,8 +19,6 @@ namespace ferli {
 
 namespace {
 
-RunState& Run() { return gImage.run; }
-
 constexpr char kEmptyLine[] = "--------------------";
 constexpr uint8_t kLettersAllowed = 1;
 constexpr uint8_t kDigitsOnly = 2;

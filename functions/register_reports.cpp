@@ -20,8 +20,6 @@ namespace ferli {
 
 namespace {
 
-RunState& Run() { return gImage.run; }
-
 constexpr uint8_t kFreeReceiptLevel = 4;
 constexpr uint8_t kNoListPending = 3;
 
@@ -115,7 +113,7 @@ void PrintOpenReceiptList() {
   for (unsigned a = 0; a < prog::kArticleCount; ++a) {
     const unsigned quantity = ArticleBytes(a)[art::kQuantity];
     if (quantity == 0) continue;
-    PrintCut(FormatText("%-3u ", quantity) + ArticleName(a));
+    PrintCut(FormatText("%-3u ", quantity) + Padded(ArticleName(a), 27));
     unsigned long used = 0;
     for (unsigned column = 0; column < 3; ++column) {
       used += unsigned{Counter(op::kTotalsOperator, a, column)} + unsigned{Counter(op::kFreeOperator, a, column)};

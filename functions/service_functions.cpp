@@ -13,8 +13,6 @@ namespace ferli {
 
 namespace {
 
-RunState& Run() { return gImage.run; }
-
 constexpr uint8_t kNoTestOperator = 15;
 constexpr uint8_t kLevelBits = 0x07;    // price levels 1..3
 constexpr uint8_t kFreeLevelBit = 0x08;  // free units of the totals

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "function_dispatcher.h"
 #include "register_image.h"
 
 namespace {
@@ -28,7 +27,9 @@ void FillMemories(const uint8_t* bytes, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static const bool installed = [] {
-    ferli::InstallFunctionLayer();
+    // A register without a serial link: what it asks of the link goes nowhere.
+    ferli::Hooks().startReceiving.Take([] {});
+    ferli::Hooks().requestCycle.Take([] {});
     return true;
   }();
   (void)installed;

@@ -17,14 +17,14 @@ std::string PcDisplayLine(const uint8_t* line) {
 
 KeySession::KeySession(uint32_t startClock) : link_(&panel_), clock_(startClock) {
   gSession = this;
-  Hooks().linePrinted = &KeySession::LinePrinted;
+  Hooks().linePrinted.Add(&KeySession::LinePrinted);
   SetPcClock([this] { return clock_; });
 }
 
 KeySession::~KeySession() {
   if (gSession == this) {
     gSession = nullptr;
-    Hooks().linePrinted = nullptr;
+    Hooks().linePrinted.Remove(&KeySession::LinePrinted);
     SetPcClock(nullptr);
   }
 }

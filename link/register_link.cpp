@@ -70,9 +70,8 @@ int LabelOfKey(unsigned k) {
 
 RegisterLink::RegisterLink(RegisterPanel* panel, DesktopSettings* settings)
     : panel_(panel), settings_(settings != nullptr ? settings : &ownSettings_) {
-  InstallFunctionLayer();
   InstallTransferEngine();
-  Hooks().requestCycle = RequestCycleFromCore;
+  Hooks().requestCycle.Take(RequestCycleFromCore);
   gActiveLink = this;
   ResetLinkState();
   SetDataModified(false);
@@ -81,7 +80,7 @@ RegisterLink::RegisterLink(RegisterPanel* panel, DesktopSettings* settings)
 RegisterLink::~RegisterLink() {
   if (gActiveLink == this) {
     gActiveLink = nullptr;
-    Hooks().requestCycle = nullptr;
+    Hooks().requestCycle.Release();
   }
 }
 

@@ -38,8 +38,6 @@ Receiver& Engine() {
   return receiver;
 }
 
-RunState& Run() { return gImage.run; }
-
 void ShowLines(const char* line1, const char* line2) {
   SetLine1(line1);
   if (line2 != nullptr) SetLine2(line2);
@@ -202,8 +200,8 @@ uint32_t TransferCount() { return Engine().count; }
 bool ReceiveFileOpen() { return Engine().file != nullptr; }
 
 void InstallTransferEngine() {
-  Hooks().resetLink = ReleaseReceive;
-  Hooks().startReceiving = StartReceiving;
+  Hooks().linkReset.Add(ReleaseReceive);
+  Hooks().startReceiving.Take(StartReceiving);
 }
 
 }  // namespace ferli

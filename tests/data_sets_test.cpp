@@ -112,15 +112,50 @@ class DataSetsTest : public testing::Test {
   }
 };
 
-TEST_F(DataSetsTest, FirstSaveIntoAnEmptyStoreFreesAllEntriesAndUsesTheFirst) {
+TEST_F(DataSetsTest, FirstSaveIntoAnEmptyStoreUsesTheFirstEntry) {
   SetHeadings("HAUS AM SEE", "", "TEL 123");
   SaveDataSet();
-  EXPECT_EQ(Ages(), (std::array<int, 12>{0, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12}));
   EXPECT_EQ(Heading(0, 0), "HAUS AM SEE");
   EXPECT_EQ(Heading(0, 2), "TEL 123");
   EXPECT_EQ(Heading(1, 0), "");
+  EXPECT_EQ(DataSetAge(0), 0);
   EXPECT_TRUE(IsDataSetUsed(0));
-  EXPECT_FALSE(IsDataSetUsed(1));
+  for (unsigned v = 1; v < 12; ++v) EXPECT_FALSE(IsDataSetUsed(v)) << v;
+  EXPECT_EQ(DataSetWithAge(0), 0);
+}
+
+struct WrittenCase {
+  const char* name;
+  std::size_t indexByte;   // a byte of entry 3's index entry set to 1, or none
+  std::size_t recordByte;  // a byte of entry 3's record set to 1, or none
+  bool used;
+};
+
+// Entry 3 has the age 0 of a newest data set; whether anything was ever
+// written into it decides whether it is one.
+TEST_F(DataSetsTest, AnEntryOfNothingButZerosIsFree) {
+  constexpr std::size_t kNone = SIZE_MAX;
+  const WrittenCase cases[] = {
+      {"never written", kNone, kNone, false},
+      {"a heading line", 1, kNone, true},
+      {"the last heading byte", dset::kIndexEntrySize - 1, kNone, true},
+      {"empty headings, a record", kNone, dset::kPin, true},
+      {"empty headings, the last record byte", kNone, dset::kRecordSize - 1, true},
+  };
+  for (const WrittenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    gImage = RegisterImage{};
+    if (c.indexByte != kNone) Entry(3)[c.indexByte] = 1;
+    if (c.recordByte != kNone) Record(3)[c.recordByte] = 1;
+    for (unsigned v = 0; v < 12; ++v) EXPECT_EQ(IsDataSetUsed(v), c.used && v == 3) << v;
+    EXPECT_EQ(DataSetWithAge(0), c.used ? 3 : -1);
+
+    // A save ages what is in use and takes the first free entry.
+    SetHeadings("NEU");
+    SaveDataSet();
+    EXPECT_EQ(DataSetWithAge(0), 0);
+    EXPECT_EQ(DataSetWithAge(1), c.used ? 3 : -1);
+  }
 }
 
 TEST_F(DataSetsTest, SameHeadingsOverwriteTheirRecordInPlace) {

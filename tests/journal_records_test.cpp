@@ -93,9 +93,9 @@ TEST(JournalRecords, ItemRecordsOfAReceipt) {
     ProgramJournalMenu(c.withOperator, c.depositCombination);
     FinishProgramming();
     Appended().clear();
-    Hooks().journalAppended = Watch;
+    Hooks().journalAppended.Add(Watch);
     scenario.Keys(c.keys);
-    Hooks().journalAppended = nullptr;
+    Hooks().journalAppended.Remove(Watch);
     EXPECT_EQ(Appended(), c.records);
     // The buffer keeps the last record, its operator byte already 15 for the next one.
     Record last = c.records.back();
@@ -111,9 +111,9 @@ TEST(JournalRecords, ReceiptsWithoutCounterBookingAreRecorded) {
   FinishProgramming();
   WriteTripleU8(SystemBytes(sys::kOptions), sys::kOptionCalculator);
   Appended().clear();
-  Hooks().journalAppended = Watch;
+  Hooks().journalAppended.Add(Watch);
   scenario.Keys("2Ae");
-  Hooks().journalAppended = nullptr;
+  Hooks().journalAppended.Remove(Watch);
   EXPECT_EQ(Appended(), (std::vector<Record>{{4, 12, 2, 250, 0}}));
 }
 

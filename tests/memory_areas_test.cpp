@@ -259,21 +259,12 @@ TEST(DesktopAccessors, ActOnTheWorkingSetAndIgnoreIndexesOutOfRange) {
   EXPECT_EQ(CurrencyName(2), nullptr);
   EXPECT_EQ(LandlordText(3), nullptr);
   EXPECT_EQ(HeadingLine(3), nullptr);
-  EXPECT_EQ(ArticleRecordOf(30), nullptr);
-  EXPECT_EQ(PricesOf(30), nullptr);
-  EXPECT_EQ(CombinationPriceOf(30), nullptr);
   EXPECT_EQ(GetVatPercent(), 0u);
 
   // the operator accessor loads the operator into slot 0
   gImage.deviceMemory[2257 + 24 * 11] = 'K';
   EXPECT_EQ(OperatorRecordOf(11), W().slots[0].record.data());
   EXPECT_EQ(W().slots[0].record[0], 'K');
-
-  EXPECT_EQ(FirstInactiveArticle(), ArticleRecordOf(0));
-  for (unsigned a = 0; a < 30; ++a) ArticleRecordOf(a)[art::kActive] = a < 29 ? 1 : 0;
-  EXPECT_EQ(FirstInactiveArticle(), ArticleRecordOf(29));
-  ArticleRecordOf(29)[art::kActive] = 1;
-  EXPECT_EQ(FirstInactiveArticle(), nullptr);
 
   // nothing of it reached the memory
   for (std::size_t i = 0; i < gImage.deviceMemory.size(); ++i) {

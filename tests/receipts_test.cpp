@@ -559,9 +559,10 @@ TEST(Receipts, TestOrderShowsTheCountersAndBooksNothing) {
   const uint16_t vouchersBefore = VoucherCount();
   OpenTestOrder(2);
   gJournalRecords = 0;
-  Hooks().journalAppended = [](const uint8_t*) { ++gJournalRecords; };
+  void (*const count)(const uint8_t*) = [](const uint8_t*) { ++gJournalRecords; };
+  Hooks().journalAppended.Add(count);
   const Lines printed = reg.Keys("e").printed;
-  Hooks().journalAppended = nullptr;
+  Hooks().journalAppended.Remove(count);
   EXPECT_EQ(
       printed,
       (Lines{"GESAMTDATEN", "TESTBESTELLUNG PREIS 1",

@@ -53,8 +53,9 @@ TEST_F(ReportsTest, InfoAfterAReceiptListsItThenTheFunctionOverview) {
 
 TEST_F(ReportsTest, InfoDuringAReceiptListsTheOpenReceiptWithWhatWasSold) {
   scenario.Keys("{K3}AAe");
-  const ScenarioResult list = scenario.Keys("{K3}Ai");
-  EXPECT_EQ(list.printed, (Lines{"BESTELLUNG", "1   BIER", "       VERBRAUCHT 2    "}));
+  const ScenarioResult list = scenario.Keys("{K3}ABi");
+  EXPECT_EQ(list.printed, (Lines{"BESTELLUNG", "1   BIER                   ", "       VERBRAUCHT 2    ",
+                                 "1   BRATWURST MIT SENF UND ", "       VERBRAUCHT 0    "}));
 }
 
 TEST_F(ReportsTest, AutomaticListFollowsEveryReceipt) {

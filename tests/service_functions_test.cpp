@@ -207,8 +207,15 @@ TEST(ClearAllCounters, NeedsTestOrdersForExactlyTheLevelsWithSales) {
     s.Keys(c.sales + c.testOrders);
     const uint16_t sold = static_cast<uint16_t>(Counter(12, 0, 0) + Counter(12, 0, 1) + Counter(13, 0, 0));
     const uint32_t report = ReportNumber();
+    *ProgrammingBytes(prog::kPriceChangeWarning) = 0x01;
+    ArticleBytes(0)[art::kBooked] = 1;
+    SaveArea(Area::ProgrammingData);
 
     const ScenarioResult result = s.Keys("l115e" + kPin + "e");
+    // The price-change warning and the markers go with the counters, in memory too.
+    const uint8_t warning = c.cleared ? 0x00 : 0x01;
+    EXPECT_EQ(gImage.deviceMemory[prog::kPriceChangeWarning], warning);
+    EXPECT_EQ(gImage.deviceMemory[prog::kArticles + art::kBooked], warning);
     if (c.cleared) {
       EXPECT_TRUE(result.printed.empty());
       EXPECT_EQ(Trimmed(result.line2), Pc("DATEN GEL\xEFSCHT"));
@@ -471,6 +478,26 @@ TEST(DataSets, SaveClearListAndLoad) {
   EXPECT_EQ(s.Keys("Ae").printed.at(4), "BIER");
 }
 
+// Entries of nothing but zeros, as a fresh store holds them, are neither
+// listed nor loaded, even where they stand before a saved data set.
+TEST(DataSets, EntriesNeverWrittenAreNotListed) {
+  Scenario s;
+  StartMenu(false);
+  SaveMenuAs(s, "FEST AM SEE");
+  s.Keys("l146e" + kLandlord + "e");
+  uint8_t* store = gImage.dataSetStore.data();
+  std::copy_n(store, dset::kIndexEntrySize, store + dset::kIndexEntrySize);
+  std::copy_n(store + dset::kRecords, dset::kRecordSize, store + dset::kRecords + dset::kRecordSize);
+  std::fill_n(store, dset::kIndexEntrySize, uint8_t{0});
+  std::fill_n(store + dset::kRecords, dset::kRecordSize, uint8_t{0});
+
+  const ScenarioResult list = s.Keys("l125e");
+  EXPECT_EQ(list.printed, (Lines{"DATENSATZ 1", "FEST AM SEE", kBlank, kTear}));
+  s.Keys("1e");
+  EXPECT_EQ(FirstHeadingLine(), "FEST AM SEE");
+  EXPECT_EQ(LoadU16(gImage.working.pinArea.data() + (mem::kPin - mem::kPinArea)), 58293);
+}
+
 TEST(DataSets, NumberOneIsTheNewest) {
   Scenario s;
   StartMenu(false);
@@ -507,6 +534,7 @@ TEST(DataSets, RefuseWhatCannotBeSavedOrLoaded) {
        "VORHANDEN!"},
       {"load a number without data set", savedAndCleared, "l125e2e", Pc("DATENSATZ UNG\xF5LTIG"), ""},
       {"load number 0", savedAndCleared, "l125e0e", Pc("DATENSATZ UNG\xF5LTIG"), ""},
+      {"load from a store never written", cleared, "l125e", "KEIN DATENSATZ", "VORHANDEN!"},
   };
   for (const DataSetRefusal& c : cases) {
     SCOPED_TRACE(c.name);
