@@ -320,7 +320,7 @@ TEST_F(LinkControllerTest, AHandshakeWithoutTheRightAnswerEndsWithItsNotice) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    panel.ClearMessages();
+    link.ClearMessages();
     panel.messages.push_back("earlier");  // both notices are added to what the list shows
     reg = FakeRegister{};
     reg.handshakeAnswer = c.answer;
