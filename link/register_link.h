@@ -177,7 +177,8 @@ class RegisterLink {
 
   // No lock guards the register core: it runs only on this thread, which
   // every entry point checks, and Tick and ReceiveChar refuse to run inside
-  // themselves. A lock taken on one thread would guard against neither.
+  // themselves. A lock that only this thread takes would keep no other
+  // thread out, and taken again inside itself it would hang, not refuse.
   const std::thread::id linkThread_ = std::this_thread::get_id();
   RegisterPanel* panel_;
   DesktopSettings ownSettings_;

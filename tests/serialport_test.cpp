@@ -162,18 +162,22 @@ bool Open(SerialPort& port, SerialPortOwner& owner, unsigned portnr, const std::
   return port.OpenPort(&owner, portnr, device, baud, parity, databits, 1, kEventMask, kWriteBufferSize);
 }
 
-// The owner thread's side of a hand-off: what wakes it, counted.
+// The owner thread's side of a hand-off, as the console has it: a wake-up
+// flag under a condition variable, and a count of the wake-ups.
 class Wakes {
  public:
   void Wake() {
     const std::lock_guard<std::mutex> lock(mutex_);
     ++count_;
+    pending_ = true;
     changed_.notify_all();
   }
-  // Waits up to 2 s for the wake after the first `seen`; false when none came.
-  bool WaitBeyond(std::size_t seen) {
+  // Waits up to 2 s for a wake-up and takes it; false when none came.
+  bool Take() {
     std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, 2s, [&] { return count_ > seen; });
+    const bool woken = changed_.wait_for(lock, 2s, [this] { return pending_; });
+    pending_ = false;
+    return woken;
   }
   std::size_t Count() {
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -184,6 +188,7 @@ class Wakes {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::size_t count_ = 0;
+  bool pending_ = false;
 };
 
 // Writes the bytes 0, 1, .., 255, 0, .. to the register's end of the line
@@ -452,7 +457,7 @@ TEST(ReceivedBytesTest, TheMonitorWaitsUntilTheOwnerThreadHandledItsBytes) {
     received.SerialChars(bytes, 3, 1);
     returned.store(true);
   });
-  ASSERT_TRUE(wakes.WaitBeyond(0));
+  ASSERT_TRUE(wakes.Take());
   std::this_thread::sleep_for(20ms);
   EXPECT_FALSE(returned.load()) << "the monitor read on before its bytes were handled";
 
@@ -478,7 +483,7 @@ TEST(ReceivedBytesTest, ClosingLetsAWaitingMonitorGoAndKeepsTheErrors) {
     const uint8_t byte = 0x41;
     received.SerialChars(&byte, 1, 1);
   });
-  ASSERT_TRUE(wakes.WaitBeyond(0));
+  ASSERT_TRUE(wakes.Take());
   received.Close();
   monitor.join();
   EXPECT_TRUE(received.Closed());
@@ -511,7 +516,7 @@ TEST(SerialPortTest, TheOwnerThreadEndsThePortWhileBytesKeepArriving) {
   std::size_t handled = 0;
   uint8_t expected = 0;
   while (handled < 4000) {
-    ASSERT_TRUE(wakes.WaitBeyond(0));
+    ASSERT_TRUE(wakes.Take());
     received.HandleWaiting([&](uint8_t byte) {
       ASSERT_EQ(byte, expected) << "after " << handled << " bytes";
       ++expected;
@@ -542,7 +547,7 @@ TEST(SerialPortTest, DestroyingTheLinkWhileBytesKeepArrivingEndsCleanly) {
   const CountingSender sender(pty.master());
 
   for (std::size_t batches = 0; batches < 20;) {
-    ASSERT_TRUE(wakes.WaitBeyond(0));
+    ASSERT_TRUE(wakes.Take());
     if (link->HandleReceivedBytes()) ++batches;
   }
   ASSERT_TRUE(sender.WaitUntilTheLineStalls());  // the monitor waits with a batch
