@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "pc_text.h"
 #include "register_image.h"
@@ -10,64 +12,40 @@
 
 namespace ferli::cli {
 
-
 LineSession::LineSession(KeySession& session) : session_(session) {}
 
-LineSession::~LineSession() {
-  {
-    // A byte the monitor thread is still handing over must not wait for a
-    // loop that has ended, or the port could not end its thread.
-    const std::lock_guard<std::mutex> lock(handOff_);
-    closing_ = true;
-  }
-  changed_.notify_all();
-  // The port's monitor thread hands its bytes to this object: it ends first.
-  session_.Link().ClosePort();
-}
+// The port's monitor hands its bytes to the link, which lets it go before
+// the port ends.
+LineSession::~LineSession() { session_.Link().ClosePort(); }
 
 bool LineSession::Open(const std::string& device) {
   session_.Link().Settings().serialDevices[0] = device;
-  if (!session_.Link().ChooseComPort(1, this)) {
+  if (!session_.Link().ChooseComPort(1, [this] { Wake(); })) {
     for (const std::string& line : session_.Panel().messages) std::printf("%s\n", Windows1252ToUtf8(line).c_str());
     return false;
   }
   return true;
 }
 
-void LineSession::SerialChar(uint8_t byte, unsigned portnr) { SerialChars(&byte, 1, portnr); }
-
-void LineSession::SerialChars(const uint8_t* bytes, std::size_t count, unsigned) {
-  std::unique_lock<std::mutex> lock(handOff_);
-  changed_.wait(lock, [this] { return count_ == 0 || closing_; });
-  if (closing_) return;
-  bytes_ = bytes;
-  count_ = count;
-  changed_.notify_all();
-  changed_.wait(lock, [this] { return count_ == 0 || closing_; });
+void LineSession::Wake() {
+  {
+    const std::lock_guard<std::mutex> lock(wakeLock_);
+    wakePending_ = true;
+  }
+  woken_.notify_one();
 }
 
 // The port reports on the thread that met the error; the text waits for the
 // main loop, which prints it while a transfer runs. A register that hangs up
 // once the transfer is over is no error of the transfer.
-void LineSession::ReportPortError(const std::string& text) {
-  const std::lock_guard<std::mutex> lock(handOff_);
-  portErrors_.push_back(text);
-}
-
 void LineSession::PrintPortErrors(bool duringTransfer) {
-  std::vector<std::string> errors;
-  {
-    const std::lock_guard<std::mutex> lock(handOff_);
-    errors.swap(portErrors_);
-  }
+  const std::vector<std::string> errors = session_.Link().TakePortErrors();
   if (!duringTransfer) return;
   for (const std::string& text : errors) std::fprintf(stderr, "Application Error: %s", text.c_str());
 }
 
-void LineSession::Send(std::optional<uint8_t> byte) { session_.Link().SendToPort(byte); }
-
-void LineSession::HandleByte(uint8_t byte) {
-  Send(session_.Link().ReceiveChar(byte));
+void LineSession::HandleReceivedBytes() {
+  session_.Link().HandleReceivedBytes();
   ShowProgress();
 }
 
@@ -87,9 +65,11 @@ void LineSession::PrintNewLines() {
   std::fflush(stdout);
 }
 
+// Redrawn whenever a batch of bytes has passed another 512.
 void LineSession::ShowProgress() {
   const uint32_t count = TransferCount();
-  if (TransferPhase() != 4 || count % 512 != 0) return;
+  if (TransferPhase() != 4 || count / 512 == progressShownAt_ / 512) return;
+  progressShownAt_ = count;
   const uint32_t total = gImage.deviceMemory[0] == kShortFormMarker ? kShortReadoutBytes : kFullReadoutBytes;
   const unsigned filled = static_cast<unsigned>(40ull * count / total);
   std::fprintf(stderr, "\r[%-40.*s] %5u / %u", static_cast<int>(filled), "========================================",
@@ -102,24 +82,16 @@ void LineSession::RunTransfer() {
   auto nextTick = Clock::now();
   bool started = false;
   for (;;) {
-    std::unique_lock<std::mutex> lock(handOff_);
-    if (changed_.wait_until(lock, nextTick, [this] { return count_ != 0; })) {
-      // The monitor thread waits until its bytes are handled, so they stay
-      // valid while the lock is free (an answer's write may report an error,
-      // which takes the lock).
-      const uint8_t* bytes = bytes_;
-      const std::size_t count = count_;
+    std::unique_lock<std::mutex> lock(wakeLock_);
+    if (woken_.wait_until(lock, nextTick, [this] { return wakePending_; })) {
+      wakePending_ = false;
       lock.unlock();
-      for (std::size_t i = 0; i < count; ++i) HandleByte(bytes[i]);
-      lock.lock();
-      count_ = 0;
-      lock.unlock();
-      changed_.notify_all();
+      HandleReceivedBytes();
       continue;
     }
     lock.unlock();
     nextTick += std::chrono::milliseconds(kTickMilliseconds);
-    Send(session_.Link().Tick());
+    session_.Link().SendToPort(session_.Link().Tick());
     PrintNewLines();
     const bool inProgress = session_.Link().TransferInProgress();
     PrintPortErrors(inProgress);

@@ -1,23 +1,21 @@
 // The PC side of a transfer on the console: the register link driven by a
-// 50 ms tick, and the bytes of the serial port handed over from the port's
-// monitor thread one at a time, each waited for until it was handled.
+// 50 ms tick, and woken in between whenever the serial port's monitor thread
+// has bytes or errors waiting for it.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "key_session.h"
-#include "serialport.h"
 
 namespace ferli::cli {
 
-class LineSession : public SerialPortOwner {
+class LineSession {
  public:
   explicit LineSession(KeySession& session);
-  ~LineSession() override;
+  ~LineSession();
 
   LineSession(const LineSession&) = delete;
   LineSession& operator=(const LineSession&) = delete;
@@ -28,26 +26,20 @@ class LineSession : public SerialPortOwner {
   // ended, printing notices and a progress bar as they appear.
   void RunTransfer();
 
-  void SerialChar(uint8_t byte, unsigned portnr) override;
-  void SerialChars(const uint8_t* bytes, std::size_t count, unsigned portnr) override;
-  void ReportPortError(const std::string& text) override;
-
  private:
-  void HandleByte(uint8_t byte);
-  void Send(std::optional<uint8_t> byte);
+  void Wake();
+  void HandleReceivedBytes();
   void PrintNewLines();
   void ShowProgress();
   void PrintPortErrors(bool duringTransfer);
 
   KeySession& session_;
-  std::mutex handOff_;
-  std::condition_variable changed_;
-  const uint8_t* bytes_ = nullptr;  // the bytes handed over, owned by the monitor thread
-  std::size_t count_ = 0;
-  bool closing_ = false;
-  std::vector<std::string> portErrors_;  // queued by the monitor thread, guarded by handOff_
+  std::mutex wakeLock_;
+  std::condition_variable woken_;
+  bool wakePending_ = false;  // guarded by wakeLock_
   std::size_t messagesPrinted_ = 0;
   std::size_t transferLinesPrinted_ = 0;
+  uint32_t progressShownAt_ = 0;  // the transfer count the bar last showed
   bool progressShown_ = false;
 };
 

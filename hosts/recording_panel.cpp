@@ -2,15 +2,8 @@
 
 namespace ferli {
 
-void RecordingPanel::ClearMessages() {
-  messages.clear();
-  transferLines.clear();
-  messagesShown = false;
-  transferShown = false;
-}
-
 void RecordingPanel::SetArticleLabel(int n, const std::string& text) {
-  if (n >= 1 && n <= 30 && !messagesShown) articleLabels[static_cast<std::size_t>(n)] = text;
+  if (n >= 1 && n <= 30) articleLabels[static_cast<std::size_t>(n)] = text;
 }
 
 bool RecordingPanel::AskYesNo(const std::string& text) {

@@ -1,5 +1,5 @@
-// A panel without a window: it keeps what the register link shows, so that
-// the console tool and the tests can read it back.
+// A panel without a window: it keeps what the register link shows, as it is
+// told, so that the console tool and the tests can read it back.
 #pragma once
 
 #include <array>
@@ -12,7 +12,6 @@ namespace ferli {
 
 class RecordingPanel : public RegisterPanel {
  public:
-  void ClearMessages() override;
   void ShowMessageList(bool on) override { messagesShown = on; }
   void AddMessage(const std::string& text) override { messages.push_back(text); }
   void ClearMessageList() override { messages.clear(); }

@@ -4,7 +4,8 @@
 // serial port; nothing here touches a device.
 #include <array>
 #include <cstdio>
-#include <mutex>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -157,17 +158,24 @@ std::string RegisterLink::ReadoutFolder() const {
 }
 
 void RegisterLink::StartReadout() {
+  CheckThread("StartReadout");
   gImage.run.linkJob = kJobReadout;
   gImage.run.linkState = link_state::kStartRequested;
 }
 
 void RegisterLink::ClockFromPc() {
+  CheckThread("ClockFromPc");
   const uint32_t now = PcClockSeconds();
   ClockTick(previousClockTime_, now);
   previousClockTime_ = now;
 }
 
 std::optional<uint8_t> RegisterLink::Tick() {
+  CheckThread("Tick");
+  // A message box's nested event loop keeps the timer firing; the tick it
+  // runs inside another would work on a state the outer one is changing.
+  if (ticking_) return std::nullopt;
+  const RunningStep running(ticking_);
   RunState& run = gImage.run;
   // The state at entry decides, even where a step below resets the link.
   const uint8_t state = run.linkState;
@@ -188,7 +196,7 @@ std::optional<uint8_t> RegisterLink::Tick() {
     if (clockSendPending_ == 2) {
       clockSendPending_ = 0;
       StartClockSend(PcClockSeconds());
-      panel_->ClearMessages();
+      ClearMessages();
     }
     RefreshDisplayLines();
     ClockFromPc();
@@ -196,10 +204,10 @@ std::optional<uint8_t> RegisterLink::Tick() {
   ++tickCount_;
 
   if ((state == link_state::kReceiving || state == link_state::kSendingMacro) && replyTimer_ == 0) {
-    panel_->ClearMessages();
+    ClearMessages();
     AddMessageLines(kNoDataMessage);
     ResetLink();
-    panel_->ShowMessageList(true);
+    ShowMessageList(true);
   }
 
   switch (state) {
@@ -211,7 +219,7 @@ std::optional<uint8_t> RegisterLink::Tick() {
     case link_state::kAwaitingAnswer:
       if (replyTimer_ == 0) {
         AddMessageLines(kNoAnswerMessage);
-        panel_->ShowMessageList(true);
+        ShowMessageList(true);
         ResetLink();
       }
       break;
@@ -243,12 +251,12 @@ std::optional<uint8_t> RegisterLink::Tick() {
 }
 
 void RegisterLink::StartReceivingReadout(std::optional<uint8_t>& result) {
-  panel_->ClearMessages();
+  ClearMessages();
   SetReceivePath(ReadoutFolder() + std::string(kTemporaryReadoutName));
   std::FILE* probe = std::fopen(ReceivePath().c_str(), "wb");
   if (probe == nullptr) {
     AddMessageLines(kFileMessage);
-    panel_->ShowMessageList(true);
+    ShowMessageList(true);
     ResetLink();
     return;
   }
@@ -264,11 +272,11 @@ void RegisterLink::StartReceivingReadout(std::optional<uint8_t>& result) {
 // The acknowledgement tells the register that it may delete its data, so
 // it goes out only once the readout is stored durably under its names.
 void RegisterLink::StoreReadout(std::optional<uint8_t>& result) {
-  panel_->ClearMessages();
+  ClearMessages();
   const bool lineFaults = LineErrors() != lineErrorsAtReadoutStart_;
   if (lineFaults || TestReadoutChecksum(ReceivePath()) != kChecksumRight) {
     AddMessageLines(kReadoutFaultyMessage);
-    panel_->ShowMessageList(true);
+    ShowMessageList(true);
     ResetLink();
     return;
   }
@@ -279,7 +287,7 @@ void RegisterLink::StoreReadout(std::optional<uint8_t>& result) {
     panel_->AddMessage("Pfad: " + folder);
     AddMessageLines(kNotStoredAfter);
     ResetLink();
-    panel_->ShowMessageList(true);
+    ShowMessageList(true);
     return;
   }
   result = Send(TransferSumByte());
@@ -305,15 +313,18 @@ constexpr std::string_view kPortNotOpened[] = {
 
 }  // namespace
 
-bool RegisterLink::ChooseComPort(unsigned n, SerialPortOwner* owner) {
+bool RegisterLink::ChooseComPort(unsigned n, std::function<void()> wakeOwner) {
+  CheckThread("ChooseComPort");
   if (n < 1 || n > settings_->serialDevices.size()) return false;
   if (port_) return true;
+  received_ = std::make_shared<ReceivedBytes>(std::move(wakeOwner));
   auto port = std::make_unique<SerialPort>();
-  if (!port->OpenPort(owner, n, settings_->serialDevices[n - 1], 9600, 'N', 8, 1, 9, 512) || !port->StartMonitor()) {
+  if (!port->OpenPort(received_.get(), n, settings_->serialDevices[n - 1], 9600, 'N', 8, 1, 9, 512) ||
+      !port->StartMonitor()) {
     AddMessageLines(kPortNotOpened);
     // On Linux the device and the reason tell the user what to change.
     panel_->AddMessage(port->OpenError());
-    panel_->ShowMessageList(true);
+    ShowMessageList(true);
     return false;
   }
   SerialPort* opened = port.get();
@@ -322,7 +333,20 @@ bool RegisterLink::ChooseComPort(unsigned n, SerialPortOwner* owner) {
   return true;
 }
 
+bool RegisterLink::HandleReceivedBytes() {
+  CheckThread("HandleReceivedBytes");
+  const std::shared_ptr<ReceivedBytes> received = received_;
+  if (!received) return false;
+  return received->HandleWaiting([this](uint8_t byte) { SendToPort(ReceiveChar(byte)); });
+}
+
+std::vector<std::string> RegisterLink::TakePortErrors() {
+  CheckThread("TakePortErrors");
+  return received_ ? received_->TakePortErrors() : std::vector<std::string>{};
+}
+
 void RegisterLink::SendToPort(std::optional<uint8_t> byte) {
+  CheckThread("SendToPort");
   if (!byte || !port_) return;
   port_->WriteByte(*byte);
   // The acknowledgement lets the register delete its data: it must have
@@ -332,6 +356,10 @@ void RegisterLink::SendToPort(std::optional<uint8_t> byte) {
 }
 
 void RegisterLink::ClosePort() {
+  CheckThread("ClosePort");
+  // A monitor that waits for its bytes to be handled is let go first, or the
+  // port's destructor would wait for it while it waits for this thread.
+  if (received_) received_->Close();
   SetLineErrorCounter(nullptr);
   port_.reset();
 }
@@ -375,7 +403,7 @@ void RegisterLink::SendFirstMacroByte(std::optional<uint8_t>& result) {
   firstEchoPending_ = true;
   result = Send(c);
   if (c == kMacroEnd) {
-    panel_->ClearMessages();
+    ClearMessages();
     CloseMacroFile();
     DeletePendingFile();
     ResetLink();
@@ -385,20 +413,25 @@ void RegisterLink::SendFirstMacroByte(std::optional<uint8_t>& result) {
 }
 
 std::optional<uint8_t> RegisterLink::ReceiveChar(uint8_t c) {
+  CheckThread("ReceiveChar");
+  // A byte cannot be put off and its answer belongs to the byte before it:
+  // a host that feeds a byte inside another has lost the order of the line.
+  if (receiving_) {
+    std::fprintf(stderr, "RegisterLink::ReceiveChar called from within itself\n");
+    std::abort();
+  }
+  const RunningStep running(receiving_);
   RunState& run = gImage.run;
   const uint8_t state = run.linkState;
   std::optional<uint8_t> result;
 
   FeedIncomingByte(c);
-  {
-    const std::lock_guard<std::mutex> lock(linkLock_);
-    TransferStep();
-  }
+  TransferStep();
   ClearStrip();
 
   if (firstEchoPending_ && c == lastSent_ && state == link_state::kSendingMacro) {
     firstEchoPending_ = false;
-    panel_->ClearMessages();
+    ClearMessages();
     AddTransferLines(kProgrammingStartedLines);
     panel_->ShowTransferList(true);
   }
@@ -412,7 +445,7 @@ std::optional<uint8_t> RegisterLink::ReceiveChar(uint8_t c) {
             run.linkJob == kJobKeystrokes ? link_state::kFirstMacroByte : link_state::kReadoutAccepted;
       } else {
         AddMessageLines(kWrongAnswerMessage);
-        panel_->ShowMessageList(true);
+        ShowMessageList(true);
         ResetLink();
       }
       break;
@@ -443,7 +476,7 @@ void RegisterLink::AnswerEcho(uint8_t c, std::optional<uint8_t>& result) {
   }
   uint8_t next = 0;
   if (!ReadMacroChar(next)) {
-    panel_->ClearMessages();
+    ClearMessages();
     ResetLink();
     CloseMacroFile();
     return;
@@ -484,6 +517,7 @@ std::string NoMacroReason(const MacroFileCheck& check) {
 }  // namespace
 
 bool RegisterLink::StartMacroSend(const std::string& path, int mode) {
+  CheckThread("StartMacroSend");
   if (path.size() >= 256 || (mode != 1 && mode != 2)) return false;
   pendingDelete_.clear();
   if (mode == 2) {
@@ -491,11 +525,11 @@ bool RegisterLink::StartMacroSend(const std::string& path, int mode) {
     // of programming data would run functions and clear counters.
     const MacroFileCheck check = CheckMacroFile(path);
     if (check.problem != MacroFileProblem::kNone) {
-      panel_->ClearMessages();
+      ClearMessages();
       panel_->AddMessage("Die Datei " + path + " ist kein Tastaturmakro.");
       panel_->AddMessage(NoMacroReason(check));
       AddMessageLines(kNoMacroAfter);
-      panel_->ShowMessageList(true);
+      ShowMessageList(true);
       return false;
     }
     macroPath_ = path;

@@ -1,5 +1,7 @@
 #include "register_link.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 #include "csv_evaluation.h"
@@ -35,22 +37,6 @@ int UmlautAsScanCode(int code) {
   }
 }
 
-// A strip line as the panel lists it: doubled "%" shown once, and in the
-// first 29 characters the characters the list cannot show replaced.
-std::string StripLineForPanel(const uint8_t* line) {
-  std::string out;
-  for (std::size_t i = 0; line[i] != 0; ++i) {
-    char c = static_cast<char>(line[i]);
-    if (c == '%' && line[i + 1] == '%') ++i;
-    if (out.size() < 29) {
-      if (c == '"' || c == '$' || c == '\'' || c == ';') c = ' ';
-      if (c == ',') c = '=';
-    }
-    out += c;
-  }
-  return out;
-}
-
 std::string DoubledAmpersands(std::string_view text) {
   std::string out;
   for (const char c : text) {
@@ -68,6 +54,21 @@ int LabelOfKey(unsigned k) {
   return static_cast<int>(k) + 1;
 }
 
+// The list shows the characters it cannot show otherwise as stated.
+std::string StripLineForPanel(const uint8_t* line) {
+  std::string out;
+  for (std::size_t i = 0; line[i] != 0; ++i) {
+    char c = static_cast<char>(line[i]);
+    if (c == '%' && line[i + 1] == '%') ++i;
+    if (out.size() < 29) {
+      if (c == '"' || c == '$' || c == '\'' || c == ';') c = ' ';
+      if (c == ',') c = '=';
+    }
+    out += c;
+  }
+  return out;
+}
+
 RegisterLink::RegisterLink(RegisterPanel* panel, DesktopSettings* settings)
     : panel_(panel), settings_(settings != nullptr ? settings : &ownSettings_) {
   InstallTransferEngine();
@@ -78,16 +79,26 @@ RegisterLink::RegisterLink(RegisterPanel* panel, DesktopSettings* settings)
 }
 
 RegisterLink::~RegisterLink() {
+  ClosePort();
   if (gActiveLink == this) {
     gActiveLink = nullptr;
     Hooks().requestCycle.Release();
   }
 }
 
+// The register core and the panel belong to one thread; a call from another
+// would race with it, so it ends the program at once, in every build.
+void RegisterLink::CheckThread(const char* entry) const {
+  if (std::this_thread::get_id() == linkThread_) return;
+  std::fprintf(stderr, "RegisterLink::%s called outside the thread that made the link\n", entry);
+  std::abort();
+}
+
 int RegisterLink::LoadFile(const std::string& path) {
+  CheckThread("LoadFile");
   pathBuffer_ = path;
   panel_->ClearMessageList();
-  panel_->ShowMessageList(false);
+  ShowMessageList(false);
   panel_->ClearTransferList();
   panel_->ShowTransferList(false);
   PowerUp();
@@ -105,7 +116,7 @@ int RegisterLink::LoadFile(const std::string& path) {
     if (checksumWrong || identifierWrong) {
       if (checksumWrong) AddMessages(kChecksumNotice);
       if (identifierWrong) AddMessages(kIdentifierNotice);
-      panel_->ShowMessageList(true);
+      ShowMessageList(true);
       panel_->ShowStrip(false);
       panel_->ClearStripList();
       return 0;
@@ -134,6 +145,7 @@ int RegisterLink::LoadFile(const std::string& path) {
 }
 
 int RegisterLink::SaveFile(const std::string& path) {
+  CheckThread("SaveFile");
   pathBuffer_ = path;
   const int kind = ClassifyFile(path);
   int result = 1;
@@ -161,10 +173,11 @@ void RegisterLink::WriteEvaluationBeside(const std::string& path) {
 }
 
 void RegisterLink::ReportLoadCorrections() {
+  CheckThread("ReportLoadCorrections");
   const std::vector<std::string> lines = LoadCorrectionLines(correctionFlags_);
   for (const std::string& line : lines) panel_->AddMessage(line);
   if (!lines.empty()) {
-    panel_->ShowMessageList(true);
+    ShowMessageList(true);
     panel_->ShowStrip(false);
     panel_->ClearStripList();
   }
@@ -183,24 +196,38 @@ void RegisterLink::PlayMacroKey(uint8_t code) {
 }
 
 void RegisterLink::PlayMacroFile(const std::string& path) {
+  CheckThread("PlayMacroFile");
   if (path.size() >= 256) return;
   if (!::ferli::PlayMacroFile(path, [this](uint8_t code) { PlayMacroKey(code); })) return;
-  ApplyLandlordTexts(*settings_);
-  DeriveConfiguration();
+  ApplyLandlordTexts(*settings_);  // the settings' texts win over what the macro typed
+  ProgrammingDataChanged(DataChange::kMacroPlayed);
+}
+
+void RegisterLink::ProgrammingDataChanged(DataChange change) {
+  CheckThread("ProgrammingDataChanged");
+  if (change != DataChange::kRegisterFunction) {
+    DeriveConfiguration();
+    SaveArea(Area::ProgrammingData);
+    SaveArea(Area::ExchangeRate);
+    SaveArea(Area::SystemBlock);
+    SaveArea(Area::Commission);
+    SetDataModified(change == DataChange::kEdited);
+  }
   RefreshArticleLabels();
-  SetDataModified(false);
 }
 
 bool RegisterLink::ReadSettings(const std::string& path) {
+  CheckThread("ReadSettings");
   std::vector<std::string> notices;
   const bool read = ::ferli::ReadSettings(path, *settings_, notices);
   SwitchOnStartOptions(*settings_);
   for (const std::string& line : notices) panel_->AddMessage(line);
-  if (!notices.empty()) panel_->ShowMessageList(true);
+  if (!notices.empty()) ShowMessageList(true);
   return read;
 }
 
 int RegisterLink::WriteSettings(const std::string& path) {
+  CheckThread("WriteSettings");
   const int result = ::ferli::WriteSettings(path, *settings_);
   ApplyLandlordTexts(*settings_);
   return result;
@@ -211,36 +238,62 @@ void RegisterLink::AddMessages(const std::array<std::string_view, 3>& lines) {
 }
 
 void RegisterLink::FeedKey(int code) {
+  CheckThread("FeedKey");
   ReportLoadCorrections();
   if (code < 0 && code >= -128) code &= 0xFF;  // a character sent as a signed byte
   code = UmlautAsScanCode(code);
   MapPcKey(static_cast<uint16_t>(code));
   KeyHandler();
   RunCycle();
+  // Enter and F2 end the register's programming functions, 117 swaps keys.
   if (code == 0x0D || code == 0x1C0D || code == 0x3C00 || TakeStripRedraw() != 0 ||
       CurrentFunctionNumber() == 117) {
-    RefreshArticleLabels();
+    ProgrammingDataChanged(DataChange::kRegisterFunction);
   }
   RefreshPanel();
 }
 
 void RegisterLink::FeedKeyCode(uint8_t code) {
+  CheckThread("FeedKeyCode");
   ::ferli::FeedKeyCode(code);
   KeyHandler();
   RunCycle();
 }
 
 void RegisterLink::PresentOperatorKey(uint8_t keyNumber) {
+  CheckThread("PresentOperatorKey");
   ::ferli::PresentOperatorKey(keyNumber);
   RunCycle();
 }
 
 void RegisterLink::RunCycle() {
-  const std::lock_guard<std::mutex> lock(linkLock_);
+  CheckThread("RunCycle");
   RegisterCycle();
 }
 
+void RegisterLink::ClearMessages() {
+  CheckThread("ClearMessages");
+  messageListShown_ = false;
+  panel_->ClearMessageList();
+  panel_->ShowMessageList(false);
+  panel_->ClearTransferList();
+  panel_->ShowTransferList(false);
+}
+
+void RegisterLink::ShowMessageList(bool on) {
+  CheckThread("ShowMessageList");
+  messageListShown_ = on;
+  panel_->ShowMessageList(on);
+}
+
+// The message list lies over the key labels: they keep their texts while it
+// is shown, and the next refresh after it went brings them up to date.
+void RegisterLink::SetArticleLabel(int n, const std::string& text) {
+  if (!messageListShown_) panel_->SetArticleLabel(n, text);
+}
+
 void RegisterLink::RefreshPanel() {
+  CheckThread("RefreshPanel");
   panel_->ShowStrip(false);
   panel_->ClearStripList();
   if (const uint8_t* line = FirstStripLine(); line != nullptr) {
@@ -257,6 +310,7 @@ void RegisterLink::RefreshDisplayLines() {
 }
 
 void RegisterLink::RefreshArticleLabels() {
+  CheckThread("RefreshArticleLabels");
   for (unsigned k = 0; k < prog::kKeyCount; ++k) {
     uint8_t label[28] = {};
     if (IsDataPresent()) {
@@ -275,7 +329,7 @@ void RegisterLink::RefreshArticleLabels() {
     }
     uint8_t pc[56] = {};
     ToPcText(pc, label, 27, false);
-    panel_->SetArticleLabel(LabelOfKey(k), PcText(pc));
+    SetArticleLabel(LabelOfKey(k), PcText(pc));
   }
 }
 

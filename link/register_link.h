@@ -1,6 +1,11 @@
 // RegisterLink connects the simulated register with the window that shows it
-// and, later, with a real register on the serial line. It holds the lock
-// under which the register core runs, the key path and the file operations.
+// and with a real register on the serial line: the key path, the file
+// operations, the link controller, and the rules of what the window shows.
+//
+// The register core is plain process-wide state, so the link and everything
+// it drives belong to the thread that made the link; each entry point below
+// checks that it is called there. The serial port's monitor thread never
+// enters it: its bytes wait in a ReceivedBytes until that thread takes them.
 #pragma once
 
 #include <array>
@@ -8,18 +13,28 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "desktop_settings.h"
+#include "received_bytes.h"
 #include "register_panel.h"
 #include "serialport.h"
 
 namespace ferli {
+
+// How the programming data came to change, which decides what the link still
+// has to do about it.
+enum class DataChange : uint8_t {
+  kRegisterFunction,  // a function of the register: it derived and stored the data itself
+  kMacroPlayed,       // a macro file was typed: the data is what the file holds
+  kEdited,            // the table editor or a dialog changed the working set
+};
 
 class RegisterLink {
  public:
@@ -55,9 +70,21 @@ class RegisterLink {
   // A key code fed as the macro player and the console feed it.
   void FeedKeyCode(uint8_t code);
   void PresentOperatorKey(uint8_t keyNumber);
-  // One register cycle under the link lock.
+  // One register cycle.
   void RunCycle();
 
+  // The one way for a change of the programming data to reach the rest of
+  // the program: kMacroPlayed and kEdited derive the configuration, store
+  // the programming areas and set the modified mark (cleared after a macro,
+  // set after an edit); every change then shows the key labels anew.
+  void ProgrammingDataChanged(DataChange change);
+
+  // What the panel shows. The link keeps the rules: ClearMessages empties
+  // and hides both notice lists, and while the message list is shown the
+  // key labels stay as they are.
+  void ClearMessages();
+  void ShowMessageList(bool on);
+  bool MessageListShown() const { return messageListShown_; }
   void RefreshPanel();
   void RefreshArticleLabels();
   void MarkRefreshPending() { refreshPending_ = true; }
@@ -68,6 +95,9 @@ class RegisterLink {
   // The link to a real register. The host calls Tick every 50 ms and
   // ReceiveChar with every byte from the line; a byte either returns is to
   // be written to the serial port. ReceiveChar also marks a refresh pending.
+  // A tick that arrives while one runs (from a message box's nested event
+  // loop) is skipped; ReceiveChar called from within itself is a fault of
+  // the host and ends the program.
   std::optional<uint8_t> Tick();
   std::optional<uint8_t> ReceiveChar(uint8_t c);
   // "&Hole Kassendaten": the next tick opens a readout.
@@ -84,13 +114,23 @@ class RegisterLink {
   void ClockFromPc();
 
   // Opens the serial line of port n (1..4, the device of the settings' COMn)
-  // at 9600 baud 8N1 and starts its monitor; the owner receives the bytes.
-  // A port that is open stays open. On failure the notice lines and the
-  // device's reason go to the message list and false is returned.
-  bool ChooseComPort(unsigned n, SerialPortOwner* owner);
+  // at 9600 baud 8N1 and starts its monitor. A port that is open stays open.
+  // On failure the notice lines and the device's reason go to the message
+  // list and false is returned.
+  //
+  // wakeOwner is called, mostly on the monitor thread, whenever received
+  // bytes or port errors wait; the host then calls HandleReceivedBytes and
+  // TakePortErrors on the link's thread. It must not wait for that.
+  bool ChooseComPort(unsigned n, std::function<void()> wakeOwner);
+  // Feeds the received bytes that wait to ReceiveChar, in order, and writes
+  // the answers; only then does the monitor read on. False when none waited
+  // (also when called from within itself: the outer call handles them).
+  bool HandleReceivedBytes();
+  // The port's error texts ("Application Error" box) since the last call.
+  std::vector<std::string> TakePortErrors();
   // Writes a byte that Tick or ReceiveChar returned, when a port is open.
   void SendToPort(std::optional<uint8_t> byte);
-  // Ends the port's monitor and closes the line.
+  // Lets a waiting monitor go, ends it and closes the line.
   void ClosePort();
   bool PortOpen() const { return port_ != nullptr; }
   // The host's count of framing and overrun errors of the line (it only ever
@@ -106,6 +146,20 @@ class RegisterLink {
   const std::string& PendingDelete() const { return pendingDelete_; }
 
  private:
+  // Marks a step of the link as running while it lives.
+  class RunningStep {
+   public:
+    explicit RunningStep(bool& running) : running_(running) { running_ = true; }
+    ~RunningStep() { running_ = false; }
+    RunningStep(const RunningStep&) = delete;
+    RunningStep& operator=(const RunningStep&) = delete;
+
+   private:
+    bool& running_;
+  };
+
+  void CheckThread(const char* entry) const;
+  void SetArticleLabel(int n, const std::string& text);
   void PlayMacroKey(uint8_t code);
   void AddMessages(const std::array<std::string_view, 3>& lines);
   void WriteEvaluationBeside(const std::string& path);
@@ -124,13 +178,20 @@ class RegisterLink {
   std::string ReadoutFolder() const;
   uint32_t LineErrors() const { return lineErrorCounter_ ? lineErrorCounter_() : 0; }
 
+  // No lock guards the register core: it runs only on this thread, which
+  // every entry point checks, and Tick and ReceiveChar refuse to run inside
+  // themselves. A lock that only this thread takes would keep no other
+  // thread out, and taken again inside itself it would hang, not refuse.
+  const std::thread::id linkThread_ = std::this_thread::get_id();
   RegisterPanel* panel_;
   DesktopSettings ownSettings_;
   DesktopSettings* settings_;
   uint32_t correctionFlags_ = 0;
-  std::mutex linkLock_;
   std::string pathBuffer_;
   bool refreshPending_ = true;
+  bool messageListShown_ = false;
+  bool ticking_ = false;
+  bool receiving_ = false;
 
   // The link controller.
   struct FileCloser {
@@ -148,11 +209,18 @@ class RegisterLink {
   std::function<uint32_t()> lineErrorCounter_;
   uint32_t lineErrorsAtReadoutStart_ = 0;
   unsigned readoutsStored_ = 0;
+  // Shared so that a byte's handling may close the port under the hand-off.
+  std::shared_ptr<ReceivedBytes> received_;
   std::unique_ptr<SerialPort> port_;
   bool drainAfterSend_ = false;  // the acknowledgement of a stored readout is on its way
 };
 
 // The label number (1..30) of register key k on the front panel.
 int LabelOfKey(unsigned k);
+
+// A printer strip line (PC characters, "%" doubled) as the panel lists it:
+// each doubled "%" shown once, and in the first 29 characters the quote
+// mark, dollar sign, apostrophe and semicolon blank and the comma "=".
+std::string StripLineForPanel(const uint8_t* line);
 
 }  // namespace ferli

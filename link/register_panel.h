@@ -2,6 +2,11 @@
 // notice lists, the printer strip, the display lines, the key labels and
 // message boxes. The desktop, the console tool and the tests each fill it.
 // Texts are in the PC character set (Windows-1252 bytes).
+//
+// A panel is a plain view: it shows what it is told, when it is told. Which
+// lists a notice hides, when the key labels stay as they are, and what the
+// strip lines and labels read are the link's rules, so no two panels can
+// disagree about them.
 #pragma once
 
 #include <string>
@@ -12,7 +17,6 @@ class RegisterPanel {
  public:
   virtual ~RegisterPanel() = default;
 
-  virtual void ClearMessages() = 0;  // hides and empties the notice lists
   virtual void ShowMessageList(bool on) = 0;
   virtual void AddMessage(const std::string& text) = 0;
   virtual void ClearMessageList() = 0;

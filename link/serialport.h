@@ -27,7 +27,7 @@ namespace ferli {
 // The port's destructor waits for the monitor thread. An owner that destroys
 // the port on the thread SerialChar waits for must first make a pending
 // SerialChar return (stop waiting, drop the byte), or the two threads wait for
-// each other.
+// each other. ReceivedBytes is the owner that does so for every host.
 class SerialPortOwner {
  public:
   virtual ~SerialPortOwner() = default;

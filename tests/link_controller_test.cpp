@@ -320,7 +320,7 @@ TEST_F(LinkControllerTest, AHandshakeWithoutTheRightAnswerEndsWithItsNotice) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    panel.ClearMessages();
+    link.ClearMessages();
     panel.messages.push_back("earlier");  // both notices are added to what the list shows
     reg = FakeRegister{};
     reg.handshakeAnswer = c.answer;
@@ -509,7 +509,7 @@ TEST_F(LinkControllerTest, AFileThatIsNoMacroIsNotSent) {
   for (const auto& [path, reason] : cases) {
     SCOPED_TRACE(path);
     reg = FakeRegister{};
-    panel.ClearMessages();
+    link.ClearMessages();
     EXPECT_FALSE(link.StartMacroSend(path, 2));
     EXPECT_EQ(LinkState(), link_state::kIdle);
     EXPECT_EQ(TicksUntilSent(30), 31);

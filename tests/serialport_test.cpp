@@ -24,6 +24,10 @@
 #include <utility>
 #include <vector>
 
+#include "received_bytes.h"
+#include "recording_panel.h"
+#include "register_link.h"
+
 namespace ferli {
 namespace {
 
@@ -153,10 +157,83 @@ class RecordingOwner : public SerialPortOwner {
   std::vector<std::string> errors_;
 };
 
-bool Open(SerialPort& port, RecordingOwner& owner, unsigned portnr, const std::string& device,
+bool Open(SerialPort& port, SerialPortOwner& owner, unsigned portnr, const std::string& device,
           unsigned baud = 9600, char parity = 'N', unsigned databits = 8) {
   return port.OpenPort(&owner, portnr, device, baud, parity, databits, 1, kEventMask, kWriteBufferSize);
 }
+
+// The owner thread's side of a hand-off, as the console has it: a wake-up
+// flag under a condition variable, and a count of the wake-ups.
+class Wakes {
+ public:
+  void Wake() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ++count_;
+    pending_ = true;
+    changed_.notify_all();
+  }
+  // Waits up to 2 s for a wake-up and takes it; false when none came.
+  bool Take() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const bool woken = changed_.wait_for(lock, 2s, [this] { return pending_; });
+    pending_ = false;
+    return woken;
+  }
+  std::size_t Count() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return count_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t count_ = 0;
+  bool pending_ = false;
+};
+
+// Writes the bytes 0, 1, .., 255, 0, .. to the register's end of the line
+// (non-blocking) until it is stopped, as fast as the line takes them.
+class CountingSender {
+ public:
+  explicit CountingSender(int fd)
+      : thread_([this, fd] {
+          uint8_t next = 0;
+          while (!stop_.load()) {
+            std::array<uint8_t, 64> burst{};
+            for (std::size_t i = 0; i < burst.size(); ++i) burst[i] = static_cast<uint8_t>(next + i);
+            const ssize_t written = ::write(fd, burst.data(), burst.size());
+            if (written > 0) {
+              next = static_cast<uint8_t>(next + written);
+              lastTaken_.store(Clock::now().time_since_epoch().count());
+            } else {
+              std::this_thread::sleep_for(1ms);
+            }
+          }
+        }) {}
+  ~CountingSender() {
+    stop_.store(true);
+    thread_.join();
+  }
+  CountingSender(const CountingSender&) = delete;
+  CountingSender& operator=(const CountingSender&) = delete;
+
+  // True once the line has taken nothing for 100 ms: its buffer is full
+  // and nobody reads it. False when that does not happen within 2 s.
+  bool WaitUntilTheLineStalls() const {
+    const Clock::time_point deadline = Clock::now() + 2s;
+    while (Clock::now() < deadline) {
+      const Clock::time_point last{Clock::duration(lastTaken_.load())};
+      if (Clock::now() - last > 100ms) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<Clock::rep> lastTaken_{Clock::now().time_since_epoch().count()};
+  std::thread thread_;
+};
 
 TEST(SerialPortTest, DevicesThatCannotBeOpenedFailWithoutAReport) {
   RecordingOwner owner;
@@ -368,6 +445,115 @@ TEST(SerialPortTest, TheOtherEndClosingIsReportedOnceAndDoesNotSpin) {
 
   port.WriteByte(0x06);  // the dead line is reported, not waited on
   EXPECT_EQ(owner.WaitForErrors(2).size(), 2u);
+}
+
+TEST(ReceivedBytesTest, TheMonitorWaitsUntilTheOwnerThreadHandledItsBytes) {
+  const HangGuard guard(10);
+  Wakes wakes;
+  ReceivedBytes received([&] { wakes.Wake(); });
+  std::atomic<bool> returned{false};
+  std::thread monitor([&] {
+    const uint8_t bytes[] = {0x23, 0x00, 0xFF};
+    received.SerialChars(bytes, 3, 1);
+    returned.store(true);
+  });
+  ASSERT_TRUE(wakes.Take());
+  std::this_thread::sleep_for(20ms);
+  EXPECT_FALSE(returned.load()) << "the monitor read on before its bytes were handled";
+
+  std::vector<uint8_t> handled;
+  const auto record = [&](uint8_t byte) { handled.push_back(byte); };
+  EXPECT_TRUE(received.HandleWaiting([&](uint8_t byte) {
+    record(byte);
+    EXPECT_FALSE(returned.load());
+    // A queued call that runs in a nested event loop finds nothing: the
+    // bytes belong to the call further out, which handles them in order.
+    EXPECT_FALSE(received.HandleWaiting(record));
+  }));
+  monitor.join();
+  EXPECT_EQ(handled, (std::vector<uint8_t>{0x23, 0x00, 0xFF}));
+  EXPECT_FALSE(received.HandleWaiting(record));
+}
+
+TEST(ReceivedBytesTest, ClosingLetsAWaitingMonitorGoAndKeepsTheErrors) {
+  const HangGuard guard(10);
+  Wakes wakes;
+  ReceivedBytes received([&] { wakes.Wake(); });
+  std::thread monitor([&] {
+    const uint8_t byte = 0x41;
+    received.SerialChars(&byte, 1, 1);
+  });
+  ASSERT_TRUE(wakes.Take());
+  received.Close();
+  monitor.join();
+  EXPECT_TRUE(received.Closed());
+
+  const uint8_t late = 0x42;
+  received.SerialChars(&late, 1, 1);  // returns at once, wakes nobody
+  EXPECT_EQ(wakes.Count(), 1u);
+  EXPECT_FALSE(received.HandleWaiting([](uint8_t byte) { ADD_FAILURE() << "handled " << int{byte}; }));
+
+  received.ReportPortError("hung up");
+  EXPECT_EQ(wakes.Count(), 2u);
+  EXPECT_EQ(received.TakePortErrors(), std::vector<std::string>{"hung up"});
+  EXPECT_TRUE(received.TakePortErrors().empty());
+}
+
+// The owner thread handles a stream for a while, then ends the port while
+// the monitor waits with bytes it read: nothing may hang, and the bytes
+// that were handled came in the order they were sent.
+TEST(SerialPortTest, TheOwnerThreadEndsThePortWhileBytesKeepArriving) {
+  const HangGuard guard(20);
+  Pty pty;
+  ASSERT_EQ(::fcntl(pty.master(), F_SETFL, O_NONBLOCK), 0);
+  Wakes wakes;
+  ReceivedBytes received([&] { wakes.Wake(); });
+  auto port = std::make_unique<SerialPort>();
+  ASSERT_TRUE(Open(*port, received, 1, pty.path()));
+  ASSERT_TRUE(port->StartMonitor());
+  const CountingSender sender(pty.master());
+
+  std::size_t handled = 0;
+  uint8_t expected = 0;
+  while (handled < 4000) {
+    ASSERT_TRUE(wakes.Take());
+    received.HandleWaiting([&](uint8_t byte) {
+      ASSERT_EQ(byte, expected) << "after " << handled << " bytes";
+      ++expected;
+      ++handled;
+    });
+  }
+  // The monitor reads no more: it waits with a batch nobody handles.
+  ASSERT_TRUE(sender.WaitUntilTheLineStalls());
+  const Clock::time_point start = Clock::now();
+  received.Close();
+  port.reset();
+  EXPECT_LT(Clock::now() - start, 2s);
+  EXPECT_TRUE(received.TakePortErrors().empty());
+}
+
+// The same through the register link, as every host uses it: the link lets
+// its monitor go before the port ends.
+TEST(SerialPortTest, DestroyingTheLinkWhileBytesKeepArrivingEndsCleanly) {
+  const HangGuard guard(20);
+  Pty pty;
+  ASSERT_EQ(::fcntl(pty.master(), F_SETFL, O_NONBLOCK), 0);
+  Wakes wakes;
+  RecordingPanel panel;
+  auto link = std::make_unique<RegisterLink>(&panel);
+  link->LoadFile("/nonexistent/ferli_m.fer");
+  link->Settings().serialDevices[0] = pty.path();
+  ASSERT_TRUE(link->ChooseComPort(1, [&] { wakes.Wake(); })) << (panel.messages.empty() ? "" : panel.messages.back());
+  const CountingSender sender(pty.master());
+
+  for (std::size_t batches = 0; batches < 20;) {
+    ASSERT_TRUE(wakes.Take());
+    if (link->HandleReceivedBytes()) ++batches;
+  }
+  ASSERT_TRUE(sender.WaitUntilTheLineStalls());  // the monitor waits with a batch
+  const Clock::time_point start = Clock::now();
+  link.reset();
+  EXPECT_LT(Clock::now() - start, 2s);
 }
 
 TEST(SerialPortDeathTest, PortNumberAndOwnerAreCheckedInEveryBuild) {
