@@ -203,6 +203,26 @@ TEST_F(LinkEndToEnd, ProgrammingARegisterGivesItTheFilesProgrammingDataAndTheClo
   }
 }
 
+TEST_F(LinkEndToEnd, AFileDeepInFoldersProgramsTheRegisterAndAMacroThatCannotBeWrittenIsAnError) {
+  const std::string deep = folder.Path(std::string(110, 'a') + "/" + std::string(110, 'b') + "/" + std::string(90, 'c'));
+  fs::create_directories(deep);
+  const std::string file = deep + "/kasse.fer";
+  fs::copy_file(RegisterFile(), file);
+  ASSERT_GT(file.size(), 330u);
+  std::string device = StartRegister({"--save", folder.Path("programmed.fer")});
+  const PcRun pc = Pc({"--clock", "2024-03-03T14:05:09", "program", "--device", device, file});
+  EXPECT_EQ(pc.exit, 0);
+  EXPECT_TRUE(Finish(*line).Has("clock set 03.03.2024 14:05:"));
+  EXPECT_TRUE(fs::exists(deep + "/kasse.tst"));
+
+  // Without a point the macro's name is one longer than a name can be.
+  const std::string longest = folder.Path(std::string(252, 'k'));
+  fs::copy_file(file, longest);
+  device = StartRegister({});
+  const PcRun refused = Pc({"program", "--device", device, longest});
+  EXPECT_EQ(refused.exit, 1);
+}
+
 TEST_F(LinkEndToEnd, AMacroByteEchoedWronglyIsSentAgainUntilItComesBack) {
   // 18 keys count when played: line ends and "$" do not.
   const std::string macro = folder.Write("kopf.tst", "l101e58293eHALLOe\r\nl$");
