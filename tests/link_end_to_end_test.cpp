@@ -104,6 +104,20 @@ TEST_F(LinkEndToEnd, AReadoutIsStoredNamedEvaluatedAndAcknowledged) {
   EXPECT_TRUE(reg.Has("readout acknowledged"));
 }
 
+TEST_F(LinkEndToEnd, AReadoutFolderOfAnyLengthIsUsedWhole) {
+  // Longer than the Windows program's 255 characters: never cut into the
+  // folder above it.
+  const std::string deep = folder.Path("archiv/" + std::string(150, 'a') + "/" + std::string(150, 'b'));
+  fs::create_directories(deep);
+  const std::string device = StartRegister({"--load", RegisterFile()});
+  const PcRun pc = Readout(device, deep);
+  EXPECT_EQ(pc.exit, 0);
+  const std::string name = "SOMMERFEST_2024_20240303_140509_20240303_140509_12345";
+  EXPECT_TRUE(fs::exists(deep + "/" + name + ".GOBD"));
+  EXPECT_TRUE(fs::exists(deep + "/" + name + ".csv"));
+  EXPECT_TRUE(Finish(*line).Has("readout acknowledged"));
+}
+
 TEST_F(LinkEndToEnd, AShortFormReadoutIsConvertedAndStored) {
   // A register of the older kind: first byte 1, its numbers big-endian, and
   // here no single records.
