@@ -5,10 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -87,6 +88,16 @@ void SetLandlordText(std::array<char, kLandlordTextSize>& field, std::string_vie
   notices.push_back("nicht darstellen kann: " + leftOut);
 }
 
+// Leaving characters out can join what is left into the text of a key that
+// is tested before the text's own; written back, the line would then belong
+// to that key. The text ends before it.
+void EndBeforeEarlierKeys(std::array<char, kLandlordTextSize>& field, const KeyName& own) {
+  const std::string_view text(field.data());
+  std::size_t end = text.size();
+  for (const KeyName* earlier = kKeys; earlier != &own; ++earlier) end = std::min(end, text.find(earlier->text));
+  std::fill(field.begin() + static_cast<std::ptrdiff_t>(end), field.end(), '\0');
+}
+
 void TakeLine(std::string_view rawLine, DesktopSettings& settings, std::vector<std::string>& notices) {
   const std::string text = LineInUtf8(rawLine);
   const std::string_view line = text;
@@ -102,8 +113,9 @@ void TakeLine(std::string_view rawLine, DesktopSettings& settings, std::vector<s
       case Key::Restore: settings.restoreJournal = settings.restoreJournal || yes; break;
       case Key::Landlord1: case Key::Landlord2: case Key::Landlord3: {
         const std::string_view key(name.text, std::strlen(name.text) - 1);  // without the "="
-        SetLandlordText(settings.landlordTexts[static_cast<std::size_t>(name.key) - static_cast<std::size_t>(Key::Landlord1)],
-                        ValueOf(line), key, notices);
+        auto& field = settings.landlordTexts[static_cast<std::size_t>(name.key) - static_cast<std::size_t>(Key::Landlord1)];
+        SetLandlordText(field, ValueOf(line), key, notices);
+        EndBeforeEarlierKeys(field, name);
         break;
       }
       case Key::Folder: settings.readoutFolder = ValueOf(line); break;

@@ -117,6 +117,11 @@ bool Replace(const std::string& path, std::string_view bytes, bool durable) {
   const mode_t* kept = nullptr;
   struct stat old {};
   if (::stat(target.c_str(), &old) == 0) {
+    // A folder, a device or a pipe is never replaced by a file.
+    if (!S_ISREG(old.st_mode)) {
+      errno = S_ISDIR(old.st_mode) ? EISDIR : EPERM;
+      return false;
+    }
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return false;  // errno says why
     permissions = old.st_mode & static_cast<mode_t>(0777);
     kept = &permissions;

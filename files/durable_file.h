@@ -18,7 +18,8 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::si
 // renames it over path. Every write, the flush and the close are checked;
 // on any failure the old file is left as it was, false is returned and errno
 // holds the reason.
-// An existing file that this user may not write is not replaced (false);
+// An existing file that this user may not write, and anything that is not
+// a regular file (a folder, a device, a pipe), is not replaced (false);
 // the new file keeps the old one's permission bits, and a path that is a
 // symbolic link replaces the file the link points to.
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes);

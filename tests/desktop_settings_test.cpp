@@ -181,6 +181,9 @@ TEST_F(DesktopSettingsTest, TheFileIsReadAsUtf8WhereItIsUtf8AndElseAsWindows1252
        leftOut("VERM_TEXT_1", "\xE9 \x80 U+0141")},
       {"VERM_TEXT_1=a\tb\n", "ab", "./", leftOut("VERM_TEXT_1", "U+0009")},
       {"VERM_TEXT_2=Caf\xE9\n", "", "./", leftOut("VERM_TEXT_2", "\xE9")},
+      // What is left never makes the text of a key tested before its own.
+      {"VERM_TEXT_1=VOR ZENTRIEREN\xE9=JA\n", "VOR ", "./", leftOut("VERM_TEXT_1", "\xE9")},
+      {"VERM_TEXT_1=VERM_TEXT_\xE9" "3=X\n", "VERM_TEXT_3=X", "./", leftOut("VERM_TEXT_1", "\xE9")},
       // The 27 characters are counted after leaving out.
       {"VERM_TEXT_1=\xC3\xA9" + std::string(30, 'x') + "\n", std::string(27, 'x'), "./",
        leftOut("VERM_TEXT_1", "\xE9")},
