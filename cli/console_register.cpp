@@ -40,11 +40,4 @@ bool WriteOutput(const std::string& path, const std::string& text) {
   return ReplaceFileAtomically(path, text);
 }
 
-std::string WithExtension(const std::string& path, const std::string& extension) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t dot = path.find_last_of('.');
-  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-  return (hasExtension ? path.substr(0, dot) : path) + extension;
-}
-
 }  // namespace ferli::cli

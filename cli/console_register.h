@@ -23,7 +23,4 @@ void PrintPanelMessages(RecordingPanel& panel);
 // Writes text to path ("-" is stdout); every write checked.
 bool WriteOutput(const std::string& path, const std::string& text);
 
-// path with its extension (from the last "." of the file name) replaced.
-std::string WithExtension(const std::string& path, const std::string& extension);
-
 }  // namespace ferli::cli

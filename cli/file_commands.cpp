@@ -1,13 +1,16 @@
 #include "file_commands.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "console_register.h"
 #include "csv_evaluation.h"
 #include "desktop_settings.h"
+#include "durable_file.h"
 #include "macro_file.h"
 #include "pc_text.h"
 #include "pc_clock.h"
+#include "register_link.h"
 
 namespace ferli::cli {
 
@@ -52,6 +55,17 @@ int RunFileCommand(const std::vector<std::string>& args, CommonOptions options, 
 }
 
 }  // namespace
+
+int SaveFailure(const RegisterLink& link, const std::string& path) {
+  const RegisterLink::SaveOutcome& save = link.LastSave();
+  if (save.refused) return Failure("cannot save " + path + ": readout names and read-only files are not saved");
+  if (!save.dataWritten) return Failure("cannot save " + path + ": " + std::strerror(save.dataError));
+  if (save.evaluationError == 0) {
+    return Failure("saved " + path + ", but its evaluation would replace it; choose a name that does not end in .csv");
+  }
+  return Failure("saved " + path + ", but cannot write its evaluation " + save.evaluationPath + ": " +
+                 std::strerror(save.evaluationError));
+}
 
 int RunEvaluateCommand(const std::vector<std::string>& args, CommonOptions options) {
   return RunFileCommand(args, options, kEvaluateHelp, ".csv", [](KeySession&) {

@@ -5,7 +5,15 @@
 
 #include "cli_options.h"
 
+namespace ferli {
+class RegisterLink;
+}
+
 namespace ferli::cli {
+
+// The message and exit status of a RegisterLink::SaveFile that failed:
+// what was refused or not written, and why.
+int SaveFailure(const RegisterLink& link, const std::string& path);
 
 extern const char* const kEvaluateHelp;
 extern const char* const kMacroHelp;

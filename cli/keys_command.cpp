@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "console_register.h"
+#include "file_commands.h"
 #include "key_session.h"
 #include "pc_clock.h"
 #include "pc_text.h"
@@ -86,7 +87,7 @@ int RunKeysCommand(const std::vector<std::string>& args, CommonOptions options) 
   if (!savePath.empty()) {
     const int saved = session.Link().SaveFile(savePath);
     PrintPanelMessages(session.Panel());
-    if (saved != 0) return Failure("cannot save " + savePath);
+    if (saved != 0) return SaveFailure(session.Link(), savePath);
   }
   return kExitSuccess;
 }

@@ -82,9 +82,8 @@ int RunReadoutCommand(const std::vector<std::string>& args, CommonOptions option
   FollowWallClock(options);
   if (!ApplySettings(session, options)) return kExitFailure;
   if (!folderOption.empty()) {
-    std::vector<std::string> notices;
     session.Link().Settings().readoutFolder = folderOption;
-    CompleteReadoutFolder(session.Link().Settings().readoutFolder, notices);
+    CompleteReadoutFolder(session.Link().Settings().readoutFolder);
   }
   session.Start("");
   session.TakePrinted();

@@ -5,14 +5,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "desktop_accessors.h"
+#include "device_text.h"
 #include "durable_file.h"
+#include "pc_text.h"
 #include "printer.h"
 #include "programming_file.h"
 
@@ -42,20 +47,60 @@ constexpr KeyName kKeys[] = {
     {"COM3=", Key::Com3},                {"COM4=", Key::Com4},
 };
 
-// The value: behind the first "=", up to the first CR or LF, at most limit
-// characters.
-std::string_view ValueOf(std::string_view line, std::size_t limit) {
+// The value: behind the first "=", up to the first CR or LF.
+std::string_view ValueOf(std::string_view line) {
   std::string_view value = line.substr(line.find('=') + 1);
-  value = value.substr(0, value.find_first_of("\r\n"));
-  return value.substr(0, limit);
+  return value.substr(0, value.find_first_of("\r\n"));
 }
 
-void SetText(std::array<char, kLandlordTextSize>& field, std::string_view value) {
+// A line's text in UTF-8: as it stands where its bytes are valid UTF-8,
+// else read as Windows-1252, as a file carried over from Windows is.
+std::string LineInUtf8(std::string_view line) {
+  return IsValidUtf8(line) ? std::string(line) : Windows1252ToUtf8(line);
+}
+
+// A character left out of a landlord text, as the notice names it.
+std::string NamedChar(char32_t c, std::optional<char> pc) {
+  if (pc && static_cast<uint8_t>(*pc) >= 0x20 && *pc != 0x7F) return std::string(1, *pc);
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+  return code;
+}
+
+// A landlord text from its UTF-8 value: the PC characters that the register
+// can hold, at most 27. The others are left out and named in a notice.
+void SetLandlordText(std::array<char, kLandlordTextSize>& field, std::string_view value, std::string_view key,
+                     std::vector<std::string>& notices) {
   field.fill(0);
-  value.copy(field.data(), field.size() - 1);
+  std::size_t kept = 0;
+  std::string leftOut;
+  for (std::size_t at = 0; at < value.size() && kept < field.size() - 1;) {
+    const std::optional<char32_t> c = NextUtf8CodePoint(value, at);  // the value is valid UTF-8
+    const std::optional<char> pc = c ? Windows1252Of(*c) : std::nullopt;
+    if (pc && IsDeviceChar(ToDeviceChar(static_cast<uint8_t>(*pc)))) {
+      field[kept++] = *pc;
+    } else if (c) {
+      leftOut += (leftOut.empty() ? "" : " ") + NamedChar(*c, pc);
+    }
+  }
+  if (leftOut.empty()) return;
+  notices.push_back("In " + std::string(key) + " wurden Zeichen weggelassen, die die Kasse");
+  notices.push_back("nicht darstellen kann: " + leftOut);
 }
 
-void TakeLine(std::string_view line, DesktopSettings& settings) {
+// Leaving characters out can join what is left into the text of a key that
+// is tested before the text's own; written back, the line would then belong
+// to that key. The text ends before it.
+void EndBeforeEarlierKeys(std::array<char, kLandlordTextSize>& field, const KeyName& own) {
+  const std::string_view text(field.data());
+  std::size_t end = text.size();
+  for (const KeyName* earlier = kKeys; earlier != &own; ++earlier) end = std::min(end, text.find(earlier->text));
+  std::fill(field.begin() + static_cast<std::ptrdiff_t>(end), field.end(), '\0');
+}
+
+void TakeLine(std::string_view rawLine, DesktopSettings& settings, std::vector<std::string>& notices) {
+  const std::string text = LineInUtf8(rawLine);
+  const std::string_view line = text;
   for (const KeyName& name : kKeys) {
     if (line.find(name.text) == std::string_view::npos) continue;
     const bool yes = line.find("JA") != std::string_view::npos;
@@ -66,14 +111,17 @@ void TakeLine(std::string_view line, DesktopSettings& settings) {
       case Key::NoCsv: settings.noCsvBesideSaved = settings.noCsvBesideSaved || yes; break;
       case Key::PrintToFile: settings.printToFile = settings.printToFile || yes; break;
       case Key::Restore: settings.restoreJournal = settings.restoreJournal || yes; break;
-      case Key::Landlord1: case Key::Landlord2: case Key::Landlord3:
-        SetText(settings.landlordTexts[static_cast<std::size_t>(name.key) - static_cast<std::size_t>(Key::Landlord1)],
-                ValueOf(line, kLandlordTextSize - 1));
+      case Key::Landlord1: case Key::Landlord2: case Key::Landlord3: {
+        const std::string_view key(name.text, std::strlen(name.text) - 1);  // without the "="
+        auto& field = settings.landlordTexts[static_cast<std::size_t>(name.key) - static_cast<std::size_t>(Key::Landlord1)];
+        SetLandlordText(field, ValueOf(line), key, notices);
+        EndBeforeEarlierKeys(field, name);
         break;
-      case Key::Folder: settings.readoutFolder = ValueOf(line, kReadoutFolderLimit); break;
+      }
+      case Key::Folder: settings.readoutFolder = ValueOf(line); break;
       case Key::Com1: case Key::Com2: case Key::Com3: case Key::Com4: {
         const auto index = static_cast<unsigned>(name.key) - static_cast<unsigned>(Key::Com1);
-        const std::string_view device = ValueOf(line, kSerialDeviceLimit);
+        const std::string_view device = ValueOf(line);
         settings.serialDevices[index] = device.empty() ? DefaultSerialDevice(index) : std::string(device);
         break;
       }
@@ -86,6 +134,14 @@ void TakeLine(std::string_view line, DesktopSettings& settings) {
 // so that no value can start a line of its own.
 std::string_view WrittenText(std::string_view text) {
   return text.substr(0, text.find_first_of(std::string_view("\0\r\n", 3)));
+}
+
+// A landlord text in UTF-8. After a load it holds register text, whose
+// umlauts are written as the PC letters they stand for.
+std::string WrittenLandlordText(const std::array<char, kLandlordTextSize>& field) {
+  std::string pc(WrittenText(std::string_view(field.data(), field.size())));
+  for (char& c : pc) c = static_cast<char>(DeviceToPcChar(static_cast<uint8_t>(c)));
+  return Windows1252ToUtf8(pc);
 }
 
 void AddLine(std::string& file, std::string_view key, std::string_view value) {
@@ -121,30 +177,24 @@ bool ReadSettings(const std::string& path, DesktopSettings& settings, std::vecto
   settings = DesktopSettings{};
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(path, bytes, kSettingsFileLimit)) return false;
-  // Lines of at most 255 characters: a longer line is taken in pieces, each
-  // a line of its own. A line ends at its first NUL, as a C text does.
+  // Lines of any length, so that no folder is ever cut. A line's text ends
+  // at its first NUL, as a C text does.
   const std::string_view file(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   for (std::size_t at = 0; at < file.size();) {
-    std::string_view piece = file.substr(at, kSettingsLinePiece);
-    if (const std::size_t end = piece.find('\n'); end != std::string_view::npos) piece = piece.substr(0, end + 1);
-    at += piece.size();
-    TakeLine(piece.substr(0, piece.find('\0')), settings);
+    std::string_view line = file.substr(at);
+    if (const std::size_t end = line.find('\n'); end != std::string_view::npos) line = line.substr(0, end + 1);
+    at += line.size();
+    TakeLine(line.substr(0, line.find('\0')), settings, notices);
   }
-  CompleteReadoutFolder(settings.readoutFolder, notices);
+  CompleteReadoutFolder(settings.readoutFolder);
   return true;
 }
 
-void CompleteReadoutFolder(std::string& folder, std::vector<std::string>& notices) {
-  if (folder.size() > kReadoutFolderLimit) folder.resize(kReadoutFolderLimit);
+void CompleteReadoutFolder(std::string& folder) {
   if (folder.empty()) {
     folder = "./";
   } else if (folder.back() != '/') {
-    if (folder.size() < 254) {
-      folder += '/';
-    } else {
-      notices.emplace_back("Der Pfad ist zu lang und am Ende fehlt ein /. W\xE4hlen");
-      notices.emplace_back("Sie bitte einen anderen Ordner.");
-    }
+    folder += '/';
   }
 }
 
@@ -157,8 +207,7 @@ int WriteSettings(const std::string& path, DesktopSettings& settings) {
   AddLine(file, "DRUCKEN_IN_DATEI=", YesNo(settings.printToFile));
   const char* const landlordKeys[] = {"VERM_TEXT_1=", "VERM_TEXT_2=", "VERM_TEXT_3="};
   for (std::size_t k = 0; k < 3; ++k) {
-    const auto& text = settings.landlordTexts[k];
-    AddLine(file, landlordKeys[k], WrittenText(std::string_view(text.data(), text.size())));
+    AddLine(file, landlordKeys[k], WrittenLandlordText(settings.landlordTexts[k]));
   }
   AddLine(file, "GOBD_PFAD=", WrittenText(settings.readoutFolder));
   for (unsigned n = 0; n < kSerialPorts; ++n) {

@@ -1,6 +1,7 @@
 // The desktop's settings file: a text file of "KEY=value" lines beside the
-// program (or in the user's configuration folder), written with CR LF and
-// read with LF or CR LF. Flags are "JA" and "NEIN".
+// program (or in the user's configuration folder), written in UTF-8 with
+// CR LF and read with LF or CR LF; a line that is no UTF-8 is read as
+// Windows-1252, as a file from Windows is. Flags are "JA" and "NEIN".
 #pragma once
 
 #include <array>
@@ -11,9 +12,6 @@
 namespace ferli {
 
 inline constexpr std::size_t kLandlordTextSize = 28;    // 27 characters + NUL
-inline constexpr std::size_t kReadoutFolderLimit = 255;  // characters
-inline constexpr std::size_t kSettingsLinePiece = 255;   // longer lines are read in pieces
-inline constexpr std::size_t kSerialDeviceLimit = 255;   // characters
 inline constexpr std::size_t kSettingsFileLimit = 1 << 20;  // bytes read at most
 inline constexpr unsigned kSerialPorts = 4;             // COM1..COM4
 
@@ -30,8 +28,9 @@ struct DesktopSettings {
   // VERM_TEXT_1..3: PC text as typed until a load or a write converts it in
   // place into the register's character set.
   std::array<std::array<char, kLandlordTextSize>, 3> landlordTexts{};
-  // GOBD_PFAD: at most 255 characters; after the folder completion a
-  // non-empty folder ends in "/". Empty means the current directory.
+  // GOBD_PFAD: a path of any length, in the bytes the system names it by
+  // (UTF-8); after the folder completion it ends in "/". Empty means the
+  // current directory.
   std::string readoutFolder;
   // COM1..COM4; written only where they differ from the default.
   std::array<std::string, kSerialPorts> serialDevices{DefaultSerialDevice(0), DefaultSerialDevice(1),
@@ -42,17 +41,18 @@ struct DesktopSettings {
 
 // Reads the settings file into settings, which first gets the defaults. A
 // file that cannot be read leaves the defaults (readout folder empty) and
-// returns false. The readout folder is then completed; the lines of a
-// notice for the message list are appended to notices.
+// returns false. The readout folder is then completed. A landlord text keeps
+// at most 27 characters that the register can hold; the lines of a notice
+// naming the key of every text that lost characters are appended to notices.
 bool ReadSettings(const std::string& path, DesktopSettings& settings, std::vector<std::string>& notices);
 
-// Folder completion: empty becomes "./"; a folder not ending in "/" gets one
-// when it has fewer than 254 characters, else it is kept and a notice is
-// added. The folder is first cut to 255 characters.
-void CompleteReadoutFolder(std::string& folder, std::vector<std::string>& notices);
+// Folder completion: empty becomes "./"; a folder not ending in "/" gets one.
+// The folder is never cut, whatever its length.
+void CompleteReadoutFolder(std::string& folder);
 
 // Writes the settings file (a missing folder is created) and then converts
-// the landlord texts in place into the register's character set. 0 on
+// the landlord texts in place into the register's character set. The texts
+// are written in UTF-8, a register text's umlauts as their PC letters. 0 on
 // success, 1 when the file could not be written (the old one then stays).
 int WriteSettings(const std::string& path, DesktopSettings& settings);
 

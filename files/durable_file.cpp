@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <climits>
 #include <cstdlib>
 #include <random>
 
@@ -37,11 +38,26 @@ bool SyncFolder(const std::string& path) {
   return ::close(fd) == 0 && synced;
 }
 
+// The file's name and a random suffix, in the file's folder. A name so long
+// that the suffix would not fit into one name of the file system gives up
+// its end instead.
 std::string TemporaryNameBeside(const std::string& path) {
   static std::mt19937_64 random{std::random_device{}()};
   char suffix[32];
-  std::snprintf(suffix, sizeof suffix, ".tmp%016llx", static_cast<unsigned long long>(random()));
-  return path + suffix;
+  const int suffixLength =
+      std::snprintf(suffix, sizeof suffix, ".tmp%016llx", static_cast<unsigned long long>(random()));
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t nameRoom = NAME_MAX - static_cast<std::size_t>(suffixLength);
+  return path.substr(0, nameStart + std::min(path.size() - nameStart, nameRoom)) + suffix;
+}
+
+// Runs a clean-up step without losing the reason of the failure before it.
+template <typename Step>
+void KeepingErrno(Step step) {
+  const int reason = errno;
+  step();
+  errno = reason;
 }
 
 bool SameContent(const std::string& path, std::string_view bytes) {
@@ -76,10 +92,17 @@ std::string WriteTemporary(const std::string& path, std::string_view bytes, bool
     bool ok = keptPermissions == nullptr || ::fchmod(fd, *keptPermissions) == 0;
     ok = ok && WriteAll(fd, bytes);
     if (ok && sync) ok = ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && sync) ok = SameContent(temporary, bytes);
+    if (ok) {
+      ok = ::close(fd) == 0;
+    } else {
+      KeepingErrno([&] { ::close(fd); });
+    }
+    if (ok && sync && !SameContent(temporary, bytes)) {
+      ok = false;
+      errno = EIO;  // the file does not read back as written
+    }
     if (ok) return temporary;
-    ::unlink(temporary.c_str());
+    KeepingErrno([&] { ::unlink(temporary.c_str()); });
     return {};
   }
   return {};
@@ -94,14 +117,19 @@ bool Replace(const std::string& path, std::string_view bytes, bool durable) {
   const mode_t* kept = nullptr;
   struct stat old {};
   if (::stat(target.c_str(), &old) == 0) {
-    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return false;
+    // A folder, a device or a pipe is never replaced by a file.
+    if (!S_ISREG(old.st_mode)) {
+      errno = S_ISDIR(old.st_mode) ? EISDIR : EPERM;
+      return false;
+    }
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return false;  // errno says why
     permissions = old.st_mode & static_cast<mode_t>(0777);
     kept = &permissions;
   }
   const std::string temporary = WriteTemporary(target, bytes, durable, kept);
   if (temporary.empty()) return false;
   if (::rename(temporary.c_str(), target.c_str()) != 0) {
-    ::unlink(temporary.c_str());
+    KeepingErrno([&] { ::unlink(temporary.c_str()); });
     return false;
   }
   return !durable || SyncFolder(target);
@@ -146,6 +174,15 @@ bool MarkReadOnly(const std::string& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return false;
   return ::chmod(path.c_str(), status.st_mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+std::string WithExtension(const std::string& path, std::string_view extension) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  // A point that starts the name (".profil") is part of the name.
+  const std::size_t point = path.find_last_of('.');
+  const bool hasExtension = point != std::string::npos && point > nameStart;
+  return (hasExtension ? path.substr(0, point) : path) + std::string(extension);
 }
 
 std::string FolderOf(const std::string& path) {

@@ -16,8 +16,10 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::si
 
 // Writes the bytes to a temporary file in the same folder, flushes it and
 // renames it over path. Every write, the flush and the close are checked;
-// on any failure the old file is left as it was and false is returned.
-// An existing file that this user may not write is not replaced (false);
+// on any failure the old file is left as it was, false is returned and errno
+// holds the reason.
+// An existing file that this user may not write, and anything that is not
+// a regular file (a folder, a device, a pipe), is not replaced (false);
 // the new file keeps the old one's permission bits, and a path that is a
 // symbolic link replaces the file the link points to.
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes);
@@ -32,6 +34,12 @@ bool MoveWithoutReplacing(const std::string& source, const std::string& target);
 
 // Removes every write permission of the file.
 bool MarkReadOnly(const std::string& path);
+
+// The path with the file name's extension (from its last point on) replaced
+// by extension, or extension appended when the name has none. Only the file
+// name changes: points in folder names stay, so the result lies beside the
+// file.
+std::string WithExtension(const std::string& path, std::string_view extension);
 
 // The folder part of a path ("." for a bare name).
 std::string FolderOf(const std::string& path);

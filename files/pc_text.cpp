@@ -34,14 +34,6 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-char ByteOf(char32_t c) {
-  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
-  for (std::size_t i = 0; i < kHighControls.size(); ++i) {
-    if (kHighControls[i] == c) return static_cast<char>(0x80 + i);
-  }
-  return '?';
-}
-
 }  // namespace
 
 std::string Windows1252ToUtf8(std::string_view text) {
@@ -53,38 +45,62 @@ std::string Windows1252ToUtf8(std::string_view text) {
 
 std::string Utf8ToWindows1252(std::string_view text) {
   std::string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<uint8_t>(text[i]);
-    std::size_t length = 1;
-    char32_t c = lead;
-    if (lead >= 0xF0) {
-      length = 4;
-      c = lead & 0x07u;
-    } else if (lead >= 0xE0) {
-      length = 3;
-      c = lead & 0x0Fu;
-    } else if (lead >= 0xC0) {
-      length = 2;
-      c = lead & 0x1Fu;
-    } else if (lead >= 0x80) {
-      out += '?';  // a stray continuation byte
-      ++i;
-      continue;
-    }
-    if (i + length > text.size()) {
-      out += '?';
-      break;
-    }
-    bool valid = true;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<uint8_t>(text[i + k]);
-      if ((next & 0xC0) != 0x80) valid = false;
-      c = (c << 6) | (next & 0x3Fu);
-    }
-    out += valid ? ByteOf(c) : '?';
-    i += valid ? length : 1;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::optional<char32_t> c = NextUtf8CodePoint(text, at);
+    const std::optional<char> byte = c ? Windows1252Of(*c) : std::nullopt;
+    out += byte.value_or('?');
   }
   return out;
+}
+
+std::optional<char32_t> NextUtf8CodePoint(std::string_view text, std::size_t& at) {
+  const auto lead = static_cast<uint8_t>(text[at]);
+  ++at;
+  if (lead < 0x80) return lead;
+  std::size_t continuation = 0;
+  char32_t c = 0;
+  char32_t smallest = 0;  // below it the form is overlong
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    continuation = 1;
+    c = lead & 0x1Fu;
+    smallest = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    continuation = 2;
+    c = lead & 0x0Fu;
+    smallest = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    continuation = 3;
+    c = lead & 0x07u;
+    smallest = 0x10000;
+  } else {
+    return std::nullopt;  // a continuation byte, or a lead byte no UTF-8 uses
+  }
+  if (text.size() - at < continuation) return std::nullopt;
+  for (std::size_t k = 0; k < continuation; ++k) {
+    const auto next = static_cast<uint8_t>(text[at + k]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    c = (c << 6) | (next & 0x3Fu);
+  }
+  if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+  at += continuation;
+  return c;
+}
+
+bool IsValidUtf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    if (!NextUtf8CodePoint(text, at)) return false;
+  }
+  return true;
+}
+
+std::optional<char> Windows1252Of(char32_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
+  for (std::size_t i = 0; i < kHighControls.size(); ++i) {
+    if (kHighControls[i] == c) return static_cast<char>(0x80 + i);
+  }
+  // The five unused bytes stand for themselves, as Windows1252ToUtf8 maps them.
+  if (c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D) return static_cast<char>(c);
+  return std::nullopt;
 }
 
 }  // namespace ferli

@@ -196,6 +196,11 @@ uint8_t ToDeviceChar(uint8_t c) {
   }
 }
 
+bool IsDeviceChar(uint8_t c) {
+  return (c >= 0x20 && c <= 0x7E) || c == kDeviceAUmlaut || c == kDeviceOUmlaut || c == kDeviceUUmlaut ||
+         c == kDeviceSharpS;
+}
+
 void ToDeviceText(char* text) {
   for (; *text != 0; ++text) *text = static_cast<char>(ToDeviceChar(static_cast<uint8_t>(*text)));
 }

@@ -42,6 +42,9 @@ inline constexpr uint32_t kLoadPriceLevel4 = 0x200;
 // a..z to upper case, the umlauts and ß to their register bytes, the comma
 // to the point; every other byte stays.
 uint8_t ToDeviceChar(uint8_t c);
+// True for the bytes of the register's character set: printable ASCII and
+// the four register bytes of the umlauts and ß.
+bool IsDeviceChar(uint8_t c);
 // Converts a NUL-terminated Windows-1252 text in place.
 void ToDeviceText(char* text);
 // Converts a fixed text field in place, up to its NUL or its size.

@@ -1,7 +1,7 @@
 // Arbitrary settings files: the input is read as the desktop reads its
 // settings file; the settings are then written and read back, which must
-// give the same settings (the texts as they were before the write converted
-// them, and RESTAURIEREN, which is never written, aside).
+// give the same settings, every value whole (the landlord texts compared as
+// the register holds them, and RESTAURIEREN, which is never written, aside).
 #include <unistd.h>
 
 #include <cstddef>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "desktop_settings.h"
+#include "programming_file.h"
 
 namespace {
 
@@ -43,24 +44,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (const auto& text : settings.landlordTexts) {
     if (text.back() != 0) std::abort();
   }
-  if (settings.readoutFolder.size() > ferli::kReadoutFolderLimit) std::abort();
 
   ferli::DesktopSettings typed = settings;
   if (ferli::WriteSettings(gWritten, settings) != 0) return 0;
   ferli::DesktopSettings back;
+  notices.clear();
   if (!ferli::ReadSettings(gWritten, back, notices)) std::abort();
+  if (!notices.empty()) std::abort();  // what was read once is kept whole
   back.restoreJournal = typed.restoreJournal;
-  // Lines are read in pieces of 255 characters, so a value longer than
-  // what fits behind its key in one piece comes back cut there.
-  auto allowCut = [](std::string& readBack, const std::string& written, std::size_t keyLength) {
-    const std::size_t inOnePiece = 255 - keyLength;
-    if (written.size() <= inOnePiece) return;
-    if (readBack.compare(0, inOnePiece, written, 0, inOnePiece) != 0) std::abort();
-    readBack = written;
-  };
-  allowCut(back.readoutFolder, typed.readoutFolder, 10);  // "GOBD_PFAD="
-  for (std::size_t n = 0; n < back.serialDevices.size(); ++n) {
-    allowCut(back.serialDevices[n], typed.serialDevices[n], 5);  // "COMn="
+  // The landlord texts come back as the register holds them: a register
+  // umlaut is written as its PC letter.
+  for (std::size_t k = 0; k < back.landlordTexts.size(); ++k) {
+    ferli::ToDeviceText(back.landlordTexts[k].data());
+    ferli::ToDeviceText(typed.landlordTexts[k].data());
   }
   if (!(back == typed)) std::abort();
   return 0;

@@ -3,8 +3,10 @@
 // notices it shows. The bytes it returns are for the host to write to the
 // serial port; nothing here touches a device.
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
@@ -518,7 +520,7 @@ std::string NoMacroReason(const MacroFileCheck& check) {
 
 bool RegisterLink::StartMacroSend(const std::string& path, int mode) {
   CheckThread("StartMacroSend");
-  if (path.size() >= 256 || (mode != 1 && mode != 2)) return false;
+  if (mode != 1 && mode != 2) return false;
   pendingDelete_.clear();
   if (mode == 2) {
     // A file sent as it is types every byte on the register's keys: a file
@@ -537,12 +539,19 @@ bool RegisterLink::StartMacroSend(const std::string& path, int mode) {
     macroPath_ = MacroPathFor(path);
     std::vector<std::string> notices;
     if (!WriteProgrammingMacro(macroPath_, &notices)) {
-      // An older macro of the same name must not be typed in its place; with
-      // no file to open the transfer ends after the handshake.
+      // An older macro of the same name must not be typed in its place, and
+      // a transfer without a file would end after the handshake without a
+      // word: none starts, and the list says why.
+      const int reason = errno;
+      ClearMessages();
+      panel_->AddMessage("Das Makro " + macroPath_ + " kann nicht geschrieben werden:");
+      panel_->AddMessage(std::strerror(reason));
+      ShowMessageList(true);
       macroPath_.clear();
-    } else if (settings_->hideMacroFiles) {
-      pendingDelete_ = macroPath_;
+      errno = reason;
+      return false;
     }
+    if (settings_->hideMacroFiles) pendingDelete_ = macroPath_;
     // What the macro leaves out is told before the typing starts; the
     // message list is emptied when the register echoes the first key.
     if (!notices.empty()) {

@@ -1,5 +1,6 @@
 #include "register_link.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -147,12 +148,18 @@ int RegisterLink::LoadFile(const std::string& path) {
 int RegisterLink::SaveFile(const std::string& path) {
   CheckThread("SaveFile");
   pathBuffer_ = path;
+  lastSave_ = SaveOutcome{};
   const int kind = ClassifyFile(path);
-  int result = 1;
-  if (kind != kFileReadout && kind != kFileReadOnly) {
-    result = WriteProgrammingFile(path);
+  lastSave_.refused = kind == kFileReadout || kind == kFileReadOnly;
+  if (!lastSave_.refused) {
+    lastSave_.dataWritten = WriteProgrammingFile(path) == 0;
+    if (!lastSave_.dataWritten) lastSave_.dataError = errno;
     if (!settings_->noCsvBesideSaved) WriteEvaluationBeside(path);
   }
+  // A missing evaluation fails the save as well; the programming data that
+  // was written stays.
+  const bool evaluationMissing = !lastSave_.evaluationPath.empty() && !lastSave_.evaluationWritten;
+  const int result = lastSave_.dataWritten && !evaluationMissing ? 0 : 1;
   if (result != 0) {
     panel_->ShowMessageBox(kWriteFailedText);
   } else {
@@ -162,14 +169,14 @@ int RegisterLink::SaveFile(const std::string& path) {
 }
 
 // The evaluation of saved programming data goes beside the file, under its
-// name with "csv" for the last three characters, but never over the file
-// that was just saved.
+// name with ".csv" for its extension, but never over the file that was just
+// saved.
 void RegisterLink::WriteEvaluationBeside(const std::string& path) {
-  if (path.size() < 3) return;
-  const std::string csvPath = path.substr(0, path.size() - 3) + "csv";
-  if (csvPath == path) return;
+  lastSave_.evaluationPath = WithExtension(path, ".csv");
+  if (lastSave_.evaluationPath == path) return;
   EvaluationTimes times;
-  ReplaceFileAtomically(csvPath, BuildEvaluation(RestoreJournalOption(), times));
+  lastSave_.evaluationWritten = ReplaceFileAtomically(lastSave_.evaluationPath, BuildEvaluation(RestoreJournalOption(), times));
+  if (!lastSave_.evaluationWritten) lastSave_.evaluationError = errno;
 }
 
 void RegisterLink::ReportLoadCorrections() {
@@ -195,12 +202,12 @@ void RegisterLink::PlayMacroKey(uint8_t code) {
   RefreshPanel();
 }
 
-void RegisterLink::PlayMacroFile(const std::string& path) {
+bool RegisterLink::PlayMacroFile(const std::string& path) {
   CheckThread("PlayMacroFile");
-  if (path.size() >= 256) return;
-  if (!::ferli::PlayMacroFile(path, [this](uint8_t code) { PlayMacroKey(code); })) return;
+  if (!::ferli::PlayMacroFile(path, [this](uint8_t code) { PlayMacroKey(code); })) return false;
   ApplyLandlordTexts(*settings_);  // the settings' texts win over what the macro typed
   ProgrammingDataChanged(DataChange::kMacroPlayed);
+  return true;
 }
 
 void RegisterLink::ProgrammingDataChanged(DataChange change) {

@@ -48,11 +48,23 @@ class RegisterLink {
   // Starts the register from a file; a path that cannot be read leaves it
   // cleared. Returns 2, 1 or 0 as the window title shows it.
   int LoadFile(const std::string& path);
-  // Saves the programming data; 0 on success. Readout names and read-only
-  // files are refused.
+  // Saves the programming data and, unless the settings say otherwise, its
+  // CSV evaluation beside it; 0 when everything was written. Readout names
+  // and read-only files are refused.
   int SaveFile(const std::string& path);
-  // Plays a macro file on the register's keys.
-  void PlayMacroFile(const std::string& path);
+  // What the last SaveFile did, for a host that says more than the
+  // message box "Schreiben nicht erfolgreich".
+  struct SaveOutcome {
+    bool refused = false;          // a readout name or a read-only file
+    bool dataWritten = false;
+    int dataError = 0;             // errno of the failed write
+    std::string evaluationPath;    // empty when no evaluation was wanted
+    bool evaluationWritten = false;
+    int evaluationError = 0;       // errno of the failed write; 0: the name is the saved file's own
+  };
+  const SaveOutcome& LastSave() const { return lastSave_; }
+  // Plays a macro file on the register's keys; false when it cannot be read.
+  bool PlayMacroFile(const std::string& path);
   // Shows the notices of the last load's corrections and recomputes them.
   void ReportLoadCorrections();
   uint32_t CorrectionFlags() const { return correctionFlags_; }
@@ -105,10 +117,11 @@ class RegisterLink {
   // Types a macro file on the real register. Mode 1 writes the programming
   // macro beside the programming-data file (the path with ".tst" for its
   // file name's extension) and sends it; what the macro leaves out is shown
-  // in a message box. Mode 2 sends the file at path as it is, but only a
-  // keystroke macro (CheckMacroFile): any other file is refused with a
-  // notice in the message list. False when no transfer was started; a path
-  // of 256 characters or more is ignored.
+  // in a message box, and a macro that cannot be written is named in the
+  // message list with the reason (errno keeps it). Mode 2 sends the file at
+  // path as it is, but only a keystroke macro (CheckMacroFile): any other
+  // file is refused with a notice in the message list. False when no
+  // transfer was started.
   bool StartMacroSend(const std::string& path, int mode);
   // Gives the PC clock to the register.
   void ClockFromPc();
@@ -188,6 +201,7 @@ class RegisterLink {
   DesktopSettings* settings_;
   uint32_t correctionFlags_ = 0;
   std::string pathBuffer_;
+  SaveOutcome lastSave_;
   bool refreshPending_ = true;
   bool messageListShown_ = false;
   bool ticking_ = false;

@@ -58,3 +58,16 @@ foreach(refused "${dir}/fest.fer" "${dir}/binary.tst" "${dir}/x_20240303.GOBD")
     message(FATAL_ERROR "send ${refused} was not refused as no macro:\n${last_out}\n${last_err}")
   endif()
 endforeach()
+
+# The evaluation beside a saved file: its name, and a failure to write it.
+file(MAKE_DIRECTORY "${dir}/ordner.v1" "${dir}/fest2.csv")
+expect_run(0 keys --save "${dir}/ordner.v1/x" l)
+expect_run(0 keys --save "${dir}/ohne" l)
+if(NOT EXISTS "${dir}/ordner.v1/x.csv" OR NOT EXISTS "${dir}/ohne.csv" OR EXISTS "${dir}/ordner.vcsv")
+  message(FATAL_ERROR "the evaluation did not go beside the saved file")
+endif()
+expect_run(1 keys --save "${dir}/fest2.fer" l)
+if(NOT last_err MATCHES "saved .*/fest2.fer, but cannot write its evaluation .*/fest2.csv: Is a directory"
+   OR NOT EXISTS "${dir}/fest2.fer")
+  message(FATAL_ERROR "a failed evaluation was not reported:\n${last_err}")
+endif()

@@ -107,7 +107,7 @@ TEST_F(DesktopSettingsTest, FlagsAreOnWhereTheLineHoldsJA) {
   }
 }
 
-TEST_F(DesktopSettingsTest, TextValuesAreCutToTheirFields) {
+TEST_F(DesktopSettingsTest, LandlordTextsAreCutToTheirFieldsAndFoldersAreKeptWhole) {
   const std::string forty(40, 'x');
   const std::string huge(10000, 'y');
   struct Case {
@@ -121,12 +121,12 @@ TEST_F(DesktopSettingsTest, TextValuesAreCutToTheirFields) {
       {"VERM_TEXT_1=ab" + std::string(1, '\0') + "cd\n", "ab", "", "./"},
       {std::string(1, '\0') + "VERM_TEXT_1=zz\n", "", "", "./"},  // the line ends at its NUL
       {"x=VERM_TEXT_2=q\n", "", "VERM_TEXT_2=q", "./"},            // behind the first "="
-      // Long lines are read in pieces of 255; a key split between two
-      // pieces is lost, one at the start of a piece counts.
+      // Lines of any length are read whole: no key is split, no folder cut.
       {huge + "\nVERM_TEXT_2=nach\n", "", "nach", "./"},
-      {std::string(250, 'z') + "VERM_TEXT_1=geteilt\n", "", "", "./"},
-      {std::string(255, 'z') + "VERM_TEXT_1=am Anfang\n", "am Anfang", "", "./"},
-      {"GOBD_PFAD=/" + huge + "\n", "", "", "/" + std::string(244, 'y') + "/"},
+      {std::string(250, 'z') + "VERM_TEXT_1=weit hinten\n", "weit hinten", "", "./"},
+      {"GOBD_PFAD=/" + huge + "\n", "", "", "/" + huge + "/"},
+      {"GOBD_PFAD=/" + std::string(250, 'a') + "/" + std::string(250, 'b') + "\n", "", "",
+       "/" + std::string(250, 'a') + "/" + std::string(250, 'b') + "/"},
       {"GOBD_PFAD=/daten/gobd\n", "", "", "/daten/gobd/"},
       {"GOBD_PFAD=\n", "", "", "./"},
   };
@@ -137,36 +137,72 @@ TEST_F(DesktopSettingsTest, TextValuesAreCutToTheirFields) {
     EXPECT_EQ(Text(s.landlordTexts[1]), c.text2);
     EXPECT_EQ(s.landlordTexts[0].back(), 0);
     EXPECT_EQ(s.readoutFolder, c.folder);
-    EXPECT_LE(s.readoutFolder.size(), kReadoutFolderLimit);
+    EXPECT_TRUE(notices_.empty());
   }
 }
 
-TEST(ReadoutFolderTest, CompletionAndItsNotice) {
+TEST(ReadoutFolderTest, CompletionEndsAFolderInASlashAndNeverCutsIt) {
   struct Case {
     std::string folder, completed;
-    bool notice;
   };
+  const std::string deep = "/" + std::string(200, 'a') + "/" + std::string(200, 'b');
   const Case cases[] = {
-      {"", "./", false},
-      {"/daten", "/daten/", false},
-      {"/daten/", "/daten/", false},
-      {std::string(253, 'a'), std::string(253, 'a') + "/", false},
-      {std::string(254, 'a'), std::string(254, 'a'), true},
-      {std::string(300, 'a'), std::string(255, 'a'), true},
-      {std::string(299, 'a') + "/", std::string(255, 'a'), true},
+      {"", "./"},
+      {"/daten", "/daten/"},
+      {"/daten/", "/daten/"},
+      {std::string(254, 'a'), std::string(254, 'a') + "/"},
+      {deep, deep + "/"},
+      {deep + "/", deep + "/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder.size());
     std::string folder = c.folder;
-    std::vector<std::string> notices;
-    CompleteReadoutFolder(folder, notices);
+    CompleteReadoutFolder(folder);
     EXPECT_EQ(folder, c.completed);
-    if (c.notice) {
-      EXPECT_EQ(notices, (std::vector<std::string>{"Der Pfad ist zu lang und am Ende fehlt ein /. W\xE4hlen",
-                                                   "Sie bitte einen anderen Ordner."}));
-    } else {
-      EXPECT_TRUE(notices.empty());
-    }
+  }
+}
+
+TEST_F(DesktopSettingsTest, TheFileIsReadAsUtf8WhereItIsUtf8AndElseAsWindows1252) {
+  const std::vector<std::string> noNotice;
+  auto leftOut = [](const std::string& key, const std::string& chars) {
+    return std::vector<std::string>{"In " + key + " wurden Zeichen weggelassen, die die Kasse",
+                                    "nicht darstellen kann: " + chars};
+  };
+  struct Case {
+    std::string file;
+    std::string text1, folder;
+    std::vector<std::string> notices;
+  };
+  const Case cases[] = {
+      {"VERM_TEXT_1=M\xC3\xBCller & S\xC3\xB6hne\r\n", "M\xFCller & S\xF6hne", "./", noNotice},
+      {"VERM_TEXT_1=M\xFCller & S\xF6hne\r\n", "M\xFCller & S\xF6hne", "./", noNotice},  // from Windows
+      // Characters that the register cannot hold are left out, and named.
+      {"VERM_TEXT_1=Caf\xC3\xA9 \xE2\x82\xAC" "5 \xC5\x81" "odz\n", "Caf 5 odz", "./",
+       leftOut("VERM_TEXT_1", "\xE9 \x80 U+0141")},
+      {"VERM_TEXT_1=a\tb\n", "ab", "./", leftOut("VERM_TEXT_1", "U+0009")},
+      {"VERM_TEXT_2=Caf\xE9\n", "", "./", leftOut("VERM_TEXT_2", "\xE9")},
+      // What is left never makes the text of a key tested before its own.
+      {"VERM_TEXT_1=VOR ZENTRIEREN\xE9=JA\n", "VOR ", "./", leftOut("VERM_TEXT_1", "\xE9")},
+      {"VERM_TEXT_1=VERM_TEXT_\xE9" "3=X\n", "VERM_TEXT_3=X", "./", leftOut("VERM_TEXT_1", "\xE9")},
+      // The 27 characters are counted after leaving out.
+      {"VERM_TEXT_1=\xC3\xA9" + std::string(30, 'x') + "\n", std::string(27, 'x'), "./",
+       leftOut("VERM_TEXT_1", "\xE9")},
+      // One line that is no UTF-8 is read as Windows-1252, the others still as UTF-8.
+      {"VERM_TEXT_1=\xC3\xBC\xFC\nGOBD_PFAD=/daten/j\xC3\xBCrgen\n", "\xFC", "/daten/j\xC3\xBCrgen/",
+       leftOut("VERM_TEXT_1", "\xC3 \xBC")},
+      // A folder keeps the bytes the system names it by: UTF-8.
+      {"GOBD_PFAD=/daten/j\xFCrgen\n", "", "/daten/j\xC3\xBCrgen/", noNotice},
+      {"GOBD_PFAD=/\xC3\xA9t\xC3\xA9\n", "", "/\xC3\xA9t\xC3\xA9/", noNotice},
+      // An overlong form and a surrogate are no UTF-8.
+      {"GOBD_PFAD=/a\xC0\xAF\n", "", "/a\xC3\x80\xC2\xAF/", noNotice},
+      {"GOBD_PFAD=/\xED\xA0\x80\n", "", "/\xC3\xAD\xC2\xA0\xE2\x82\xAC/", noNotice},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const DesktopSettings s = Read(c.file);
+    EXPECT_EQ(Text(s.landlordTexts[0]), c.text1);
+    EXPECT_EQ(s.readoutFolder, c.folder);
+    EXPECT_EQ(notices_, c.notices);
   }
 }
 
@@ -189,7 +225,7 @@ TEST_F(DesktopSettingsTest, WriteThenReadGivesTheSameSettings) {
             "DRUCKEN_IN_DATEI=NEIN\r\n"
             "VERM_TEXT_1=Fest am See, 1. Tag\r\n"
             "VERM_TEXT_2=\r\n"
-            "VERM_TEXT_3=\xDC" "bernachtung\r\n"
+            "VERM_TEXT_3=\xC3\x9C" "bernachtung\r\n"
             "GOBD_PFAD=/home/kasse/gobd/\r\n"
             "COM2=/dev/ttyUSB0\r\n");
   // The texts were written as typed and are register text from now on.
@@ -206,6 +242,13 @@ TEST_F(DesktopSettingsTest, WriteThenReadGivesTheSameSettings) {
   back.restoreJournal = true;
   back.landlordTexts = settings.landlordTexts;
   EXPECT_EQ(back, settings);
+
+  // Now register text: its umlauts are written as the PC letters they are.
+  ASSERT_EQ(WriteSettings(path_, settings), 0);
+  EXPECT_NE(FileText().find("VERM_TEXT_3=\xC3\x9C" "BERNACHTUNG\r\n"), std::string::npos);
+  ASSERT_TRUE(ReadSettings(path_, back, notices));
+  EXPECT_EQ(Text(back.landlordTexts[2]), "\xDC" "BERNACHTUNG");
+  EXPECT_TRUE(notices.empty());
 }
 
 TEST_F(DesktopSettingsTest, SerialDevicesDefaultToTheFirstFourSerialPorts) {

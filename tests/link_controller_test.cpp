@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -491,9 +492,22 @@ TEST_F(LinkControllerTest, TheProgrammingMacroIsWrittenSentAndDeletedWhenTheSett
     EXPECT_EQ(reg.clock.size(), 6u);
   }
   std::filesystem::remove(folder.Path("fest.tst"));
-  link.StartMacroSend(folder.Path(std::string(256, 'x')), 1);
-  EXPECT_EQ(LinkState(), link_state::kIdle) << "a path of 256 characters is ignored";
-  EXPECT_FALSE(std::filesystem::exists(folder.Path("fest.tst")));
+  // A macro whose name the system cannot take starts no transfer, and the
+  // message list says why.
+  const std::string unusable = folder.Path(std::string(256, 'x'));
+  errno = 0;
+  EXPECT_FALSE(link.StartMacroSend(unusable, 1));
+  EXPECT_EQ(errno, ENAMETOOLONG);
+  EXPECT_TRUE(link.MacroPath().empty());
+  EXPECT_EQ(LinkState(), link_state::kIdle);
+  EXPECT_EQ(panel.messages, (std::vector<std::string>{"Das Makro " + unusable + ".tst kann nicht geschrieben werden:",
+                                                      std::strerror(ENAMETOOLONG)}));
+  // A path of any length that the system takes is used.
+  const std::string deep = folder.Path(std::string(110, 'a') + "/" + std::string(110, 'b') + "/" + std::string(110, 'c'));
+  std::filesystem::create_directories(deep);
+  EXPECT_TRUE(link.StartMacroSend(deep + "/fest.fer", 1));
+  EXPECT_EQ(link.MacroPath(), deep + "/fest.tst");
+  EXPECT_TRUE(std::filesystem::exists(deep + "/fest.tst"));
 }
 
 TEST_F(LinkControllerTest, AFileThatIsNoMacroIsNotSent) {

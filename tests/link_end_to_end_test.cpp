@@ -104,6 +104,20 @@ TEST_F(LinkEndToEnd, AReadoutIsStoredNamedEvaluatedAndAcknowledged) {
   EXPECT_TRUE(reg.Has("readout acknowledged"));
 }
 
+TEST_F(LinkEndToEnd, AReadoutFolderOfAnyLengthIsUsedWhole) {
+  // Longer than the Windows program's 255 characters: never cut into the
+  // folder above it.
+  const std::string deep = folder.Path("archiv/" + std::string(150, 'a') + "/" + std::string(150, 'b'));
+  fs::create_directories(deep);
+  const std::string device = StartRegister({"--load", RegisterFile()});
+  const PcRun pc = Readout(device, deep);
+  EXPECT_EQ(pc.exit, 0);
+  const std::string name = "SOMMERFEST_2024_20240303_140509_20240303_140509_12345";
+  EXPECT_TRUE(fs::exists(deep + "/" + name + ".GOBD"));
+  EXPECT_TRUE(fs::exists(deep + "/" + name + ".csv"));
+  EXPECT_TRUE(Finish(*line).Has("readout acknowledged"));
+}
+
 TEST_F(LinkEndToEnd, AShortFormReadoutIsConvertedAndStored) {
   // A register of the older kind: first byte 1, its numbers big-endian, and
   // here no single records.
@@ -201,6 +215,26 @@ TEST_F(LinkEndToEnd, ProgrammingARegisterGivesItTheFilesProgrammingDataAndTheClo
     EXPECT_EQ(programmed.substr(1, mem::kProgrammingAreaSize - 1),
               original.substr(1, mem::kProgrammingAreaSize - 1));
   }
+}
+
+TEST_F(LinkEndToEnd, AFileDeepInFoldersProgramsTheRegisterAndAMacroThatCannotBeWrittenIsAnError) {
+  const std::string deep = folder.Path(std::string(110, 'a') + "/" + std::string(110, 'b') + "/" + std::string(90, 'c'));
+  fs::create_directories(deep);
+  const std::string file = deep + "/kasse.fer";
+  fs::copy_file(RegisterFile(), file);
+  ASSERT_GT(file.size(), 330u);
+  std::string device = StartRegister({"--save", folder.Path("programmed.fer")});
+  const PcRun pc = Pc({"--clock", "2024-03-03T14:05:09", "program", "--device", device, file});
+  EXPECT_EQ(pc.exit, 0);
+  EXPECT_TRUE(Finish(*line).Has("clock set 03.03.2024 14:05:"));
+  EXPECT_TRUE(fs::exists(deep + "/kasse.tst"));
+
+  // Without a point the macro's name is one longer than a name can be.
+  const std::string longest = folder.Path(std::string(252, 'k'));
+  fs::copy_file(file, longest);
+  device = StartRegister({});
+  const PcRun refused = Pc({"program", "--device", device, longest});
+  EXPECT_EQ(refused.exit, 1);
 }
 
 TEST_F(LinkEndToEnd, AMacroByteEchoedWronglyIsSentAgainUntilItComesBack) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
@@ -539,6 +540,26 @@ TEST_F(ProgrammingFileTest, ASaveWithoutRightsFailsAndKeepsTheOldFile) {
     EXPECT_EQ(Slurp(path), old);
     EXPECT_EQ(std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator{}), 1);
   }
+}
+
+TEST_F(ProgrammingFileTest, ASaveNeverReplacesAFolderOrAPipe) {
+  fs::create_directory(dir_ / "ordner.fer");
+  ASSERT_EQ(::mkfifo(Path("rohr.fer").c_str(), 0600), 0);
+  fs::create_symlink(dir_ / "rohr.fer", dir_ / "zum_rohr.fer");
+  FillMemories(5);
+  struct Case {
+    const char* name;
+    int reason;
+  };
+  for (const Case c : {Case{"ordner.fer", EISDIR}, Case{"rohr.fer", EPERM}, Case{"zum_rohr.fer", EPERM}}) {
+    SCOPED_TRACE(c.name);
+    errno = 0;
+    EXPECT_EQ(WriteProgrammingFile(Path(c.name)), 1);
+    EXPECT_EQ(errno, c.reason);
+  }
+  EXPECT_TRUE(fs::is_directory(dir_ / "ordner.fer"));
+  EXPECT_TRUE(fs::is_fifo(dir_ / "rohr.fer"));
+  EXPECT_EQ(Entries().size(), 3u);  // no temporary file left
 }
 
 TEST_F(ProgrammingFileTest, ASaveKeepsPermissionsAndWritesThroughALink) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <string>
 
 #include "function_dispatcher.h"
@@ -24,10 +26,10 @@ class RegisterLinkFilesTest : public ::testing::Test {
   RecordingPanel& Panel() { return scenario.Session().Panel(); }
 
   // A register with one article, saved to name.
-  std::string SaveProgrammedRegister(const std::string& name) {
+  std::string SaveProgrammedRegister(const std::string& name, int expected = 0) {
     ProgramArticle(0, {.key = 0, .name = "BIER", .prices = {250, kNoPrice, kNoPrice}});
     FinishProgramming();
-    EXPECT_EQ(Link().SaveFile(folder.Path(name)), 0);
+    EXPECT_EQ(Link().SaveFile(folder.Path(name)), expected);
     return folder.Path(name);
   }
 
@@ -58,10 +60,71 @@ TEST_F(RegisterLinkFilesTest, SavingRefusesReadoutNamesAndReadOnlyFiles) {
   EXPECT_TRUE(DataModified());
 }
 
-TEST_F(RegisterLinkFilesTest, TheEvaluationNeverReplacesTheSavedFile) {
-  // A file named ".csv" would otherwise get its evaluation over itself.
-  const std::string path = SaveProgrammedRegister("daten.csv");
+TEST_F(RegisterLinkFilesTest, TheEvaluationTakesTheFilesNameWithCsvForItsExtension) {
+  struct Case {
+    const char* saved;
+    const char* evaluation;
+  };
+  const Case cases[] = {
+      {"fest.fer", "fest.csv"},
+      {"fest.v1.fer", "fest.v1.csv"},
+      {"ordner.v1/x", "ordner.v1/x.csv"},  // never into the folder above
+      {"ohne", "ohne.csv"},
+      {"x.f", "x.csv"},
+      {".profil", ".profil.csv"},
+      {"FEST.CSV", "FEST.csv"},
+  };
+  std::filesystem::create_directory(folder.Path("ordner.v1"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saved);
+    SaveProgrammedRegister(c.saved);
+    EXPECT_EQ(Link().LastSave().evaluationPath, folder.Path(c.evaluation));
+    EXPECT_NE(folder.Read(c.evaluation).find("BIER ;1 ;2,50 ;"), std::string::npos);
+    EXPECT_EQ(folder.Read(c.saved).size(), kProgrammingFileSize);
+  }
+  // Nothing else: the folder ordner.v1 holds its two files.
+  EXPECT_EQ(folder.Entries().size(), 2 * std::size(cases) - 1);
+}
+
+TEST_F(RegisterLinkFilesTest, AnEvaluationThatCannotBeWrittenFailsTheSaveButKeepsTheFile) {
+  // A folder where the evaluation would go: the file is saved, the
+  // evaluation is not, and the user is told.
+  std::filesystem::create_directory(folder.Path("fest.csv"));
+  SetDataModified(true);
+  SaveProgrammedRegister("fest.fer", 1);
+  EXPECT_EQ(folder.Read("fest.fer").size(), kProgrammingFileSize);
+  EXPECT_EQ(Panel().messageBoxes, (std::vector<std::string>{"Schreiben nicht erfolgreich"}));
+  EXPECT_TRUE(Link().LastSave().dataWritten);
+  EXPECT_EQ(Link().LastSave().evaluationError, EISDIR);
+  EXPECT_TRUE(DataModified());
+
+  // A file named ".csv" would get its evaluation over itself: it gets none,
+  // and that is no silent success either.
+  SaveProgrammedRegister("daten.csv", 1);
   EXPECT_EQ(folder.Read("daten.csv").size(), kProgrammingFileSize);
+  EXPECT_EQ(Link().LastSave().evaluationError, 0);
+  EXPECT_FALSE(Link().LastSave().evaluationWritten);
+}
+
+TEST_F(RegisterLinkFilesTest, PathsOfAnyLengthAreSavedLoadedAndPlayed) {
+  const std::string deep = std::string(120, 'a') + "/" + std::string(120, 'b') + "/" + std::string(120, 'c');
+  std::filesystem::create_directories(folder.Path(deep));
+  const std::string saved = SaveProgrammedRegister(deep + "/fest.fer");
+  EXPECT_GT(saved.size(), 370u);
+  EXPECT_NE(folder.Read(deep + "/fest.csv").find("BIER"), std::string::npos);
+  EXPECT_EQ(Link().LoadFile(saved), 2);
+  EXPECT_EQ(ArticleOnKey(0), 0u);
+
+  const std::string macro = folder.Write(deep + "/m.tst", "l101e58293eFESTe\r\nl$");
+  EXPECT_EQ(Link().LoadFile(macro), 2);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(HeadingLine(0))), "FEST");
+  EXPECT_FALSE(Link().PlayMacroFile(folder.Path(deep + "/fehlt.tst")));
+
+  // A file name as long as a name can be: the temporary file beside it
+  // still fits.
+  const std::string longest(251, 'n');
+  SaveProgrammedRegister(longest + ".fer");
+  EXPECT_EQ(folder.Read(longest + ".fer").size(), kProgrammingFileSize);
 }
 
 TEST_F(RegisterLinkFilesTest, NoEvaluationBesideWhenTheSettingsSaySo) {
