@@ -23,6 +23,14 @@ void PrintPanelMessages(RecordingPanel& panel);
 // Writes text to path ("-" is stdout); every write checked.
 bool WriteOutput(const std::string& path, const std::string& text);
 
+// Why a file cannot be read (its strerror), empty when it can.
+std::string WhyUnreadable(const std::string& path);
+
+// Saves the programming data as RegisterLink::SaveFile does; false with the
+// reason on stderr: the readout name, the read-only file, the folder or the
+// system's error.
+bool SaveProgrammingData(KeySession& session, const std::string& path);
+
 // path with its extension (from the last "." of the file name) replaced.
 std::string WithExtension(const std::string& path, const std::string& extension);
 

@@ -9,7 +9,7 @@ namespace ferli::cli {
 
 extern const char* const kEvaluateHelp;
 extern const char* const kMacroHelp;
-int RunEvaluateCommand(const std::vector<std::string>& args, CommonOptions options);
-int RunMacroCommand(const std::vector<std::string>& args, CommonOptions options);
+int RunEvaluateCommand(const Arguments& args, CommonOptions options);
+int RunMacroCommand(const Arguments& args, CommonOptions options);
 
 }  // namespace ferli::cli

@@ -1,5 +1,7 @@
 #include "line_session.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 
@@ -11,7 +13,7 @@
 namespace ferli::cli {
 
 
-LineSession::LineSession(KeySession& session) : session_(session) {}
+LineSession::LineSession(KeySession& session) : session_(session), progress_(isatty(STDERR_FILENO) == 1) {}
 
 LineSession::~LineSession() {
   {
@@ -28,7 +30,7 @@ LineSession::~LineSession() {
 bool LineSession::Open(const std::string& device) {
   session_.Link().Settings().serialDevices[0] = device;
   if (!session_.Link().ChooseComPort(1, this)) {
-    for (const std::string& line : session_.Panel().messages) std::printf("%s\n", Windows1252ToUtf8(line).c_str());
+    for (const std::string& line : session_.Panel().messages) std::fprintf(stderr, "%s\n", Windows1252ToUtf8(line).c_str());
     return false;
   }
   return true;
@@ -67,8 +69,10 @@ void LineSession::PrintPortErrors(bool duringTransfer) {
 void LineSession::Send(std::optional<uint8_t> byte) { session_.Link().SendToPort(byte); }
 
 void LineSession::HandleByte(uint8_t byte) {
-  Send(session_.Link().ReceiveChar(byte));
-  ShowProgress();
+  const TransferProgress::Before before = TransferProgress::Look(session_.Link());
+  const std::optional<uint8_t> answer = session_.Link().ReceiveChar(byte);
+  Send(answer);
+  progress_.Received(before, byte, answer.has_value());
 }
 
 void LineSession::PrintNewLines() {
@@ -76,25 +80,11 @@ void LineSession::PrintNewLines() {
   if (panel.messages.size() < messagesPrinted_) messagesPrinted_ = 0;
   if (panel.transferLines.size() < transferLinesPrinted_) transferLinesPrinted_ = 0;
   auto printFrom = [this](const std::vector<std::string>& lines, std::size_t& printed) {
-    if (printed < lines.size() && progressShown_) {
-      std::fputc('\n', stderr);
-      progressShown_ = false;
-    }
-    for (; printed < lines.size(); ++printed) std::printf("%s\n", Windows1252ToUtf8(lines[printed]).c_str());
+    if (printed < lines.size()) progress_.BreakLine();
+    for (; printed < lines.size(); ++printed) std::fprintf(stderr, "%s\n", Windows1252ToUtf8(lines[printed]).c_str());
   };
   printFrom(panel.transferLines, transferLinesPrinted_);
   printFrom(panel.messages, messagesPrinted_);
-  std::fflush(stdout);
-}
-
-void LineSession::ShowProgress() {
-  const uint32_t count = TransferCount();
-  if (TransferPhase() != 4 || count % 512 != 0) return;
-  const uint32_t total = gImage.deviceMemory[0] == kShortFormMarker ? kShortReadoutBytes : kFullReadoutBytes;
-  const unsigned filled = static_cast<unsigned>(40ull * count / total);
-  std::fprintf(stderr, "\r[%-40.*s] %5u / %u", static_cast<int>(filled), "========================================",
-               static_cast<unsigned>(count), static_cast<unsigned>(total));
-  progressShown_ = true;
 }
 
 void LineSession::RunTransfer() {
@@ -119,14 +109,17 @@ void LineSession::RunTransfer() {
     }
     lock.unlock();
     nextTick += std::chrono::milliseconds(kTickMilliseconds);
-    Send(session_.Link().Tick());
+    const TransferProgress::Before before = TransferProgress::Look(session_.Link());
+    const std::optional<uint8_t> answer = session_.Link().Tick();
+    Send(answer);
+    progress_.Ticked(before, answer.has_value());
     PrintNewLines();
     const bool inProgress = session_.Link().TransferInProgress();
     PrintPortErrors(inProgress);
     started = started || inProgress;
     if (started && !inProgress) break;
   }
-  if (progressShown_) std::fputc('\n', stderr);
+  progress_.BreakLine();
   PrintNewLines();
 }
 

@@ -11,6 +11,7 @@
 
 #include "key_session.h"
 #include "serialport.h"
+#include "transfer_progress.h"
 
 namespace ferli::cli {
 
@@ -22,11 +23,13 @@ class LineSession : public SerialPortOwner {
   LineSession(const LineSession&) = delete;
   LineSession& operator=(const LineSession&) = delete;
 
-  // Opens the line; false with the eight notice lines and the reason.
+  // Opens the line; false with the eight notice lines and the reason on
+  // stderr.
   bool Open(const std::string& device);
   // Runs ticks and received bytes until the transfer that was started has
-  // ended, printing notices and a progress bar as they appear.
+  // ended, printing notices and a progress bar on stderr as they appear.
   void RunTransfer();
+  TransferProgress& Progress() { return progress_; }
 
   void SerialChar(uint8_t byte, unsigned portnr) override;
   void SerialChars(const uint8_t* bytes, std::size_t count, unsigned portnr) override;
@@ -36,7 +39,6 @@ class LineSession : public SerialPortOwner {
   void HandleByte(uint8_t byte);
   void Send(std::optional<uint8_t> byte);
   void PrintNewLines();
-  void ShowProgress();
   void PrintPortErrors(bool duringTransfer);
 
   KeySession& session_;
@@ -48,7 +50,7 @@ class LineSession : public SerialPortOwner {
   std::vector<std::string> portErrors_;  // queued by the monitor thread, guarded by handOff_
   std::size_t messagesPrinted_ = 0;
   std::size_t transferLinesPrinted_ = 0;
-  bool progressShown_ = false;
+  TransferProgress progress_;
 };
 
 }  // namespace ferli::cli
