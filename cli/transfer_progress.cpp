@@ -44,33 +44,33 @@ void TransferProgress::Received(const Before& before, uint8_t byte, bool answere
   if (before.phase == kPhaseReceiving) {
     // The stream's first byte tells its length, as the engine reads it.
     if (before.count == 0) readoutTotal_ = byte == kShortFormMarker ? kShortReadoutBytes : kFullReadoutBytes;
-    if (before.count < readoutTotal_) Show(before.count + 1, readoutTotal_, "bytes");
+    if (before.count < readoutTotal_) Show(before.count + 1, readoutTotal_);
   } else if (before.phase == kPhaseClock && TransferPhase() == kPhaseIdle) {
     clockSet_ = true;
   } else if (before.linkState == link_state::kSendingMacro && answered && byte == before.lastSent) {
     // A right echo brings the next byte; a wrong one the same byte again.
     ++macroSent_;
-    Show(macroSent_, macroTotal_, "keys");
+    Show(macroSent_, macroTotal_);
   }
 }
 
 void TransferProgress::Ticked(const Before& before, bool answered) {
   if (before.linkState == link_state::kFirstMacroByte && answered) {
     ++macroSent_;
-    Show(macroSent_, macroTotal_, "keys");
+    Show(macroSent_, macroTotal_);
   }
 }
 
-void TransferProgress::Show(uint32_t done, uint32_t total, const char* unit) {
+void TransferProgress::Show(uint32_t done, uint32_t total) {
   if (!draw_ || total == 0) return;
   if (done > total) done = total;
   const int percent = static_cast<int>(100ull * done / total);
   if (percent == drawnPercent_ && done != total) return;
   drawnPercent_ = percent;
   const auto filled = static_cast<int>(uint64_t{kBarWidth} * done / total);
-  std::fprintf(stderr, "\r[%-*.*s] %3d %% %u / %u %s", static_cast<int>(kBarWidth), filled,
+  std::fprintf(stderr, "\r[%-*.*s] %3d %% %u / %u bytes", static_cast<int>(kBarWidth), filled,
                "========================================", percent, static_cast<unsigned>(done),
-               static_cast<unsigned>(total), unit);
+               static_cast<unsigned>(total));
   std::fflush(stderr);
   shown_ = true;
   // The bar that is full ends its line.

@@ -37,7 +37,7 @@ class TransferProgress {
   bool ClockSet() const { return clockSet_; }
 
  private:
-  void Show(uint32_t done, uint32_t total, const char* unit);
+  void Show(uint32_t done, uint32_t total);
 
   bool draw_;
   bool shown_ = false;
