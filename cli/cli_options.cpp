@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <optional>
 
 namespace ferli::cli {
 
 namespace {
 
-bool ReadField(const std::string& text, std::size_t at, std::size_t width, unsigned& value) {
+bool ReadField(std::string_view text, std::size_t at, std::size_t width, unsigned& value) {
   if (at + width > text.size()) return false;
   for (std::size_t i = at; i < at + width; ++i) {
     if (text[i] < '0' || text[i] > '9') return false;
@@ -35,7 +36,7 @@ unsigned DaysInMonth(unsigned year, unsigned month) {
 
 }  // namespace
 
-std::optional<uint32_t> ParseClock(const std::string& text) {
+std::optional<uint32_t> ParseClock(std::string_view text) {
   unsigned year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
       text[16] != ':') {
@@ -54,21 +55,44 @@ std::optional<uint32_t> ParseClock(const std::string& text) {
   return static_cast<uint32_t>(seconds);
 }
 
-bool TakeCommonOption(const std::vector<std::string>& args, std::size_t& i, CommonOptions& options,
-                      std::string& error) {
-  const std::string& option = args[i];
-  if (option != "--settings" && option != "--clock") return false;
-  if (i + 1 >= args.size()) {
-    error = option + " needs a value";
-    return true;
-  }
-  const std::string& value = args[++i];
-  if (option == "--settings") {
-    options.settingsFile = value;
-  } else if (const auto clock = ParseClock(value)) {
+namespace {
+
+// "--name=value" as the option and its attached value; any other argument
+// as it is, without a value.
+struct SplitOption {
+  std::string_view name;
+  std::optional<std::string_view> attached;
+};
+
+SplitOption Split(std::string_view arg) {
+  const std::size_t equals = arg.find('=');
+  if (arg.substr(0, 2) != "--" || equals == std::string_view::npos) return {arg, std::nullopt};
+  return {arg.substr(0, equals), arg.substr(equals + 1)};
+}
+
+// The value of the option at args[i]: the attached one, else the next
+// argument (i then moves onto it).
+std::optional<std::string_view> TakeValue(const Arguments& args, std::size_t& i, const SplitOption& option) {
+  if (option.attached) return option.attached;
+  if (i + 1 >= args.size()) return std::nullopt;
+  return args[++i];
+}
+
+}  // namespace
+
+bool TakeCommonOption(const Arguments& args, std::size_t& i, CommonOptions& options, std::string& error) {
+  const SplitOption option = Split(args[i]);
+  if (option.name != "--settings" && option.name != "--clock") return false;
+  const std::optional<std::string_view> value = TakeValue(args, i, option);
+  if (!value) {
+    error = std::string(option.name) + " needs a value";
+  } else if (option.name == "--settings") {
+    options.settingsFile = std::string(*value);
+  } else if (const auto clock = ParseClock(*value)) {
     options.clock = clock;
   } else {
-    error = "--clock expects YYYY-MM-DDTHH:MM:SS, got \"" + value + "\"";
+    error = "--clock expects a local time YYYY-MM-DDTHH:MM:SS from " + std::string(kClockRange) + ", got \"" +
+            std::string(*value) + "\"";
   }
   return true;
 }
@@ -85,31 +109,47 @@ bool CommandLine::Flag(const std::string& option) const {
   return std::find(flags.begin(), flags.end(), option) != flags.end();
 }
 
-int ParseCommandLine(const std::vector<std::string>& args, const char* help, CommonOptions& options,
-                     CommandLine& line) {
-  auto listed = [](const std::vector<std::string>& names, const std::string& arg) {
+namespace {
+
+// A key string never holds "--": such an argument is an option that was
+// given after the keys and would otherwise be typed on the register.
+int TakePositional(std::string_view arg, CommandLine& line) {
+  if (line.restArePositional && arg.substr(0, 2) == "--") {
+    return UsageError("option " + std::string(arg) + " after the keys; options come before KEYS", line.command);
+  }
+  line.positional.push_back(arg);
+  return kExitSuccess;
+}
+
+}  // namespace
+
+int ParseCommandLine(const Arguments& args, const char* help, CommonOptions& options, CommandLine& line) {
+  auto listed = [](const std::vector<std::string>& names, std::string_view arg) {
     return std::find(names.begin(), names.end(), arg) != names.end();
   };
+  bool onlyPositional = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
+    const std::string_view arg = args[i];
+    const SplitOption option = Split(arg);
     std::string error;
-    if (line.restArePositional && !line.positional.empty()) {
-      line.positional.push_back(arg);
+    if (onlyPositional || (line.restArePositional && !line.positional.empty())) {
+      if (const int taken = TakePositional(arg, line); taken != kExitSuccess) return taken;
     } else if (TakeCommonOption(args, i, options, error)) {
-      if (!error.empty()) return UsageError(error);
-    } else if (arg == "--help") {
+      if (!error.empty()) return UsageError(error, line.command);
+    } else if (arg == "--help" || arg == "-h") {
       std::fputs(help, stdout);
       return kHelpShown;
-    } else if (listed(line.valueOptions, arg)) {
-      if (i + 1 >= args.size()) return UsageError(arg + " needs a value");
-      line.values.emplace_back(arg, args[++i]);
-    } else if (listed(line.flagOptions, arg)) {
-      line.flags.push_back(arg);
+    } else if (listed(line.valueOptions, option.name)) {
+      const std::optional<std::string_view> value = TakeValue(args, i, option);
+      if (!value) return UsageError(std::string(option.name) + " needs a value", line.command);
+      line.values.emplace_back(option.name, *value);
+    } else if (listed(line.flagOptions, option.name)) {
+      if (option.attached) return UsageError(std::string(option.name) + " takes no value", line.command);
+      line.flags.emplace_back(option.name);
     } else if (arg == "--" && line.restArePositional) {
-      line.positional.insert(line.positional.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
-      break;
+      onlyPositional = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      return UsageError("unknown option " + arg);
+      return UsageError("unknown option " + std::string(option.name), line.command);
     } else {
       line.positional.push_back(arg);
     }
@@ -117,8 +157,9 @@ int ParseCommandLine(const std::vector<std::string>& args, const char* help, Com
   return kExitSuccess;
 }
 
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "ferli: %s\nTry 'ferli --help'.\n", message.c_str());
+int UsageError(const std::string& message, const std::string& command) {
+  const std::string help = command.empty() ? "ferli --help" : "ferli " + command + " --help";
+  std::fprintf(stderr, "ferli: %s\nTry '%s'.\n", message.c_str(), help.c_str());
   return kExitUsage;
 }
 

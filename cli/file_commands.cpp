@@ -33,18 +33,19 @@ const char* const kMacroHelp =
 namespace {
 
 template <typename Produce>
-int RunFileCommand(const std::vector<std::string>& args, CommonOptions options, const char* help,
+int RunFileCommand(const Arguments& args, CommonOptions options, const char* command, const char* help,
                    const char* extension, Produce produce) {
   CommandLine line;
+  line.command = command;
   line.valueOptions = {"-o", "--output"};
   if (const int parsed = ParseCommandLine(args, help, options, line); parsed != kExitSuccess) {
     return parsed == kHelpShown ? kExitSuccess : parsed;
   }
-  if (line.positional.size() != 1) return UsageError("expected exactly one FILE");
-  const std::string input = line.positional[0];
+  if (line.positional.size() != 1) return UsageError("expected exactly one FILE", command);
+  const std::string input(line.positional[0]);
   std::string output = line.Value("-o").empty() ? line.Value("--output") : line.Value("-o");
   if (output.empty()) output = WithExtension(input, extension);
-  if (output == input) return UsageError("the output would replace " + input + "; use -o");
+  if (output == input) return UsageError("the output would replace " + input + "; use -o", command);
 
   KeySession session(options.clock.value_or(LocalWallClockSeconds()));
   if (!ApplySettings(session, options)) return kExitFailure;
@@ -56,26 +57,15 @@ int RunFileCommand(const std::vector<std::string>& args, CommonOptions options, 
 
 }  // namespace
 
-int SaveFailure(const RegisterLink& link, const std::string& path) {
-  const RegisterLink::SaveOutcome& save = link.LastSave();
-  if (save.refused) return Failure("cannot save " + path + ": readout names and read-only files are not saved");
-  if (!save.dataWritten) return Failure("cannot save " + path + ": " + std::strerror(save.dataError));
-  if (save.evaluationError == 0) {
-    return Failure("saved " + path + ", but its evaluation would replace it; choose a name that does not end in .csv");
-  }
-  return Failure("saved " + path + ", but cannot write its evaluation " + save.evaluationPath + ": " +
-                 std::strerror(save.evaluationError));
-}
-
-int RunEvaluateCommand(const std::vector<std::string>& args, CommonOptions options) {
-  return RunFileCommand(args, options, kEvaluateHelp, ".csv", [](KeySession&) {
+int RunEvaluateCommand(const Arguments& args, CommonOptions options) {
+  return RunFileCommand(args, options, "evaluate", kEvaluateHelp, ".csv", [](KeySession&) {
     EvaluationTimes times;
     return BuildEvaluation(RestoreJournalOption(), times);
   });
 }
 
-int RunMacroCommand(const std::vector<std::string>& args, CommonOptions options) {
-  return RunFileCommand(args, options, kMacroHelp, ".tst", [](KeySession&) {
+int RunMacroCommand(const Arguments& args, CommonOptions options) {
+  return RunFileCommand(args, options, "macro", kMacroHelp, ".tst", [](KeySession&) {
     // What the macro leaves out, because no key of the register types it.
     std::vector<std::string> notices;
     std::string macro = BuildProgrammingMacro(&notices);

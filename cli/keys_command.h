@@ -8,6 +8,6 @@
 namespace ferli::cli {
 
 extern const char* const kKeysHelp;
-int RunKeysCommand(const std::vector<std::string>& args, CommonOptions options);
+int RunKeysCommand(const Arguments& args, CommonOptions options);
 
 }  // namespace ferli::cli

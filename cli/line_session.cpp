@@ -1,5 +1,7 @@
 #include "line_session.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -12,7 +14,7 @@
 
 namespace ferli::cli {
 
-LineSession::LineSession(KeySession& session) : session_(session) {}
+LineSession::LineSession(KeySession& session) : session_(session), progress_(isatty(STDERR_FILENO) == 1) {}
 
 // The port's monitor hands its bytes to the link, which lets it go before
 // the port ends.
@@ -21,7 +23,7 @@ LineSession::~LineSession() { session_.Link().ClosePort(); }
 bool LineSession::Open(const std::string& device) {
   session_.Link().Settings().serialDevices[0] = device;
   if (!session_.Link().ChooseComPort(1, [this] { Wake(); })) {
-    for (const std::string& line : session_.Panel().messages) std::printf("%s\n", Windows1252ToUtf8(line).c_str());
+    for (const std::string& line : session_.Panel().messages) std::fprintf(stderr, "%s\n", Windows1252ToUtf8(line).c_str());
     return false;
   }
   return true;
@@ -45,8 +47,13 @@ void LineSession::PrintPortErrors(bool duringTransfer) {
 }
 
 void LineSession::HandleReceivedBytes() {
-  session_.Link().HandleReceivedBytes();
-  ShowProgress();
+  RegisterLink& link = session_.Link();
+  link.HandleReceivedBytes([this, &link](uint8_t byte) {
+    const TransferProgress::Before before = TransferProgress::Look(link);
+    const std::optional<uint8_t> answer = link.ReceiveChar(byte);
+    link.SendToPort(answer);
+    progress_.Received(before, byte, answer.has_value());
+  });
 }
 
 void LineSession::PrintNewLines() {
@@ -54,27 +61,11 @@ void LineSession::PrintNewLines() {
   if (panel.messages.size() < messagesPrinted_) messagesPrinted_ = 0;
   if (panel.transferLines.size() < transferLinesPrinted_) transferLinesPrinted_ = 0;
   auto printFrom = [this](const std::vector<std::string>& lines, std::size_t& printed) {
-    if (printed < lines.size() && progressShown_) {
-      std::fputc('\n', stderr);
-      progressShown_ = false;
-    }
-    for (; printed < lines.size(); ++printed) std::printf("%s\n", Windows1252ToUtf8(lines[printed]).c_str());
+    if (printed < lines.size()) progress_.BreakLine();
+    for (; printed < lines.size(); ++printed) std::fprintf(stderr, "%s\n", Windows1252ToUtf8(lines[printed]).c_str());
   };
   printFrom(panel.transferLines, transferLinesPrinted_);
   printFrom(panel.messages, messagesPrinted_);
-  std::fflush(stdout);
-}
-
-// Redrawn whenever a batch of bytes has passed another 512.
-void LineSession::ShowProgress() {
-  const uint32_t count = TransferCount();
-  if (TransferPhase() != 4 || count / 512 == progressShownAt_ / 512) return;
-  progressShownAt_ = count;
-  const uint32_t total = gImage.deviceMemory[0] == kShortFormMarker ? kShortReadoutBytes : kFullReadoutBytes;
-  const unsigned filled = static_cast<unsigned>(40ull * count / total);
-  std::fprintf(stderr, "\r[%-40.*s] %5u / %u", static_cast<int>(filled), "========================================",
-               static_cast<unsigned>(count), static_cast<unsigned>(total));
-  progressShown_ = true;
 }
 
 void LineSession::RunTransfer() {
@@ -91,14 +82,17 @@ void LineSession::RunTransfer() {
     }
     lock.unlock();
     nextTick += std::chrono::milliseconds(kTickMilliseconds);
-    session_.Link().SendToPort(session_.Link().Tick());
+    const TransferProgress::Before before = TransferProgress::Look(session_.Link());
+    const std::optional<uint8_t> answer = session_.Link().Tick();
+    session_.Link().SendToPort(answer);
+    progress_.Ticked(before, answer.has_value());
     PrintNewLines();
     const bool inProgress = session_.Link().TransferInProgress();
     PrintPortErrors(inProgress);
     started = started || inProgress;
     if (started && !inProgress) break;
   }
-  if (progressShown_) std::fputc('\n', stderr);
+  progress_.BreakLine();
   PrintNewLines();
 }
 

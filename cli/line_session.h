@@ -9,6 +9,7 @@
 #include <string>
 
 #include "key_session.h"
+#include "transfer_progress.h"
 
 namespace ferli::cli {
 
@@ -20,17 +21,18 @@ class LineSession {
   LineSession(const LineSession&) = delete;
   LineSession& operator=(const LineSession&) = delete;
 
-  // Opens the line; false with the eight notice lines and the reason.
+  // Opens the line; false with the eight notice lines and the reason on
+  // stderr.
   bool Open(const std::string& device);
   // Runs ticks and received bytes until the transfer that was started has
-  // ended, printing notices and a progress bar as they appear.
+  // ended, printing notices and a progress bar on stderr as they appear.
   void RunTransfer();
+  TransferProgress& Progress() { return progress_; }
 
  private:
   void Wake();
   void HandleReceivedBytes();
   void PrintNewLines();
-  void ShowProgress();
   void PrintPortErrors(bool duringTransfer);
 
   KeySession& session_;
@@ -39,8 +41,7 @@ class LineSession {
   bool wakePending_ = false;  // guarded by wakeLock_
   std::size_t messagesPrinted_ = 0;
   std::size_t transferLinesPrinted_ = 0;
-  uint32_t progressShownAt_ = 0;  // the transfer count the bar last showed
-  bool progressShown_ = false;
+  TransferProgress progress_;
 };
 
 }  // namespace ferli::cli

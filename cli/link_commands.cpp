@@ -18,10 +18,11 @@ const char* const kReadoutHelp =
     "\n"
     "Reads a register's memory out over the serial line DEV (\"Hole Kassendaten\")\n"
     "and files it as a readout in DIR (default: the settings' readout folder, else\n"
-    "the current directory), with its CSV evaluation beside it. Prints the\n"
-    "notices as they appear and the names of the stored files; a progress bar\n"
-    "goes to stderr while the bytes flow. The register gets its acknowledgement\n"
-    "only once the files are safely stored. Exit 0 when stored, 1 otherwise.\n";
+    "the current directory), with its CSV evaluation beside it. The names of the\n"
+    "stored files go to stdout; the notices, as they appear, to stderr, and on a\n"
+    "terminal a progress bar while the bytes flow. The register gets its\n"
+    "acknowledgement only once the files are safely stored. Exit 0 when stored,\n"
+    "1 otherwise.\n";
 
 const char* const kProgramHelp =
     "Usage: ferli [--settings FILE] [--clock T] program --device DEV FILE\n"
@@ -29,7 +30,8 @@ const char* const kProgramHelp =
     "Loads FILE and programs the register on the serial line DEV with its\n"
     "programming data (\"Programmiere Kasse\"): the keystroke macro is written\n"
     "beside FILE, typed on the register byte by byte, and the register's clock is\n"
-    "set afterwards.\n";
+    "set afterwards. Notices go to stderr, and on a terminal a progress bar; the\n"
+    "line that ends it says what was done.\n";
 
 const char* const kSendHelp =
     "Usage: ferli [--settings FILE] [--clock T] send --device DEV FILE.tst\n"
@@ -37,18 +39,21 @@ const char* const kSendHelp =
     "Types the macro file on the register on the serial line DEV (\"Makro senden\"),\n"
     "then sets the register's clock. Only a keystroke macro is sent: a programming-\n"
     "data file (.fer), a readout (.GOBD) or a file holding NUL or other control\n"
-    "bytes is refused (exit 1); 'ferli program' programs a register from a file.\n";
+    "bytes is refused (exit 1); 'ferli program' programs a register from a file.\n"
+    "Notices go to stderr, and on a terminal a progress bar; the line that ends\n"
+    "it says what was done.\n";
 
 namespace {
 
 // Parses the options of a link command: --device, and --folder where allowed.
-int ParseLinkCommand(const std::vector<std::string>& args, const char* help, bool withFolder, CommonOptions& options,
-                     CommandLine& line) {
+int ParseLinkCommand(const Arguments& args, const char* command, const char* help, bool withFolder,
+                     CommonOptions& options, CommandLine& line) {
+  line.command = command;
   line.valueOptions = {"--device"};
   if (withFolder) line.valueOptions.push_back("--folder");
   const int parsed = ParseCommandLine(args, help, options, line);
   if (parsed != kExitSuccess) return parsed;
-  if (line.Value("--device").empty()) return UsageError("--device DEV is needed");
+  if (line.Value("--device").empty()) return UsageError("--device DEV is needed", command);
   return kExitSuccess;
 }
 
@@ -69,12 +74,12 @@ std::set<std::string> FilesIn(const std::string& folder) {
 
 }  // namespace
 
-int RunReadoutCommand(const std::vector<std::string>& args, CommonOptions options) {
+int RunReadoutCommand(const Arguments& args, CommonOptions options) {
   CommandLine line;
-  if (const int parsed = ParseLinkCommand(args, kReadoutHelp, true, options, line); parsed != kExitSuccess) {
+  if (const int parsed = ParseLinkCommand(args, "readout", kReadoutHelp, true, options, line); parsed != kExitSuccess) {
     return parsed == kHelpShown ? kExitSuccess : parsed;
   }
-  if (!line.positional.empty()) return UsageError("readout takes no FILE");
+  if (!line.positional.empty()) return UsageError("readout takes no FILE", "readout");
   const std::string device = line.Value("--device");
   const std::string folderOption = line.Value("--folder");
 
@@ -112,7 +117,7 @@ int CheckMacroToSend(const std::string& file) {
     case MacroFileProblem::kNone:
       return kExitSuccess;
     case MacroFileProblem::kUnreadable:
-      return Failure("cannot read " + file);
+      return Failure("cannot read " + file + ": " + WhyUnreadable(file));
     case MacroFileProblem::kProgrammingData:
       why = "a programming-data file";
       break;
@@ -128,13 +133,14 @@ int CheckMacroToSend(const std::string& file) {
                  "); to program a register with a file's data use 'ferli program --device DEV " + file + "'");
 }
 
-int RunMacroTransfer(const std::vector<std::string>& args, CommonOptions options, const char* help, int mode) {
+int RunMacroTransfer(const Arguments& args, CommonOptions options, const char* command, const char* help,
+                     int mode) {
   CommandLine line;
-  if (const int parsed = ParseLinkCommand(args, help, false, options, line); parsed != kExitSuccess) {
+  if (const int parsed = ParseLinkCommand(args, command, help, false, options, line); parsed != kExitSuccess) {
     return parsed == kHelpShown ? kExitSuccess : parsed;
   }
-  if (line.positional.size() != 1) return UsageError("expected exactly one FILE");
-  const std::string& file = line.positional[0];
+  if (line.positional.size() != 1) return UsageError("expected exactly one FILE", command);
+  const std::string file(line.positional[0]);
 
   KeySession session(options.clock.value_or(LocalWallClockSeconds()));
   FollowWallClock(options);
@@ -147,25 +153,32 @@ int RunMacroTransfer(const std::vector<std::string>& args, CommonOptions options
   }
   session.TakePrinted();
   LineSession transfer(session);
-  if (!transfer.Open(line.Value("--device"))) return kExitFailure;
+  const std::string device = line.Value("--device");
+  if (!transfer.Open(device)) return kExitFailure;
   if (!session.Link().StartMacroSend(file, mode)) {
     PrintPanelMessages(session.Panel());
     return Failure("the transfer was not started");
   }
   PrintPanelMessages(session.Panel());  // what the programming macro leaves out
+  transfer.Progress().ExpectMacro(session.Link().MacroPath());
   transfer.RunTransfer();
   if (!session.Panel().messages.empty()) return Failure("the transfer did not end as it should");
-  return kExitSuccess;
+  const TransferProgress& done = transfer.Progress();
+  const std::string what = mode == 1 ? "programmed the register on " + device + " with " + file
+                                     : "sent " + file + " to the register on " + device;
+  std::printf("%s: %u bytes typed, clock %s\n", what.c_str(), static_cast<unsigned>(done.MacroBytesSent()),
+              done.ClockSet() ? "set" : "not set");
+  return std::fflush(stdout) == 0 ? kExitSuccess : Failure("cannot write the output");
 }
 
 }  // namespace
 
-int RunProgramCommand(const std::vector<std::string>& args, CommonOptions options) {
-  return RunMacroTransfer(args, options, kProgramHelp, 1);
+int RunProgramCommand(const Arguments& args, CommonOptions options) {
+  return RunMacroTransfer(args, options, "program", kProgramHelp, 1);
 }
 
-int RunSendCommand(const std::vector<std::string>& args, CommonOptions options) {
-  return RunMacroTransfer(args, options, kSendHelp, 2);
+int RunSendCommand(const Arguments& args, CommonOptions options) {
+  return RunMacroTransfer(args, options, "send", kSendHelp, 2);
 }
 
 }  // namespace ferli::cli

@@ -28,7 +28,8 @@ constexpr const char* kHelp =
     "Common options:\n"
     "  --settings FILE  read that settings file as the program reads its own\n"
     "  --clock T        fix the PC clock the register sees at local time T\n"
-    "  --help           this text; 'ferli COMMAND --help' describes a command\n"
+    "  --help, -h       this text; 'ferli COMMAND --help' describes a command\n"
+    "  --version        the program's name and version\n"
     "\n"
     "Exit status: 0 success, 1 the task failed, 2 a usage error.\n";
 
@@ -36,7 +37,7 @@ constexpr const char* kHelp =
 
 int main(int argc, char** argv) {
   using namespace ferli::cli;
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  const Arguments args(argv + 1, argv + argc);
   CommonOptions options;
   std::size_t i = 0;
   for (; i < args.size(); ++i) {
@@ -49,11 +50,16 @@ int main(int argc, char** argv) {
       std::fputs(kHelp, stdout);
       return kExitSuccess;
     }
+    if (args[i] == "--version") {
+      std::printf("ferli %s\n", FERLI_VERSION);
+      return kExitSuccess;
+    }
     break;
   }
   if (i >= args.size()) return UsageError("no command given");
-  const std::string command = args[i];
-  const std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+  if (args[i].size() > 1 && args[i][0] == '-') return UsageError("unknown option " + std::string(args[i]));
+  const std::string command(args[i]);
+  const Arguments rest(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
   if (command == "keys") return RunKeysCommand(rest, options);
   if (command == "evaluate") return RunEvaluateCommand(rest, options);
   if (command == "macro") return RunMacroCommand(rest, options);

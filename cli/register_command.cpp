@@ -108,12 +108,13 @@ std::optional<std::size_t> ParseNumber(const std::string& text, std::size_t max)
   return value;
 }
 
-int ParseOptions(const std::vector<std::string>& args, CommonOptions& common, RegisterOptions& options) {
+int ParseOptions(const Arguments& args, CommonOptions& common, RegisterOptions& options) {
   CommandLine line;
+  line.command = "register";
   line.valueOptions = {"--device", "--load", "--save", "--answer", "--flip", "--stop-after", "--bad-echo", "--baud"};
   line.flagOptions = {"--pty", "--no-answer", "--stay"};
   if (const int parsed = ParseCommandLine(args, kRegisterHelp, common, line); parsed != kExitSuccess) return parsed;
-  if (!line.positional.empty()) return UsageError("register: unexpected argument " + line.positional[0]);
+  if (!line.positional.empty()) return UsageError("register: unexpected argument " + std::string(line.positional[0]), "register");
   options.pty = line.Flag("--pty");
   options.faults.noAnswer = line.Flag("--no-answer");
   options.stay = line.Flag("--stay");
@@ -127,7 +128,7 @@ int ParseOptions(const std::vector<std::string>& args, CommonOptions& common, Re
     } else {
       const std::size_t max = option == "--answer" ? 255 : option == "--baud" ? 4000000 : 0xFFFFFFFF;
       const std::optional<std::size_t> number = ParseNumber(value, max);
-      if (!number) return UsageError("register: " + option + " expects a number, got \"" + value + "\"");
+      if (!number) return UsageError("register: " + option + " expects a number, got \"" + value + "\"", "register");
       if (option == "--answer") options.faults.answer = static_cast<uint8_t>(*number);
       if (option == "--flip") options.faults.flipOffset = *number;
       if (option == "--stop-after") options.faults.stopAfter = *number;
@@ -136,7 +137,7 @@ int ParseOptions(const std::vector<std::string>& args, CommonOptions& common, Re
     }
   }
   if (options.pty == !options.device.empty()) {
-    return UsageError("register: give either --device DEV or --pty");
+    return UsageError("register: give either --device DEV or --pty", "register");
   }
   return kExitSuccess;
 }
@@ -422,7 +423,7 @@ void Serve(int fd, bool isPty, const RegisterOptions& options) {
 
 }  // namespace
 
-int RunRegisterCommand(const std::vector<std::string>& args, CommonOptions common) {
+int RunRegisterCommand(const Arguments& args, CommonOptions common) {
   RegisterOptions options;
   if (const int parsed = ParseOptions(args, common, options); parsed != kExitSuccess) {
     return parsed == kHelpShown ? kExitSuccess : parsed;
@@ -450,9 +451,7 @@ int RunRegisterCommand(const std::vector<std::string>& args, CommonOptions commo
   close(fd);
 
   if (!options.savePath.empty()) {
-    const int saved = session.Link().SaveFile(options.savePath);
-    PrintPanelMessages(session.Panel());
-    if (saved != 0) return Failure("cannot save " + options.savePath);
+    if (!SaveProgrammingData(session, options.savePath)) return kExitFailure;
     std::printf("saved %s\n", options.savePath.c_str());
   }
   return std::fflush(stdout) == 0 ? kExitSuccess : Failure("cannot write the output");

@@ -8,6 +8,6 @@
 namespace ferli::cli {
 
 extern const char* const kRegisterHelp;
-int RunRegisterCommand(const std::vector<std::string>& args, CommonOptions options);
+int RunRegisterCommand(const Arguments& args, CommonOptions options);
 
 }  // namespace ferli::cli

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "key_input.h"
+
 namespace ferli {
 
 namespace {
@@ -59,28 +61,63 @@ bool ParseBraceToken(std::string_view token, KeyStep& step, std::string& error) 
 
 }  // namespace
 
-bool ParseKeyScript(std::string_view script, std::vector<KeyStep>& steps, std::string& error) {
-  for (std::size_t i = 0; i < script.size();) {
-    if (script[i] != '{') {
-      KeyStep step;
-      step.kind = KeyStep::Kind::KeyCode;
-      step.value = static_cast<uint8_t>(script[i]);
-      step.token = std::string(1, script[i]);
-      steps.push_back(step);
-      ++i;
-      continue;
-    }
-    const std::size_t end = script.find('}', i);
-    if (end == std::string_view::npos) {
-      error = "unterminated step starting at " + std::string(script.substr(i, 12));
-      return false;
-    }
-    KeyStep step;
-    if (!ParseBraceToken(script.substr(i, end - i + 1), step, error)) return false;
-    steps.push_back(step);
-    i = end + 1;
+bool IsRegisterKeyCode(uint8_t code) {
+  const bool digit = (code >= '0' && code <= '9') || code == key::kPoint;
+  // The lower-case codes are the function, price, operator and service
+  // keys; 'h' is the one letter among them that no key carries.
+  const bool function = code >= key::kPrice1 && code <= key::kLastOperatorCode && code != 'h';
+  return IsArticleKey(code) || digit || function || code == key::kPaperFeed;
+}
+
+void KeyScriptReader::Add(std::string_view piece) {
+  dropped_ += at_;
+  buffer_.erase(0, at_);
+  at_ = 0;
+  buffer_.append(piece);
+}
+
+bool KeyScriptReader::Fail(std::string message) {
+  error_ = std::move(message);
+  return false;
+}
+
+bool KeyScriptReader::Next(KeyStep& step) {
+  if (Failed()) return false;
+  while (skipLineEnds_ && at_ < buffer_.size() && (buffer_[at_] == '\n' || buffer_[at_] == '\r')) ++at_;
+  if (at_ >= buffer_.size()) return false;
+  const std::string_view rest = std::string_view(buffer_).substr(at_);
+  step.position = dropped_ + at_ + 1;
+  if (rest[0] != '{') {
+    step.kind = KeyStep::Kind::KeyCode;
+    step.value = static_cast<uint8_t>(rest[0]);
+    step.token = std::string(1, rest[0]);
+    ++at_;
+    return true;
   }
+  const std::size_t end = rest.find('}');
+  if (end == std::string_view::npos) {
+    if (rest.size() <= kLongestBraceStep) return false;
+    return Fail("unterminated step starting at " + std::string(rest.substr(0, 12)));
+  }
+  std::string error;
+  if (!ParseBraceToken(rest.substr(0, end + 1), step, error)) return Fail(error);
+  at_ += end + 1;
   return true;
+}
+
+bool KeyScriptReader::Finish() {
+  if (Failed()) return false;
+  if (at_ >= buffer_.size()) return true;
+  return Fail("unterminated step starting at " + buffer_.substr(at_, 12));
+}
+
+bool ParseKeyScript(std::string_view script, std::vector<KeyStep>& steps, std::string& error) {
+  KeyScriptReader reader;
+  reader.Add(script);
+  for (KeyStep step; reader.Next(step);) steps.push_back(step);
+  const bool read = reader.Finish();
+  error = reader.Error();
+  return read;
 }
 
 }  // namespace ferli

@@ -335,10 +335,11 @@ bool RegisterLink::ChooseComPort(unsigned n, std::function<void()> wakeOwner) {
   return true;
 }
 
-bool RegisterLink::HandleReceivedBytes() {
+bool RegisterLink::HandleReceivedBytes(const std::function<void(uint8_t)>& handleByte) {
   CheckThread("HandleReceivedBytes");
   const std::shared_ptr<ReceivedBytes> received = received_;
   if (!received) return false;
+  if (handleByte) return received->HandleWaiting(handleByte);
   return received->HandleWaiting([this](uint8_t byte) { SendToPort(ReceiveChar(byte)); });
 }
 

@@ -138,7 +138,9 @@ class RegisterLink {
   // Feeds the received bytes that wait to ReceiveChar, in order, and writes
   // the answers; only then does the monitor read on. False when none waited
   // (also when called from within itself: the outer call handles them).
-  bool HandleReceivedBytes();
+  // A host that watches each byte (a progress bar) passes its own handling,
+  // which must feed the byte to ReceiveChar and write the answer.
+  bool HandleReceivedBytes(const std::function<void(uint8_t)>& handleByte = {});
   // The port's error texts ("Application Error" box) since the last call.
   std::vector<std::string> TakePortErrors();
   // Writes a byte that Tick or ReceiveChar returned, when a port is open.

@@ -1,5 +1,6 @@
-// A ferli process started by a test, its stdout on a pipe; killed if it
-// outlives the test. Every wait is bounded, so no test can hang on it.
+// A ferli process started by a test, its stdout and stderr on pipes of their
+// own; killed if it outlives the test. Every wait is bounded, so no test can
+// hang on it.
 #pragma once
 
 #include <fcntl.h>
@@ -22,17 +23,26 @@ namespace ferli::test {
 using Clock = std::chrono::steady_clock;
 inline constexpr auto kPatience = std::chrono::seconds(10);
 
-// A child process with its stdout on a pipe; killed if it outlives the test.
+// A child process with its stdout and stderr on pipes; killed if it outlives
+// the test.
 class Child {
  public:
   explicit Child(const std::vector<std::string>& args, std::chrono::seconds patience = kPatience)
       : patience_(patience) {
     int pipeEnds[2];
+    int errorEnds[2];
     if (pipe(pipeEnds) != 0) return;
+    if (pipe(errorEnds) != 0) {
+      close(pipeEnds[0]);
+      close(pipeEnds[1]);
+      return;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_adddup2(&actions, errorEnds[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, errorEnds[0]);
     std::vector<std::string> all = {FERLI_BINARY};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -41,7 +51,10 @@ class Child {
     if (posix_spawn(&pid_, FERLI_BINARY, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
+    close(errorEnds[1]);
     out_ = pipeEnds[0];
+    err_ = errorEnds[0];
+    fcntl(err_, F_SETFL, O_NONBLOCK);
   }
   ~Child() {
     if (pid_ > 0) {
@@ -49,6 +62,7 @@ class Child {
       waitpid(pid_, nullptr, 0);
     }
     if (out_ >= 0) close(out_);
+    if (err_ >= 0) close(err_);
   }
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
@@ -64,6 +78,7 @@ class Child {
         buffered_.erase(0, end + 1);
         return line;
       }
+      DrainErrors();
       if (!WaitReadable(out_, until)) return std::nullopt;
       char bytes[256];
       const ssize_t count = read(out_, bytes, sizeof bytes);
@@ -72,13 +87,21 @@ class Child {
     }
   }
 
+  // Its stderr so far (all of it once Wait has returned).
+  const std::string& Errors() {
+    DrainErrors();
+    return errors_;
+  }
+
   // Its exit status, or nothing when it does not end in time.
   std::optional<int> Wait() {
     const Clock::time_point until = Clock::now() + patience_;
     while (Clock::now() < until) {
+      DrainErrors();
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
+        DrainErrors();
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -94,10 +117,19 @@ class Child {
   }
 
  private:
+  // What stderr holds now; the pipe never fills up while the test waits.
+  void DrainErrors() {
+    char bytes[256];
+    ssize_t count = 0;
+    while (err_ >= 0 && (count = read(err_, bytes, sizeof bytes)) > 0) errors_.append(bytes, static_cast<std::size_t>(count));
+  }
+
   std::chrono::seconds patience_;
   pid_t pid_ = -1;
   int out_ = -1;
+  int err_ = -1;
   std::string buffered_;
+  std::string errors_;
 };
 
 }  // namespace ferli::test

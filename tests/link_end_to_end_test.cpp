@@ -21,21 +21,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A finished run: its results on stdout, its notices on stderr.
 struct PcRun {
   std::optional<int> exit;
   std::vector<std::string> lines;
+  std::string errors;
   bool Has(const std::string& text) const {
     for (const std::string& line : lines) {
       if (line.find(text) != std::string::npos) return true;
     }
     return false;
   }
+  bool Notice(const std::string& text) const { return errors.find(text) != std::string::npos; }
 };
 
 PcRun Finish(Child& child) {
   PcRun run;
   while (const auto line = child.ReadLine()) run.lines.push_back(*line);
   run.exit = child.Wait();
+  run.errors = child.Errors();
   return run;
 }
 
@@ -94,7 +98,13 @@ TEST_F(LinkEndToEnd, AReadoutIsStoredNamedEvaluatedAndAcknowledged) {
   const PcRun pc = Readout(device, folder.Path("archiv"));
   EXPECT_EQ(pc.exit, 0);
   const std::string name = "SOMMERFEST_2024_20240303_140509_20240303_140509_12345";
-  EXPECT_TRUE(pc.Has("stored " + folder.Path("archiv/") + name + ".GOBD")) << [&] { std::string all; for (const auto& l : pc.lines) all += l + "|"; return all; }();
+  EXPECT_TRUE(pc.Has("stored " + folder.Path("archiv/") + name + ".GOBD")) << ::testing::PrintToString(pc.lines);
+  // stdout holds the results only; the notices went to stderr, and no
+  // progress bar where stderr is no terminal.
+  EXPECT_EQ(pc.lines, (std::vector<std::string>{"stored " + folder.Path("archiv/") + name + ".GOBD",
+                                                "stored " + folder.Path("archiv/") + name + ".csv"}));
+  EXPECT_TRUE(pc.Notice("Datenabzug ist gestartet.")) << pc.errors;
+  EXPECT_EQ(pc.errors.find('\r'), std::string::npos);
   const fs::path stored = folder.Folder() / "archiv" / (name + ".GOBD");
   ASSERT_TRUE(fs::exists(stored));
   EXPECT_EQ(fs::file_size(stored), 65536u);
@@ -150,7 +160,7 @@ TEST_F(LinkEndToEnd, ASecondReadoutOfTheSameDataIsNotStoredOverTheFirst) {
   const std::string again = StartRegister({"--load", file});
   const PcRun second = Readout(again, folder.Path("archiv"));
   EXPECT_EQ(second.exit, 1);
-  EXPECT_TRUE(second.Has("Die Datei wurde nicht gespeichert!"));
+  EXPECT_TRUE(second.Notice("Die Datei wurde nicht gespeichert!"));
   EXPECT_TRUE(Finish(*line).Has("readout not acknowledged"));
 }
 
@@ -167,7 +177,7 @@ TEST_P(LinkFaults, EndWithTheirNoticeAndNoAcknowledgement) {
   const std::string device = StartRegister(options);
   const PcRun pc = Readout(device, folder.Path("archiv"));
   EXPECT_EQ(pc.exit, 1);
-  EXPECT_TRUE(pc.Has(GetParam().message)) << GetParam().message;
+  EXPECT_TRUE(pc.Notice(GetParam().message)) << GetParam().message;
   EXPECT_FALSE(fs::exists(folder.Path("archiv/SOMMERFEST_2024_20240303_140509_20240303_140509_12345.GOBD")));
   EXPECT_FALSE(Finish(*line).Has("readout acknowledged"));
 }
@@ -184,15 +194,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LinkEndToEnd, ALineThatCannotBeOpenedIsNamedWithItsReason) {
   const PcRun pc = Readout(folder.Path("ttyS9"), folder.Path("archiv"));
   EXPECT_EQ(pc.exit, 1);
-  EXPECT_TRUE(pc.Has("Die Initialisierung der Schnittstelle war nicht erfolg-"));
-  EXPECT_TRUE(pc.Has(folder.Path("ttyS9") + ": No such file or directory"));
+  EXPECT_TRUE(pc.Notice("Die Initialisierung der Schnittstelle war nicht erfolg-"));
+  EXPECT_TRUE(pc.Notice(folder.Path("ttyS9") + ": No such file or directory"));
+  EXPECT_TRUE(pc.lines.empty()) << ::testing::PrintToString(pc.lines);
 }
 
 TEST_F(LinkEndToEnd, AReadoutFolderThatCannotBeWrittenIsReported) {
   const std::string device = StartRegister({"--load", RegisterFile()});
   const PcRun pc = Readout(device, folder.Path("kasse.fer"));  // a file, not a folder
   EXPECT_EQ(pc.exit, 1);
-  EXPECT_TRUE(pc.Has("Die Datei ferli_tmp.GOBD kann nicht ge\xC3\xB6" "ffnet werden."));
+  EXPECT_TRUE(pc.Notice("Die Datei ferli_tmp.GOBD kann nicht ge\xC3\xB6" "ffnet werden."));
 }
 
 TEST_F(LinkEndToEnd, ProgrammingARegisterGivesItTheFilesProgrammingDataAndTheClock) {
@@ -205,7 +216,11 @@ TEST_F(LinkEndToEnd, ProgrammingARegisterGivesItTheFilesProgrammingDataAndTheClo
     const std::string device = StartRegister({"--save", folder.Path("programmed.fer")});
     const PcRun pc = Pc({"--clock", "2024-03-03T14:05:09", "program", "--device", device, from});
     EXPECT_EQ(pc.exit, 0);
-    EXPECT_TRUE(pc.Has("Programmierung gestartet."));
+    EXPECT_TRUE(pc.Notice("Programmierung gestartet."));
+    // stdout holds the one line that says what was done.
+    ASSERT_EQ(pc.lines.size(), 1u) << ::testing::PrintToString(pc.lines);
+    EXPECT_TRUE(pc.lines[0].starts_with("programmed the register on " + device + " with " + from + ": "));
+    EXPECT_TRUE(pc.lines[0].ends_with(" bytes typed, clock set"));
     const PcRun reg = Finish(*line);
     EXPECT_TRUE(reg.Has("clock set 03.03.2024 14:05:")) << ::testing::PrintToString(reg.lines);
     const std::string original = folder.Read("kasse.fer");
@@ -243,6 +258,9 @@ TEST_F(LinkEndToEnd, AMacroByteEchoedWronglyIsSentAgainUntilItComesBack) {
   const std::string device = StartRegister({"--bad-echo", "3", "--save", folder.Path("after.fer")});
   const PcRun pc = Pc({"send", "--device", device, macro});
   EXPECT_EQ(pc.exit, 0);
+  // Each byte counts once however often it was sent: 19 with the "$".
+  EXPECT_EQ(pc.lines, std::vector<std::string>{"sent " + macro + " to the register on " + device +
+                                               ": 19 bytes typed, clock set"});
   const PcRun reg = Finish(*line);
   EXPECT_TRUE(reg.Has("keys played: 18")) << ::testing::PrintToString(reg.lines);
   ASSERT_EQ(folder.Read("after.fer").size(), kProgrammingFileSize);
