@@ -30,13 +30,6 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-bool SyncFolder(const std::string& path) {
-  const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = ::fsync(fd) == 0;
-  return ::close(fd) == 0 && synced;
-}
-
 std::string TemporaryNameBeside(const std::string& path) {
   static std::mt19937_64 random{std::random_device{}()};
   char suffix[32];
@@ -108,6 +101,13 @@ bool Replace(const std::string& path, std::string_view bytes, bool durable) {
 }
 
 }  // namespace
+
+bool SyncFolder(const std::string& path) {
+  const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  return ::close(fd) == 0 && synced;
+}
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::size_t maxBytes) {
   bytes.clear();
