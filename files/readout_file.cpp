@@ -310,6 +310,7 @@ bool OwnRegularFile(const struct stat& status) { return S_ISREG(status.st_mode) 
 void RemoveOrphanedEvaluations(int folder, const struct stat& temporary) {
   DIR* entries = ::fdopendir(::dup(folder));
   if (entries == nullptr) return;
+  ::rewinddir(entries);  // the duplicate shares the position of an earlier listing
   while (const dirent* entry = ::readdir(entries)) {
     const std::string name = entry->d_name;
     if (IsTemporaryName(name.c_str()) || !name.ends_with(".csv")) continue;
