@@ -396,7 +396,7 @@ TEST_F(LinkControllerTest, AReadoutFolderThatCannotTakeTheFileStopsBeforeTheRegi
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     reg = FakeRegister{};
-    panel.ClearMessages();
+    link.ClearMessages();
     link.Settings().readoutFolder = c.folder;
     if (c.prepare) c.prepare();
     link.StartReadout();
@@ -531,7 +531,7 @@ TEST_F(LinkControllerTest, EveryWaitEndsAfterTheSilenceLimitWithoutProgress) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     reg = FakeRegister{};
-    panel.ClearMessages();
+    link.ClearMessages();
     c.start();
     int ticks = 0;
     while (panel.messages.empty() && ticks < 200) {
@@ -611,10 +611,6 @@ TEST_F(LinkControllerTest, DisagreeingCopiesAskForARepeatAndTheSameBytesAgainAre
 // The acknowledgement goes out on the line; a line that hung up before it
 // could take it is reported: stored, and the register still holds its data.
 TEST_F(LinkControllerTest, AnAcknowledgementThatCannotBeWrittenIsReported) {
-  struct QuietOwner : SerialPortOwner {
-    void SerialChar(uint8_t, unsigned) override {}
-    void ReportPortError(const std::string&) override {}
-  } owner;
   const Bytes stream = ProgrammedFullStream();
   for (const bool hungUp : {false, true}) {
     SCOPED_TRACE(hungUp ? "hung up" : "on the line");
@@ -626,8 +622,8 @@ TEST_F(LinkControllerTest, AnAcknowledgementThatCannotBeWrittenIsReported) {
     ASSERT_EQ(::grantpt(master), 0);
     ASSERT_EQ(::unlockpt(master), 0);
     link.Settings().serialDevices[0] = ::ptsname(master);
-    ASSERT_TRUE(link.ChooseComPort(1, &owner));
-    panel.ClearMessages();
+    ASSERT_TRUE(link.ChooseComPort(1, [] {}));  // nothing is read from the line here
+    link.ClearMessages();
     OpenReadout();
     Receive(stream, 0, stream.size());
     if (hungUp) ::close(master);

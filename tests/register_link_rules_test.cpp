@@ -203,7 +203,9 @@ TEST_F(RegisterLinkRulesTest, ATickFromANestedEventLoopIsSkipped) {
 
 TEST_F(RegisterLinkRulesTest, AByteFedFromWithinReceiveCharEndsTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  link.StartReadout();
+  // A keystroke transfer: a readout would hold its folder, and the test's
+  // run in a process of its own would find the folder taken.
+  link.StartMacroSend("/nonexistent/kurz.fer", 1);
   ASSERT_EQ(link.Tick(), kHandshakeRequest);
   panel.insideShowMessageList = [this] { link.ReceiveChar(kHandshakeAnswer); };
   EXPECT_DEATH(link.ReceiveChar('?'), "RegisterLink::ReceiveChar called from within itself");
