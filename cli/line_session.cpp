@@ -71,16 +71,21 @@ void LineSession::PrintNewLines() {
 void LineSession::RunTransfer() {
   using Clock = std::chrono::steady_clock;
   auto nextTick = Clock::now();
-  bool started = false;
+  // A transfer that the first tick ends (a folder that cannot be used) has
+  // been under way all the same.
+  bool started = session_.Link().TransferInProgress();
   for (;;) {
     std::unique_lock<std::mutex> lock(wakeLock_);
     if (woken_.wait_until(lock, nextTick, [this] { return wakePending_; })) {
       wakePending_ = false;
       lock.unlock();
       HandleReceivedBytes();
-      continue;
+      // A line that never stops delivering must not hold the ticks back:
+      // they end a transfer that makes no progress.
+      if (Clock::now() < nextTick) continue;
+    } else {
+      lock.unlock();
     }
-    lock.unlock();
     nextTick += std::chrono::milliseconds(kTickMilliseconds);
     const TransferProgress::Before before = TransferProgress::Look(session_.Link());
     const std::optional<uint8_t> answer = session_.Link().Tick();

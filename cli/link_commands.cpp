@@ -103,6 +103,9 @@ int RunReadoutCommand(const Arguments& args, CommonOptions options) {
   for (const std::string& name : FilesIn(folder)) {
     if (before.count(name) == 0 && name.rfind("ferli_tmp", 0) != 0) std::printf("stored %s%s\n", folder.c_str(), name.c_str());
   }
+  if (session.Link().AcknowledgementsLost() != 0) {
+    return Failure("the register did not get the acknowledgement and still holds its data");
+  }
   return kExitSuccess;
 }
 

@@ -54,13 +54,6 @@ void Repair(uint8_t* at, std::size_t width) {
   if (RepairTriple(at, width)) CountRepair();
 }
 
-// Triples of the SystemBlock, by width, in the order they are voted.
-constexpr std::array<std::size_t, 5> kSystemU8 = {8, 11, 14, 17, sys::kOptions};
-constexpr std::array<std::size_t, 6> kSystemU16 = {
-    sys::kPowerUpNumber, sys::kDeviceNumber, 274, sys::kJournalCount, 286, 292};
-constexpr std::array<std::size_t, 8> kSystemU32 = {530,         482, 494, 506,
-                                                   sys::kClock, 518, 470, sys::kReportNumber};
-
 constexpr std::size_t kPinInArea = mem::kPin - mem::kPinArea;
 constexpr std::size_t kVouchersInArea = mem::kVoucherCounter - mem::kPinArea;
 constexpr std::size_t kCommissionInArea = mem::kCommission - mem::kPinArea;
@@ -74,15 +67,15 @@ void MajorityRepair() {
   Repair(SystemBytes(sys::kDemoMode), 1);
   Repair(ProgrammingBytes(prog::kCurrentPriceLevel), 1);
   Repair(ProgrammingBytes(prog::kCurrentOperator), 1);
-  for (const std::size_t offset : kSystemU8) Repair(SystemBytes(offset), 1);
+  for (const std::size_t offset : kVotedSystemU8) Repair(SystemBytes(offset), 1);
 
   uint8_t* pinArea = gImage.working.pinArea.data();
   Repair(pinArea + kCommissionInArea, 2);
-  for (const std::size_t offset : kSystemU16) Repair(SystemBytes(offset), 2);
+  for (const std::size_t offset : kVotedSystemU16) Repair(SystemBytes(offset), 2);
   Repair(pinArea + kPinInArea, 2);
   Repair(pinArea + kVouchersInArea, 2);
 
-  for (const std::size_t offset : kSystemU32) Repair(SystemBytes(offset), 4);
+  for (const std::size_t offset : kVotedSystemU32) Repair(SystemBytes(offset), 4);
 
   for (unsigned o = 0; o < mem::kOperatorNumbers; ++o) {
     for (unsigned a = 0; a < prog::kArticleCount; ++a) {

@@ -3,7 +3,20 @@
 // only the first copy) is set back to agreement.
 #pragma once
 
+#include <array>
+#include <cstddef>
+
+#include "memory_layout.h"
+
 namespace ferli {
+
+// TripleValues of the SystemBlock that the vote covers, by width, in the
+// order they are voted (offsets inside the SystemBlock).
+inline constexpr std::array<std::size_t, 5> kVotedSystemU8 = {8, 11, 14, 17, sys::kOptions};
+inline constexpr std::array<std::size_t, 6> kVotedSystemU16 = {
+    sys::kPowerUpNumber, sys::kDeviceNumber, 274, sys::kJournalCount, 286, 292};
+inline constexpr std::array<std::size_t, 8> kVotedSystemU32 = {530,         482, 494, 506,
+                                                              sys::kClock, 518, 470, sys::kReportNumber};
 
 // Switches demo mode off in all three copies (and saves the SystemBlock),
 // then votes every TripleValue of the WorkingSet and of the CounterTable.

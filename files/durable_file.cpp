@@ -31,13 +31,6 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-bool SyncFolder(const std::string& path) {
-  const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = ::fsync(fd) == 0;
-  return ::close(fd) == 0 && synced;
-}
-
 // The file's name and a random suffix, in the file's folder. A name so long
 // that the suffix would not fit into one name of the file system gives up
 // its end instead.
@@ -136,6 +129,13 @@ bool Replace(const std::string& path, std::string_view bytes, bool durable) {
 }
 
 }  // namespace
+
+bool SyncFolder(const std::string& path) {
+  const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  return ::close(fd) == 0 && synced;
+}
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::size_t maxBytes) {
   bytes.clear();

@@ -32,6 +32,9 @@ bool ReplaceFileDurably(const std::string& path, std::string_view bytes);
 // syncs the folder. False (and nothing moved) when target exists.
 bool MoveWithoutReplacing(const std::string& source, const std::string& target);
 
+// Syncs the folder that holds path to disk, so that a new name in it stays.
+bool SyncFolder(const std::string& path);
+
 // Removes every write permission of the file.
 bool MarkReadOnly(const std::string& path);
 

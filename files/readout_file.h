@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ferli {
 
@@ -23,6 +24,13 @@ inline constexpr std::size_t kReadoutFileSize = 65536;
 inline constexpr std::size_t kShortestConvertibleReadout = 65000;
 // Name of the file a readout is received into, inside the readout folder.
 inline constexpr std::string_view kTemporaryReadoutName = "ferli_tmp.GOBD";
+// Every name in a readout folder that starts with this is a temporary file of
+// this program: the received stream, the stored readout and its evaluation
+// before they get their final names, and the scratch files of their writing.
+inline constexpr std::string_view kTemporaryPrefix = "ferli_tmp.";
+// A readout whose copies of the triple-stored values disagreed waits here
+// for its repetition.
+inline constexpr std::string_view kRepeatedReadoutName = "ferli_tmp_wiederholen.GOBD";
 
 // Notice lines (PC character set) shown when an opened readout file fails
 // its checksum test or its identifier test.
@@ -57,6 +65,28 @@ enum ReadoutResult : int {
   kReadoutNotMarked = 6,       // moved, but the write bits could not be removed
 };
 
+// Which file a path opened: its device and inode.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// What storing a received readout came to, with what the user is told.
+struct ReadoutStoreReport {
+  int result = kReadoutStored;
+  std::string reason;      // the system's reason for the step that failed; empty when none
+  std::string takenName;   // a final name that exists already: the file that holds this readout
+  std::string readout;     // the final names, once stored
+  std::string evaluation;
+};
+
+// A value that the register keeps three times whose copies disagree.
+struct TripleDisagreement {
+  std::string value;  // which value, in the register's words
+  std::array<uint32_t, 3> copies{};
+};
+
 enum class ConvertResult : uint8_t {
   Converted,   // the file now has the ReadoutFile layout
   Skipped,     // no folder, file missing or unreadable, or shorter than 65000 bytes: file untouched
@@ -68,6 +98,9 @@ enum class ConvertResult : uint8_t {
 // "CHECKSUM FEHLER" at once; 2 when the file cannot be opened or read.
 // Bytes after the first 65536 are not read.
 int TestReadoutChecksum(const std::string& path);
+
+// The same test on readout bytes of which size were read.
+int TestReadoutChecksum(const std::vector<uint8_t>& bytes, std::size_t size);
 
 // 0 when bytes 2668..2673 hold kReadoutIdentifier (missing bytes are 0);
 // 6 when the file cannot be opened or read; 1 otherwise.
@@ -100,19 +133,75 @@ int FinishReadout(const std::string& name, const std::string& folder, bool resto
 
 // The name of a readout's files from the register's first receipt heading
 // line (28 bytes, register characters), the first and last record time texts
-// and the device number, without folder and extension. Every character that
-// could change the path becomes "_"; register characters such as 0xE1 stay.
+// and the device number, without folder and extension, in UTF-8: register
+// characters become their PC characters first (0xE1 gives "\xC3\x84", Ä).
+// Every character that could change the path becomes "_".
 std::string FormReadoutName(const uint8_t* headingLine, std::string_view firstTime, std::string_view lastTime,
                             uint16_t deviceNumber);
 
 // Forms the name from the register as loaded now and moves the temporary
 // evaluation and then the temporary readout to folder + name + ".csv" and
 // ".GOBD" (".fer" when the readout holds no dated record), never replacing a
-// file; a .GOBD is then made read-only. When the readout cannot be moved the
-// evaluation is moved back, so both temporary files stay. 0 on success, else
-// a ReadoutResult.
+// file; a .GOBD is made read-only before it is named. When the readout
+// cannot be moved the evaluation is moved back, so both temporary files
+// stay. 0 on success, else a ReadoutResult.
 int NameReadoutFiles(const std::string& temporaryReadout, const std::string& firstTime,
                      const std::string& lastTime, const std::string& folder);
+
+// Only one readout at a time stores into a readout folder, in this program
+// or in another one; the hold ends with Release or with the process.
+class ReadoutFolderLock {
+ public:
+  ReadoutFolderLock() = default;
+  ~ReadoutFolderLock() { Release(); }
+  ReadoutFolderLock(const ReadoutFolderLock&) = delete;
+  ReadoutFolderLock& operator=(const ReadoutFolderLock&) = delete;
+
+  // Checks that the folder exists and that files can be created in it, and
+  // takes it. False with the reason when it cannot be used or another
+  // readout holds it. A folder this lock holds already is taken at once.
+  bool Take(const std::string& folder, std::string& reason);
+  void Release();
+  bool Held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+  std::string folder_;
+};
+
+// Creates a new regular file for writing: never one that exists, never
+// through a link, never blocking. The descriptor, or -1 with errno set.
+int CreateNewFile(const std::string& path);
+
+// The first 65536 bytes of a received readout (the rest 0) and how many the
+// file had; opened without following a link and without blocking. False
+// when path is no regular file that can be read.
+bool ReadReceivedReadout(const std::string& path, std::vector<uint8_t>& bytes, std::size_t& size,
+                         FileIdentity& identity);
+
+// Removes what an interrupted readout of this program left in the folder:
+// regular files of this user whose names start with kTemporaryPrefix (links
+// and anything else are left), and an evaluation that such a store had
+// given its final name while its readout had not got one yet. Call with the
+// folder held.
+void RemoveLeftoverTemporaries(const std::string& folder);
+
+// Stores received readout bytes (stream layout; size of them were received)
+// in folder: converted, loaded into the register, evaluated; the readout and
+// its evaluation are written as new files (a .GOBD read-only before it is
+// named), synced, read back and moved to their final names without
+// replacing anything. The received file itself is not touched. On failure
+// no file of this store remains.
+ReadoutStoreReport StoreReceivedReadout(const std::vector<uint8_t>& received, std::size_t size,
+                                        const std::string& folder, bool restoreJournal);
+
+// The values kept three times (those the register votes at power-up) whose
+// copies disagree in a readout in stream layout. A demo-mode booking that
+// changed only the first copy of a counter is the register's own doing
+// and not listed.
+std::vector<TripleDisagreement> FindTripleDisagreements(const std::vector<uint8_t>& readout);
+// "PIN: 58293 / 58293 / 1" and the like.
+std::string DescribeDisagreement(const TripleDisagreement& disagreement);
 
 // The evaluation path beside a readout: the file name's text from ".GOBD" on
 // replaced by ".csv"; empty when the file name holds no ".GOBD".

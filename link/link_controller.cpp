@@ -2,6 +2,9 @@
 // advances on the 50 ms tick and on every byte from the line, and the
 // notices it shows. The bytes it returns are for the host to write to the
 // serial port; nothing here touches a device.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -12,12 +15,14 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "desktop_settings.h"
 #include "function_dispatcher.h"
 #include "macro_file.h"
 #include "pc_clock.h"
+#include "pc_text.h"
 #include "readout_file.h"
 #include "text_format.h"
 #include "register_image.h"
@@ -123,11 +128,64 @@ constexpr std::array<std::string_view, 4> kProgrammingStartedLines = {
     "Vorgang beendet ist.",
 };
 
+// The lines added to messages D, F and G: where to look and why.
+constexpr std::string_view kFolderLine = "Ordner: ";
+constexpr std::string_view kReasonLine = "Grund: ";
+constexpr std::string_view kTakenLine = "Diesen Datenabzug enth\xE4lt bereits: ";
+constexpr std::string_view kLeftBehindLine = "Die empfangenen Daten liegen in: ";
+constexpr std::string_view kDisagreementLine = "Mehrfach gespeicherte Werte stimmen nicht \xFC" "berein:";
+// Disagreeing values named at most, the rest counted.
+constexpr std::size_t kDisagreementsNamed = 8;
+
+// A readout whose triple-stored values disagreed came the same way twice:
+// the register itself holds them so, and it is stored.
+constexpr std::array<std::string_view, 3> kStoredDespiteDisagreement = {
+    "Der Datenabzug kam zweimal gleich und wurde gespeichert.",
+    "Der Bondrucker selbst h\xE4lt Werte, deren Kopien nicht",
+    "\xFC" "bereinstimmen; bitte lassen Sie das Ger\xE4t pr\xFC" "fen.",
+};
+
+// The acknowledgement of a stored readout could not be written.
+constexpr std::array<std::string_view, 3> kAcknowledgementLost = {
+    "Der Datenabzug ist gespeichert, die Best\xE4tigung hat den",
+    "Bondrucker aber nicht erreicht. Die Daten auf dem Bon-",
+    "drucker sind daher nicht gel\xF6scht.",
+};
+
+// A path in a notice line: the notices are in the PC character set.
+std::string PathText(const std::string& path) { return Utf8ToWindows1252(path); }
+
 // The folder part of the receive path, which ends in the temporary name.
 std::string FolderOfReceivePath() {
   const std::string& path = ReceivePath();
   if (path.size() < kTemporaryReadoutName.size()) return {};
   return path.substr(0, path.size() - kTemporaryReadoutName.size());
+}
+
+bool IsReceivedFile(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+         FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)} ==
+             ReceivedFileIdentity();
+}
+
+// The readout kept from an earlier readout whose copies disagreed holds
+// exactly these bytes.
+bool SameAsKept(const std::string& kept, const std::vector<uint8_t>& bytes, std::size_t size) {
+  std::vector<uint8_t> earlier;
+  std::size_t earlierSize = 0;
+  FileIdentity ignored;
+  return ReadReceivedReadout(kept, earlier, earlierSize, ignored) && earlierSize == size && earlier == bytes;
+}
+
+void AddDisagreements(RegisterPanel& panel, const std::vector<TripleDisagreement>& disagreements) {
+  panel.AddMessage(std::string(kDisagreementLine));
+  for (std::size_t i = 0; i < disagreements.size() && i < kDisagreementsNamed; ++i) {
+    panel.AddMessage(DescribeDisagreement(disagreements[i]));
+  }
+  if (disagreements.size() > kDisagreementsNamed) {
+    panel.AddMessage("und " + std::to_string(disagreements.size() - kDisagreementsNamed) + " weitere");
+  }
 }
 
 std::optional<uint8_t> Outgoing() {
@@ -198,6 +256,7 @@ std::optional<uint8_t> RegisterLink::Tick() {
     if (clockSendPending_ == 2) {
       clockSendPending_ = 0;
       StartClockSend(PcClockSeconds());
+      replyTimer_ = kByteSilenceTicks;  // a register gone after "$" ends the wait
       ClearMessages();
     }
     RefreshDisplayLines();
@@ -205,15 +264,18 @@ std::optional<uint8_t> RegisterLink::Tick() {
   }
   ++tickCount_;
 
-  if ((state == link_state::kReceiving || state == link_state::kSendingMacro) && replyTimer_ == 0) {
+  const bool settingClock = state == link_state::kIdle && TransferPhase() == kPhaseClock;
+  if ((state == link_state::kReceiving || state == link_state::kSendingMacro || settingClock) && replyTimer_ == 0) {
     ClearMessages();
     AddMessageLines(kNoDataMessage);
+    if (state == link_state::kReceiving) AddLeftBehindLine(ReceivePath());
     ResetLink();
     ShowMessageList(true);
   }
 
   switch (state) {
     case link_state::kStartRequested:
+      if (run.linkJob == kJobReadout && !TakeReadoutFolder()) break;
       result = Send(kHandshakeRequest);
       run.linkState = link_state::kAwaitingAnswer;
       replyTimer_ = kHandshakeTicks;
@@ -249,54 +311,136 @@ std::optional<uint8_t> RegisterLink::Tick() {
       if (CurrentFunctionNumber() == kReceiveFunction) RunCycle();
       break;
   }
+  if (run.linkState == link_state::kIdle) folderLock_.Release();
   return result;
+}
+
+// The readout folder is checked and held before the register is asked, so
+// that a folder that cannot take the readout is named before any byte flows.
+bool RegisterLink::TakeReadoutFolder() {
+  std::string reason;
+  if (folderLock_.Take(ReadoutFolder(), reason)) return true;
+  ClearMessages();
+  AddMessageLines(kFileMessage);
+  panel_->AddMessage(std::string(kFolderLine) + PathText(ReadoutFolder()) + " (" + reason + ")");
+  ShowMessageList(true);
+  ResetLink();
+  return false;
+}
+
+// Where a readout that failed left what it received (the tenant's data).
+void RegisterLink::AddLeftBehindLine(const std::string& path) {
+  if (IsReceivedFile(path)) panel_->AddMessage(std::string(kLeftBehindLine) + PathText(path));
 }
 
 void RegisterLink::StartReceivingReadout(std::optional<uint8_t>& result) {
   ClearMessages();
-  SetReceivePath(ReadoutFolder() + std::string(kTemporaryReadoutName));
-  std::FILE* probe = std::fopen(ReceivePath().c_str(), "wb");
-  if (probe == nullptr) {
+  const std::string folder = ReadoutFolder();
+  std::string reason;
+  if (!folderLock_.Take(folder, reason)) {
     AddMessageLines(kFileMessage);
+    panel_->AddMessage(std::string(kFolderLine) + PathText(folder) + " (" + reason + ")");
+    ShowMessageList(true);
+    ResetLink();
+    return;
+  }
+  // Held by this readout alone: what an earlier, interrupted one left goes.
+  RemoveLeftoverTemporaries(folder);
+  SetReceivePath(folder + std::string(kTemporaryReadoutName));
+  lineErrorsAtReadoutStart_ = LineErrors();
+  StartReceiving();
+  if (!ReceiveFileOpen()) {
+    AddMessageLines(kFileMessage);
+    panel_->AddMessage(std::string(kFolderLine) + PathText(folder) + " (" + std::string(kTemporaryReadoutName) +
+                       ": " + std::strerror(ReceiveError()) + ")");
     ShowMessageList(true);
     ResetLink();
     return;
   }
   AddTransferLines(kReadoutStartedLines);
   panel_->ShowTransferList(true);
-  std::fclose(probe);
-  lineErrorsAtReadoutStart_ = LineErrors();
-  StartReceiving();
   gImage.run.linkState = link_state::kReceiving;
   if (const auto byte = Outgoing()) result = Send(*byte);
 }
 
 // The acknowledgement tells the register that it may delete its data, so
-// it goes out only once the readout is stored durably under its names.
+// it goes out only once the readout is stored durably under its names, from
+// the very bytes that were received and tested.
 void RegisterLink::StoreReadout(std::optional<uint8_t>& result) {
   ClearMessages();
-  const bool lineFaults = LineErrors() != lineErrorsAtReadoutStart_;
-  if (lineFaults || TestReadoutChecksum(ReceivePath()) != kChecksumRight) {
-    AddMessageLines(kReadoutFaultyMessage);
-    ShowMessageList(true);
-    ResetLink();
-    return;
-  }
   const std::string folder = FolderOfReceivePath();
-  if (folder.empty() ||
-      FinishReadout(std::string(kTemporaryReadoutName), folder, RestoreJournalOption()) != kReadoutStored) {
-    AddMessageLines(kNotStoredBefore);
-    panel_->AddMessage("Pfad: " + folder);
-    AddMessageLines(kNotStoredAfter);
-    ResetLink();
-    ShowMessageList(true);
-    return;
+  const std::string received = ReceivePath();
+  ReadoutStoreReport report;
+  if (folder.empty() || !folderLock_.Take(folder, report.reason)) {
+    report.result = kReadoutNotConverted;
+  } else if (const int error = ReceiveError(); error != 0) {
+    // The disk refused the bytes (full, or a size limit): not the line's fault.
+    report.result = kReadoutNotConverted;
+    report.reason = std::strerror(error);
   }
+  if (report.result != kReadoutStored) return ReportNotStored(folder, report);
+
+  std::vector<uint8_t> bytes;
+  std::size_t size = 0;
+  FileIdentity identity;
+  const bool read = ReadReceivedReadout(received, bytes, size, identity) && identity == ReceivedFileIdentity();
+  const bool lineFaults = LineErrors() != lineErrorsAtReadoutStart_;
+  if (!read || lineFaults || TestReadoutChecksum(bytes, size) != kChecksumRight) {
+    return ReportFaultyReadout({}, received);
+  }
+  // Copies of a triple-stored value that disagree come from the line unless
+  // the same bytes come again.
+  const std::vector<TripleDisagreement> disagreements = FindTripleDisagreements(bytes);
+  const std::string kept = folder + std::string(kRepeatedReadoutName);
+  if (!disagreements.empty() && !SameAsKept(kept, bytes, size)) {
+    const bool keptNow = std::rename(received.c_str(), kept.c_str()) == 0;
+    return ReportFaultyReadout(disagreements, keptNow ? kept : received);
+  }
+
+  report = StoreReceivedReadout(bytes, size, folder, RestoreJournalOption());
+  if (report.result != kReadoutStored) return ReportNotStored(folder, report);
+  if (IsReceivedFile(received)) ::unlink(received.c_str());
+  if (!disagreements.empty()) {
+    ::unlink(kept.c_str());
+    AddMessageLines(kStoredDespiteDisagreement);
+    AddDisagreements(*panel_, disagreements);
+    ShowMessageList(true);
+  }
+  lastStoredReadout_ = report.readout;
   result = Send(TransferSumByte());
   drainAfterSend_ = true;
   ++readoutsStored_;
   ResetLink();
   RefreshArticleLabels();
+}
+
+// Message F: the register keeps its data, the user repeats the readout.
+void RegisterLink::ReportFaultyReadout(const std::vector<TripleDisagreement>& disagreements,
+                                       const std::string& leftAt) {
+  AddMessageLines(kReadoutFaultyMessage);
+  if (!disagreements.empty()) AddDisagreements(*panel_, disagreements);
+  struct stat status {};
+  if (::lstat(leftAt.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+    panel_->AddMessage(std::string(kLeftBehindLine) + PathText(leftAt));
+  }
+  ShowMessageList(true);
+  ResetLink();
+}
+
+// Message G, with the reason, the file that holds this readout already and
+// where the received data is.
+void RegisterLink::ReportNotStored(const std::string& folder, const ReadoutStoreReport& report) {
+  AddMessageLines(kNotStoredBefore);
+  panel_->AddMessage("Pfad: " + PathText(folder));
+  AddMessageLines(kNotStoredAfter);
+  if (!report.takenName.empty()) {
+    panel_->AddMessage(std::string(kTakenLine) + PathText(report.takenName));
+  } else if (!report.reason.empty()) {
+    panel_->AddMessage(std::string(kReasonLine) + report.reason);
+  }
+  AddLeftBehindLine(ReceivePath());
+  ResetLink();
+  ShowMessageList(true);
 }
 
 namespace {
@@ -351,11 +495,15 @@ std::vector<std::string> RegisterLink::TakePortErrors() {
 void RegisterLink::SendToPort(std::optional<uint8_t> byte) {
   CheckThread("SendToPort");
   if (!byte || !port_) return;
-  port_->WriteByte(*byte);
+  const bool acknowledgement = std::exchange(drainAfterSend_, false);
   // The acknowledgement lets the register delete its data: it must have
   // left the line before anything else happens.
-  if (drainAfterSend_) port_->Drain();
-  drainAfterSend_ = false;
+  const bool sent = port_->WriteByte(*byte) && (!acknowledgement || port_->Drain());
+  if (!acknowledgement || sent) return;
+  ++acknowledgementsLost_;
+  AddMessageLines(kAcknowledgementLost);
+  panel_->AddMessage("Gespeichert: " + PathText(lastStoredReadout_));
+  ShowMessageList(true);
 }
 
 void RegisterLink::ClosePort() {
@@ -438,8 +586,11 @@ std::optional<uint8_t> RegisterLink::ReceiveChar(uint8_t c) {
     AddTransferLines(kProgrammingStartedLines);
     panel_->ShowTransferList(true);
   }
-  // The answer to "#" has its own limit; every other byte restarts this one.
-  if (state != link_state::kAwaitingAnswer) replyTimer_ = kByteSilenceTicks;
+  // The answer to "#" has its own limit; every other byte that takes the
+  // transfer on restarts this one. Bytes after a readout's end, or an echo
+  // that is wrong again, do not: they cannot keep a transfer alive.
+  const bool advanced = LastByteAdvanced() || (state == link_state::kSendingMacro && c == lastSent_);
+  if (state != link_state::kAwaitingAnswer && advanced) replyTimer_ = kByteSilenceTicks;
 
   switch (state) {
     case link_state::kAwaitingAnswer:

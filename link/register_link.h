@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "desktop_settings.h"
+#include "readout_file.h"
 #include "received_bytes.h"
 #include "register_panel.h"
 #include "serialport.h"
@@ -157,6 +158,9 @@ class RegisterLink {
   bool TransferInProgress() const;
   // Readouts stored and acknowledged since the link was made.
   unsigned ReadoutsStored() const { return readoutsStored_; }
+  // Acknowledgements of stored readouts that could not be written: those
+  // registers still hold their data.
+  unsigned AcknowledgementsLost() const { return acknowledgementsLost_; }
   const std::string& MacroPath() const { return macroPath_; }
   const std::string& PendingDelete() const { return pendingDelete_; }
 
@@ -185,6 +189,10 @@ class RegisterLink {
   void RefreshDisplayLines();
   void StartReceivingReadout(std::optional<uint8_t>& result);
   void StoreReadout(std::optional<uint8_t>& result);
+  bool TakeReadoutFolder();
+  void AddLeftBehindLine(const std::string& path);
+  void ReportFaultyReadout(const std::vector<TripleDisagreement>& disagreements, const std::string& leftAt);
+  void ReportNotStored(const std::string& folder, const ReadoutStoreReport& report);
   void SendFirstMacroByte(std::optional<uint8_t>& result);
   void AnswerEcho(uint8_t c, std::optional<uint8_t>& result);
   bool ReadMacroChar(uint8_t& c);
@@ -227,6 +235,9 @@ class RegisterLink {
   unsigned readoutsStored_ = 0;
   // Shared so that a byte's handling may close the port under the hand-off.
   std::shared_ptr<ReceivedBytes> received_;
+  unsigned acknowledgementsLost_ = 0;
+  std::string lastStoredReadout_;
+  ReadoutFolderLock folderLock_;  // held from the readout's start until it ends
   std::unique_ptr<SerialPort> port_;
   bool drainAfterSend_ = false;  // the acknowledgement of a stored readout is on its way
 };

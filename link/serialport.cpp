@@ -451,18 +451,20 @@ void SerialPort::MonitorThread() {
   m_bThreadAlive.store(false);
 }
 
-void SerialPort::Drain() {
+bool SerialPort::Drain() {
   const std::lock_guard<std::mutex> lock(m_csPortLock);
-  if (m_hComm >= 0) ::tcdrain(m_hComm);
+  return m_hComm >= 0 && ::tcdrain(m_hComm) == 0;
 }
 
-void SerialPort::WriteByte(uint8_t byte) {
+bool SerialPort::WriteByte(uint8_t byte) {
   std::string failure;
   {
     const std::lock_guard<std::mutex> lock(m_csPortLock);
     failure = WriteOne(m_hComm, byte);
   }
-  if (!failure.empty()) ReportPortError("write()", failure);
+  if (failure.empty()) return true;
+  ReportPortError("write()", failure);
+  return false;
 }
 
 uint64_t SerialPort::LineErrorCount() {

@@ -77,10 +77,12 @@ class SerialPort {
   bool StartMonitor();
 
   // Writes one byte, waiting up to a second for the line to take it. A
-  // failure is reported to the owner with the operation "write()".
-  void WriteByte(uint8_t byte);
-  // Waits until every byte written has left the line (never discards any).
-  void Drain();
+  // failure is reported to the owner with the operation "write()" and
+  // returns false.
+  bool WriteByte(uint8_t byte);
+  // Waits until every byte written has left the line (never discards any);
+  // false when the line cannot say so (it hung up).
+  bool Drain();
 
   // Framing, parity and overrun errors the driver counted since the open;
   // 0 where the driver does not count them, with LineErrorsCounted() false.

@@ -1,6 +1,10 @@
 #include "transfer_engine.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <utility>
 
@@ -31,6 +35,9 @@ struct Receiver {
   // A write to the receive file failed: the file is gone and the readout
   // must not be taken for a stored one.
   bool writeFailed = false;
+  int error = 0;  // why the file could not be created or written; 0 none
+  FileIdentity identity;
+  bool advanced = false;  // the last byte belonged to the transfer
 };
 
 Receiver& Engine() {
@@ -49,6 +56,7 @@ bool CloseReceiveFile() {
   Receiver& e = Engine();
   if (e.file == nullptr) return false;
   const bool closed = std::fclose(e.file) == 0;
+  if (!closed && e.error == 0) e.error = errno;
   e.file = nullptr;
   return closed;
 }
@@ -65,6 +73,7 @@ void WriteReceived(const uint8_t* bytes, std::size_t count) {
   if (e.file == nullptr) return;
   if (std::fwrite(bytes, 1, count, e.file) != count) {
     e.writeFailed = true;
+    e.error = errno;
     DiscardReceiveFile();
   }
 }
@@ -118,6 +127,7 @@ void ReceiveByte(uint8_t b) {
     ShowLines(FormatText("%u von %u", unsigned{static_cast<uint16_t>(e.count)}, unsigned{e.total}).c_str(),
               nullptr);
   }
+  e.advanced = e.count < e.total;
   if (e.count + 1 < e.total) {
     e.sum = static_cast<uint8_t>(e.sum + b);
     WriteReceived(&b, 1);
@@ -129,6 +139,7 @@ void ReceiveByte(uint8_t b) {
 
 void SendClockByte() {
   Receiver& e = Engine();
+  e.advanced = true;
   if (e.count < e.clock.size()) Run().outgoingRequest = e.clock[e.count];
   ++e.count;
   if (e.count >= kBrokenDownTimeSize) ResetLink();
@@ -151,6 +162,7 @@ void TransferStep() {
   RunState& run = Run();
   if (run.incomingFlag == 0) return;
   run.incomingFlag = 0;
+  Engine().advanced = false;
   if (run.transferPhase == kPhaseReceiving) {
     ReceiveByte(run.incomingByte);
   } else if (run.transferPhase == kPhaseClock) {
@@ -165,8 +177,25 @@ uint8_t TransferPhase() { return Run().transferPhase; }
 void StartReceiving() {
   Receiver& e = Engine();
   if (e.file != nullptr || e.path.empty()) return;
-  e.file = std::fopen(e.path.c_str(), "wb");
-  if (e.file == nullptr) return;
+  // Only a new regular file: never one that is there already, never through
+  // a link, never a wait on something that is not a file.
+  e.error = 0;
+  const int fd = CreateNewFile(e.path);
+  if (fd < 0) {
+    e.error = errno;
+    return;
+  }
+  struct stat status {};
+  e.identity = ::fstat(fd, &status) == 0 ? FileIdentity{static_cast<uint64_t>(status.st_dev),
+                                                         static_cast<uint64_t>(status.st_ino)}
+                                         : FileIdentity{};
+  e.file = ::fdopen(fd, "wb");
+  if (e.file == nullptr) {
+    e.error = errno;
+    ::close(fd);
+    ::unlink(e.path.c_str());
+    return;
+  }
   e.writeFailed = false;
   ClearAllData();
   e.sum = 0;
@@ -198,6 +227,10 @@ void SetReceivePath(std::string path) { Engine().path = std::move(path); }
 const std::string& ReceivePath() { return Engine().path; }
 uint32_t TransferCount() { return Engine().count; }
 bool ReceiveFileOpen() { return Engine().file != nullptr; }
+uint32_t TransferTotal() { return Engine().total; }
+int ReceiveError() { return Engine().error; }
+FileIdentity ReceivedFileIdentity() { return Engine().identity; }
+bool LastByteAdvanced() { return Engine().advanced; }
 
 void InstallTransferEngine() {
   Hooks().linkReset.Add(ReleaseReceive);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "readout_file.h"
+
 namespace ferli {
 
 // Link states of the run state: where the PC's side of a transfer stands.
@@ -47,9 +49,10 @@ uint16_t TakeOutgoing();
 uint8_t TransferPhase();
 
 // Begins receiving a readout into the receive path: only when no receive
-// file is open and the receive path is set. Clears the register's
-// programming data, asks for "(" to be sent and enters the receiving phase.
-// A file that cannot be created leaves everything as it was.
+// file is open and the receive path is set. The file is created new, as a
+// regular file, never through a link. Clears the register's programming
+// data, asks for "(" to be sent and enters the receiving phase. A file that
+// cannot be created leaves everything as it was (ReceiveError says why).
 void StartReceiving();
 // Asks for ")" to be sent; each byte the register answers is then answered
 // with the next of the six bytes of the given time (seconds since 1970):
@@ -67,6 +70,16 @@ void SetReceivePath(std::string path);
 const std::string& ReceivePath();
 uint32_t TransferCount();
 bool ReceiveFileOpen();
+// Bytes of the readout being received (32768 or 65536) once its first byte came.
+uint32_t TransferTotal();
+// Why the receive file of the last readout could not be created or written
+// (an errno value), 0 when nothing failed.
+int ReceiveError();
+// The receive file the last readout created.
+FileIdentity ReceivedFileIdentity();
+// The byte TransferStep processed last was part of a transfer: a byte of the
+// readout stream before its check byte had ended it, or a clock answer.
+bool LastByteAdvanced();
 
 // Puts the engine's parts of a link reset and of register function 119
 // into the core's hooks.

@@ -1,8 +1,16 @@
 // The PC's side of the link, tick by tick and byte by byte, against a small
 // register on the other end of the line that answers every byte the link
 // hands to the port. No device and no real time are involved.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
 
 #include <algorithm>
 #include <cerrno>
@@ -233,7 +241,7 @@ TEST_F(LinkControllerTest, AFullReadoutIsStoredUnderItsNameLoadedAndAcknowledged
 TEST_F(LinkControllerTest, AShortFormReadoutIsPaddedToTheFullLengthAndStored) {
   Bytes stream(kShortReadoutBytes, 0);
   stream[0] = kShortFormMarker;
-  for (std::size_t i = 1; i < 2000; ++i) stream[i] = static_cast<uint8_t>(i);
+  for (std::size_t i = 8; i < 2000; ++i) stream[i] = static_cast<uint8_t>(i);  // past the voted values at 2..7
   stream.back() = Sum(stream, stream.size() - 1);
   OpenReadout();
   Receive(stream, 0, 1);
@@ -263,7 +271,7 @@ TEST_F(LinkControllerTest, AFaultyOrInterruptedStreamEndsAfterEightyQuietTicks) 
     std::size_t flipAt;  // 0: nothing flipped
     const char* line1;
     const char* line2;
-    bool fileStays;
+    bool fileStays;  // and its place is named
   } cases[] = {
       {"one flipped data byte", kFullReadoutBytes, 40000, "DATENFEHLER! VORGANG", "BITTE WIEDERHOLEN   ",
        false},
@@ -286,7 +294,10 @@ TEST_F(LinkControllerTest, AFaultyOrInterruptedStreamEndsAfterEightyQuietTicks) 
     EXPECT_EQ(TickOnce(), std::nullopt);
     ASSERT_FALSE(panel.messages.empty());
     EXPECT_EQ(panel.messages.front(), "Es findet kein Datenaustausch statt. Bitte \xFC" "berpr\xFC" "fen");
-    EXPECT_EQ(panel.messages.size(), 5u);
+    EXPECT_EQ(panel.messages.size(), c.fileStays ? 6u : 5u);
+    if (c.fileStays) {
+      EXPECT_EQ(panel.messages.back(), "Die empfangenen Daten liegen in: " + folder.Path(kTemporaryName));
+    }
     EXPECT_TRUE(panel.messagesShown);
     EXPECT_EQ(LinkState(), link_state::kIdle);
     EXPECT_EQ(TransferPhase(), kPhaseIdle);
@@ -345,17 +356,61 @@ TEST_F(LinkControllerTest, AHandshakeWithoutTheRightAnswerEndsWithItsNotice) {
   }
 }
 
-TEST_F(LinkControllerTest, AReadoutFolderThatCannotTakeTheFileStopsBeforeTheRequest) {
-  // A plain file where the folder should be: refused for root as well.
-  link.Settings().readoutFolder = folder.Write("plain", "") + "/";
-  link.StartReadout();
-  EXPECT_EQ(TickOnce(), kHandshakeRequest);
-  EXPECT_EQ(TickOnce(), std::nullopt);
-  ASSERT_EQ(panel.messages.size(), 5u);
-  EXPECT_EQ(panel.messages.front(), "Die Datei ferli_tmp.GOBD kann nicht ge\xF6" "ffnet werden.");
-  EXPECT_TRUE(panel.messagesShown);
-  EXPECT_EQ(LinkState(), link_state::kIdle);
-  EXPECT_EQ(reg.received, Bytes{kHandshakeRequest});
+// A folder that cannot take the readout is named before the register is
+// asked; so is a temporary name that something else holds.
+TEST_F(LinkControllerTest, AReadoutFolderThatCannotTakeTheFileStopsBeforeTheRegisterSends) {
+  ScratchFolder outside;
+  ASSERT_TRUE(outside.Made());
+  const std::string victim = outside.Write("victim", "keep");
+  ReadoutFolderLock otherReadout;
+  using Step = std::function<void()>;
+  const struct {
+    const char* what;
+    std::string folder;
+    Step prepare;
+    Bytes sent;
+    std::string line;
+  } cases[] = {
+      {"a plain file for a folder", folder.Write("plain", "") + "/", nullptr, {},
+       "Ordner: " + folder.Path("plain") + "/ (Not a directory)"},
+      {"no folder", folder.Path("missing") + "/", nullptr, {},
+       "Ordner: " + folder.Path("missing") + "/ (No such file or directory)"},
+      {"another readout stores there", ReadoutFolder(),
+       [&] {
+         std::string reason;
+         ASSERT_TRUE(otherReadout.Take(ReadoutFolder(), reason));
+       },
+       {}, "Ordner: " + ReadoutFolder() + " (ein anderer Datenabzug wird gerade dort gespeichert)"},
+      {"a link at the temporary name", ReadoutFolder(),
+       [&] {
+         otherReadout.Release();
+         ASSERT_EQ(::symlink(victim.c_str(), folder.Path(kTemporaryName).c_str()), 0);
+       },
+       {kHandshakeRequest}, "Ordner: " + ReadoutFolder() + " (ferli_tmp.GOBD: File exists)"},
+      {"a FIFO at the temporary name", ReadoutFolder(),
+       [&] {
+         std::filesystem::remove(folder.Path(kTemporaryName));
+         ASSERT_EQ(::mkfifo(folder.Path(kTemporaryName).c_str(), 0600), 0);
+       },
+       {kHandshakeRequest}, "Ordner: " + ReadoutFolder() + " (ferli_tmp.GOBD: File exists)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    reg = FakeRegister{};
+    link.ClearMessages();
+    link.Settings().readoutFolder = c.folder;
+    if (c.prepare) c.prepare();
+    link.StartReadout();
+    for (int tick = 0; tick < 3; ++tick) TickOnce();
+    ASSERT_EQ(panel.messages.size(), 6u);
+    EXPECT_EQ(panel.messages.front(), "Die Datei ferli_tmp.GOBD kann nicht ge\xF6" "ffnet werden.");
+    EXPECT_EQ(panel.messages.back(), c.line);
+    EXPECT_TRUE(panel.messagesShown);
+    EXPECT_EQ(LinkState(), link_state::kIdle);
+    EXPECT_EQ(reg.received, c.sent) << "no readout is asked for";
+  }
+  std::ifstream kept(victim);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
 }
 
 // A readout that arrived whole but is not safely stored must not be
@@ -371,40 +426,56 @@ TEST_F(LinkControllerTest, AReadoutThatIsNotStoredGetsNoAcknowledgement) {
   } cases[] = {
       {"its final name exists",
        [](const ScratchFolder& readouts) { readouts.Write(kStoredName + ".GOBD", "older"); },
-       nullptr, "Die Datei wurde nicht gespeichert! \xDC" "berpr\xFC" "fen Sie", 8},
+       nullptr, "Die Datei wurde nicht gespeichert! \xDC" "berpr\xFC" "fen Sie", 10},
       {"line errors during the stream",
        [this](const ScratchFolder&) { link.SetLineErrorCounter([this] { return lineErrors; }); },
        [this](const ScratchFolder&) { ++lineErrors; },
-       "Der Datenabzug war fehlerhaft. Dr\xFC" "cken Sie am Bon-", 5},
-      {"the disk refuses the bytes",
-       [](const ScratchFolder& readouts) {
-         ASSERT_EQ(::symlink("/dev/full", readouts.Path(kTemporaryName).c_str()), 0);
+       "Der Datenabzug war fehlerhaft. Dr\xFC" "cken Sie am Bon-", 6},
+      {"the disk refuses the bytes", nullptr,
+       [](const ScratchFolder&) {
+         // A file size limit refuses the next bytes as a full disk would.
+         std::signal(SIGXFSZ, SIG_IGN);
+         const rlimit limit{30000, RLIM_INFINITY};
+         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
        },
-       nullptr, "Der Datenabzug war fehlerhaft. Dr\xFC" "cken Sie am Bon-", 5},
+       "Die Datei wurde nicht gespeichert! \xDC" "berpr\xFC" "fen Sie", 9},
+      {"the received file was replaced", nullptr,
+       [](const ScratchFolder& readouts) {
+         std::filesystem::remove(readouts.Path(kTemporaryName));
+         readouts.Write(kTemporaryName, std::string(kFullReadoutBytes, '\0'));
+       },
+       "Der Datenabzug war fehlerhaft. Dr\xFC" "cken Sie am Bon-", 6},
   };
   const Bytes stream = ProgrammedFullStream();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const bool needsFullDevice = std::string_view(c.what) == "the disk refuses the bytes";
-    if (needsFullDevice && !std::filesystem::exists("/dev/full")) continue;
     ScratchFolder readouts;
     ASSERT_TRUE(readouts.Made());
     link.Settings().readoutFolder = readouts.Folder().string() + "/";
     link.SetLineErrorCounter(nullptr);
-    c.prepare(readouts);
+    if (c.prepare) c.prepare(readouts);
     const std::set<std::string> before = EntriesOf(readouts);
     reg.received.clear();
     OpenReadout();
-    Receive(stream, 0, 30000);
+    Receive(stream, 0, 20000);
     if (c.duringStream) c.duringStream(readouts);
-    Receive(stream, 30000, stream.size());
+    Receive(stream, 20000, stream.size());
+    const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+    ::setrlimit(RLIMIT_FSIZE, &unlimited);
     ASSERT_EQ(LinkState(), link_state::kReadoutComplete);
 
     EXPECT_EQ(TickOnce(), std::nullopt);
     ASSERT_EQ(panel.messages.size(), c.lines);
     EXPECT_EQ(panel.messages.front(), c.firstLine);
-    if (c.lines == 8) {
+    const std::string leftBehind = "Die empfangenen Daten liegen in: " + readouts.Path(kTemporaryName);
+    if (c.lines == 10) {
       EXPECT_EQ(panel.messages[3], "Pfad: " + link.Settings().readoutFolder);
+      EXPECT_EQ(panel.messages[8], "Diesen Datenabzug enth\xE4lt bereits: " + readouts.Path(kStoredName + ".GOBD"));
+      EXPECT_EQ(panel.messages[9], leftBehind);
+    } else if (c.lines == 9) {
+      EXPECT_EQ(panel.messages[8], "Grund: File too large");
+    } else {
+      EXPECT_EQ(panel.messages.back(), leftBehind);
     }
     EXPECT_TRUE(panel.messagesShown);
     EXPECT_EQ(LinkState(), link_state::kIdle);
@@ -413,6 +484,168 @@ TEST_F(LinkControllerTest, AReadoutThatIsNotStoredGetsNoAcknowledgement) {
     for (const std::string& name : EntriesOf(readouts)) {
       EXPECT_TRUE(before.count(name) != 0 || name.rfind("ferli_tmp.", 0) == 0) << name << " was stored";
     }
+  }
+}
+
+// Nothing keeps a transfer alive that makes no progress: the no-data notice
+// ends it on the 80th tick after its last step forward.
+TEST_F(LinkControllerTest, EveryWaitEndsAfterTheSilenceLimitWithoutProgress) {
+  using Step = std::function<void()>;
+  Bytes faulty = ProgrammedFullStream();
+  faulty[40000] ^= 0x01;
+  const std::string macro = folder.Write("kurz.tst", "AB$");
+  const struct {
+    const char* what;
+    Step start;    // up to the last byte that takes the transfer on
+    Step perTick;  // what the line does meanwhile
+  } cases[] = {
+      {"a register gone after the macro's end",
+       [&] {
+         link.StartMacroSend(macro, 2);
+         TickOnce();  // "#"
+         TickOnce();  // the macro through its echoes
+         int ticks = 1;
+         while (link.Tick() != kClockFollows && ticks < 30) ++ticks;  // nobody answers it
+         ASSERT_EQ(ticks, 20);
+       },
+       nullptr},
+      {"a line that keeps delivering after a faulty readout",
+       [&] {
+         OpenReadout();
+         Receive(faulty, 0, faulty.size());
+       },
+       [&] { EXPECT_EQ(link.ReceiveChar(0x55), std::nullopt); }},
+      {"an echo that is wrong every time",
+       [&] {
+         link.StartMacroSend(macro, 2);
+         ASSERT_EQ(link.Tick(), kHandshakeRequest);
+         link.ReceiveChar(kHandshakeAnswer);
+         ASSERT_EQ(link.Tick(), 'A');
+         ASSERT_EQ(link.ReceiveChar('A'), 'B');
+       },
+       [&] {
+         if (LinkState() == link_state::kSendingMacro) {
+           EXPECT_EQ(link.ReceiveChar('b'), 'B');
+         }
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    reg = FakeRegister{};
+    link.ClearMessages();
+    c.start();
+    int ticks = 0;
+    while (panel.messages.empty() && ticks < 200) {
+      if (c.perTick) c.perTick();
+      link.Tick();  // what it sends reaches nobody
+      ++ticks;
+    }
+    EXPECT_EQ(ticks, 80);
+    ASSERT_FALSE(panel.messages.empty());
+    EXPECT_EQ(panel.messages.front(), "Es findet kein Datenaustausch statt. Bitte \xFC" "berpr\xFC" "fen");
+    EXPECT_FALSE(link.TransferInProgress());
+  }
+}
+
+// A store that was killed between naming the evaluation and naming the
+// readout left the evaluation under its final name: it does not stand in
+// the way of the next readout.
+TEST_F(LinkControllerTest, AnEvaluationLeftByAnInterruptedStoreDoesNotBlockTheNextReadout) {
+  const Bytes stream = ProgrammedFullStream();
+  folder.Write("ferli_tmp.csv", "half");
+  ASSERT_EQ(::link(folder.Path("ferli_tmp.csv").c_str(), folder.Path(kStoredName + ".csv").c_str()), 0);
+  OpenReadout();
+  Receive(stream, 0, stream.size());
+  EXPECT_EQ(link.Tick(), stream.back());
+  EXPECT_EQ(Entries(), (std::set<std::string>{kStoredName + ".GOBD", kStoredName + ".csv"}));
+  EXPECT_NE(folder.Read(kStoredName + ".csv"), "half");
+}
+
+// Copies of a triple-stored value that disagree are taken for damage on
+// the line; when the same bytes come again the register holds them so, and
+// the readout is stored with the values named.
+TEST_F(LinkControllerTest, DisagreeingCopiesAskForARepeatAndTheSameBytesAgainAreStored) {
+  const Bytes clean = ProgrammedFullStream();
+  auto damaged = [&clean](std::size_t at, uint8_t flip) {
+    Bytes stream = clean;
+    stream[at] ^= flip;
+    stream.back() = Sum(stream, stream.size() - 1);
+    return stream;
+  };
+  const Bytes first = damaged(mem::kPin + 4, 0x01);   // the last PIN copy reads 58292
+  const Bytes second = damaged(mem::kPin + 2, 0x01);  // the middle one
+  const std::string kept = folder.Path(std::string(kRepeatedReadoutName));
+  const struct {
+    const Bytes* stream;
+    std::string value;
+    bool stored;
+  } readouts[] = {
+      {&first, "PIN: 58293 / 58293 / 58292", false},
+      {&second, "PIN: 58293 / 58292 / 58293", false},  // not the same: asked again
+      {&second, "PIN: 58293 / 58292 / 58293", true},
+  };
+  for (const auto& r : readouts) {
+    SCOPED_TRACE(r.value + (r.stored ? ", repeated" : ""));
+    reg.received.clear();
+    OpenReadout();
+    Receive(*r.stream, 0, r.stream->size());
+    const std::optional<uint8_t> sent = link.Tick();
+    ASSERT_FALSE(panel.messages.empty());
+    const auto named = std::find(panel.messages.begin(), panel.messages.end(), r.value);
+    ASSERT_NE(named, panel.messages.end());
+    EXPECT_EQ(named[-1], "Mehrfach gespeicherte Werte stimmen nicht \xFC" "berein:");
+    if (r.stored) {
+      EXPECT_EQ(sent, r.stream->back());
+      EXPECT_EQ(panel.messages.front(), "Der Datenabzug kam zweimal gleich und wurde gespeichert.");
+      EXPECT_EQ(Entries(), (std::set<std::string>{kStoredName + ".GOBD", kStoredName + ".csv"}));
+    } else {
+      EXPECT_EQ(sent, std::nullopt);
+      EXPECT_EQ(panel.messages.front(), "Der Datenabzug war fehlerhaft. Dr\xFC" "cken Sie am Bon-");
+      EXPECT_EQ(panel.messages.back(), "Die empfangenen Daten liegen in: " + kept);
+      EXPECT_EQ(AsBytes(folder.Read(std::string(kRepeatedReadoutName))), *r.stream);
+      EXPECT_EQ(Entries(), std::set<std::string>{std::string(kRepeatedReadoutName)});
+    }
+    EXPECT_EQ(LinkState(), link_state::kIdle);
+  }
+}
+
+// The acknowledgement goes out on the line; a line that hung up before it
+// could take it is reported: stored, and the register still holds its data.
+TEST_F(LinkControllerTest, AnAcknowledgementThatCannotBeWrittenIsReported) {
+  const Bytes stream = ProgrammedFullStream();
+  for (const bool hungUp : {false, true}) {
+    SCOPED_TRACE(hungUp ? "hung up" : "on the line");
+    ScratchFolder readouts;
+    ASSERT_TRUE(readouts.Made());
+    link.Settings().readoutFolder = readouts.Folder().string() + "/";
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    link.Settings().serialDevices[0] = ::ptsname(master);
+    ASSERT_TRUE(link.ChooseComPort(1, [] {}));  // nothing is read from the line here
+    link.ClearMessages();
+    OpenReadout();
+    Receive(stream, 0, stream.size());
+    if (hungUp) ::close(master);
+    const std::optional<uint8_t> acknowledgement = link.Tick();
+    ASSERT_EQ(acknowledgement, stream.back());
+    link.SendToPort(acknowledgement);
+    EXPECT_EQ(EntriesOf(readouts), (std::set<std::string>{kStoredName + ".GOBD", kStoredName + ".csv"}));
+    EXPECT_EQ(link.AcknowledgementsLost(), hungUp ? 1u : 0u);
+    if (hungUp) {
+      ASSERT_EQ(panel.messages.size(), 4u);
+      EXPECT_EQ(panel.messages[0], "Der Datenabzug ist gespeichert, die Best\xE4tigung hat den");
+      EXPECT_EQ(panel.messages[2], "drucker sind daher nicht gel\xF6scht.");
+      EXPECT_EQ(panel.messages[3], "Gespeichert: " + readouts.Path(kStoredName + ".GOBD"));
+    } else {
+      EXPECT_TRUE(panel.messages.empty());
+      uint8_t got = 0;
+      EXPECT_EQ(::read(master, &got, 1), 1);
+      EXPECT_EQ(got, stream.back());
+      ::close(master);
+    }
+    link.ClosePort();
   }
 }
 

@@ -204,6 +204,7 @@ TEST_F(LinkEndToEnd, AReadoutFolderThatCannotBeWrittenIsReported) {
   const PcRun pc = Readout(device, folder.Path("kasse.fer"));  // a file, not a folder
   EXPECT_EQ(pc.exit, 1);
   EXPECT_TRUE(pc.Notice("Die Datei ferli_tmp.GOBD kann nicht ge\xC3\xB6" "ffnet werden."));
+  EXPECT_TRUE(pc.Notice("Ordner: " + folder.Path("kasse.fer") + "/ (Not a directory)"));
 }
 
 TEST_F(LinkEndToEnd, ProgrammingARegisterGivesItTheFilesProgrammingDataAndTheClock) {

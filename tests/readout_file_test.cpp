@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "register_image.h"
@@ -429,8 +432,10 @@ TEST(ReadoutName, IsBuiltFromTenantTextTimesAndDeviceNumber) {
       {"a way out of the folder", HeadingOf("../../ETC/X"), "", "", 1, ".._.._ETC_X_OHNE_EINZELDATEN_1"},
       {"every forbidden character", HeadingOf("\\*?\"<>|/:"), "", "", 1, std::string(9, '_') + "_OHNE_EINZELDATEN_1"},
       {"control bytes", HeadingOf("A\tB\x01\x7F" "C"), "", "", 1, "A_B__C_OHNE_EINZELDATEN_1"},
-      {"register characters stay", HeadingOf("M\xE1RZ \xF5" "BER"), "", "", 1,
-       "M\xE1RZ_\xF5" "BER_OHNE_EINZELDATEN_1"},
+      {"register characters become UTF-8", HeadingOf("M\xE1RZ \xF5" "BER \xE2\xEF"), "", "", 1,
+       "M\xC3\x84RZ_\xC3\x9C" "BER_\xC3\x9F\xC3\x96_OHNE_EINZELDATEN_1"},
+      {"PC characters beyond ASCII", HeadingOf("\x80 \xE9"), "", "", 1, "\xE2\x82\xAC_\xC3\xA9_OHNE_EINZELDATEN_1"},
+      {"bytes without a PC character", HeadingOf("A\x81\x9D" "B"), "", "", 1, "A__B_OHNE_EINZELDATEN_1"},
       {"blanks only are kept", HeadingOf("   "), "", "", 1, "   _OHNE_EINZELDATEN_1"},
       {"at most 27 characters of a line without its NUL", HeadingOf(std::string(28, 'X')), "", "", 1,
        std::string(27, 'X') + "_OHNE_EINZELDATEN_1"},
@@ -506,9 +511,11 @@ TEST_F(ReadoutFileTest, NamingNeverReplacesAFile) {
               c.result);
     EXPECT_EQ(scratch_.Names(), (std::set<std::string>{"ferli_tmp.GOBD", "ferli_tmp.csv", base + c.existing}));
     EXPECT_EQ(ReadBytes(TemporaryReadout()), Bytes({1, 2, 3}));
+    EXPECT_FALSE(Writable(TemporaryReadout())) << "a readout is read-only before it gets its name";
     EXPECT_EQ(ReadBytes(scratch_ / "ferli_tmp.csv"), Bytes({4, 5}));
     EXPECT_EQ(ReadBytes(scratch_ / (base + c.existing)), Bytes({9}));
     fs::remove(scratch_ / (base + c.existing));
+    fs::permissions(TemporaryReadout(), fs::perms::owner_write, fs::perm_options::add);
   }
 }
 
@@ -536,7 +543,8 @@ TEST_F(ReadoutFileTest, FinishStoresAReadoutWithoutRecordsAsFer) {
 
   WriteBytes(TemporaryReadout(), stream);
   EXPECT_NE(FinishReadout(std::string(kTemporaryReadoutName), scratch_.Folder(), false), kReadoutStored);
-  EXPECT_EQ(scratch_.Names(), (std::set<std::string>{readout, evaluation, "ferli_tmp.GOBD", "ferli_tmp.csv"}));
+  // Only the received stream stays; the files made from it go again.
+  EXPECT_EQ(scratch_.Names(), (std::set<std::string>{readout, evaluation, "ferli_tmp.GOBD"}));
   EXPECT_EQ(ReadBytes(scratch_ / readout), Stored(stream));
 }
 
@@ -590,6 +598,120 @@ TEST_F(ReadoutFileTest, FinishFailsInAReadOnlyFolder) {
   fs::permissions(scratch_.Folder(), fs::perms::owner_all, fs::perm_options::replace);
   EXPECT_EQ(scratch_.Names(), std::set<std::string>{"ferli_tmp.GOBD"});
   EXPECT_EQ(ReadBytes(TemporaryReadout()), stream);
+}
+
+// Only one readout stores into a folder at a time; the folder is checked
+// before anything is asked of the register.
+TEST_F(ReadoutFileTest, AFolderIsHeldByOneReadoutAtATime) {
+  ReadoutFolderLock first;
+  ReadoutFolderLock second;
+  std::string reason;
+  ASSERT_TRUE(first.Take(scratch_.Folder(), reason)) << reason;
+  EXPECT_TRUE(first.Take(scratch_.Folder(), reason)) << "held already";
+  EXPECT_FALSE(second.Take(scratch_.Folder(), reason));
+  EXPECT_EQ(reason, "ein anderer Datenabzug wird gerade dort gespeichert");
+  first.Release();
+  EXPECT_TRUE(second.Take(scratch_.Folder(), reason)) << reason;
+
+  ReadoutFolderLock other;
+  WriteBytes(scratch_ / "plain", {});
+  const struct {
+    std::string folder;
+    std::string reason;
+  } unusable[] = {
+      {scratch_ / "missing/", "No such file or directory"},
+      {scratch_ / "plain/", "Not a directory"},
+  };
+  for (const auto& u : unusable) {
+    EXPECT_FALSE(other.Take(u.folder, reason)) << u.folder;
+    EXPECT_EQ(reason, u.reason);
+  }
+}
+
+TEST_F(ReadoutFileTest, NewFilesAreNeverOpenedThroughALinkOrOnSomethingThere) {
+  ScratchFolder outside;
+  ASSERT_TRUE(outside.Made());
+  WriteBytes(outside / "victim", {7});
+  ASSERT_EQ(::symlink((outside / "victim").c_str(), (scratch_ / "link").c_str()), 0);
+  ASSERT_EQ(::symlink((outside / "nothing").c_str(), (scratch_ / "dangling").c_str()), 0);
+  ASSERT_EQ(::mkfifo((scratch_ / "fifo").c_str(), 0600), 0);
+  WriteBytes(scratch_ / "file", {1});
+  for (const char* name : {"link", "dangling", "fifo", "file"}) {
+    errno = 0;
+    EXPECT_EQ(CreateNewFile(scratch_ / name), -1) << name;
+    EXPECT_TRUE(errno == EEXIST || errno == ELOOP) << name << ": " << std::strerror(errno);
+  }
+  EXPECT_EQ(ReadBytes(outside / "victim"), Bytes({7}));
+  EXPECT_FALSE(fs::exists(outside / "nothing"));
+  // Reading a received readout neither follows the link nor waits for a writer.
+  Bytes bytes;
+  std::size_t size = 0;
+  FileIdentity identity;
+  EXPECT_FALSE(ReadReceivedReadout(scratch_ / "link", bytes, size, identity));
+  EXPECT_FALSE(ReadReceivedReadout(scratch_ / "fifo", bytes, size, identity));
+  EXPECT_EQ(TestReadoutChecksum(scratch_ / "fifo"), kChecksumNoFile);
+}
+
+// What an interrupted store of this program left goes at the next readout;
+// nothing of anyone else does.
+TEST_F(ReadoutFileTest, LeftoversOfAnInterruptedStoreAreRemoved) {
+  ScratchFolder outside;
+  ASSERT_TRUE(outside.Made());
+  WriteBytes(outside / "victim", {7});
+  WriteBytes(scratch_ / "ferli_tmp.GOBD", {1});
+  WriteBytes(scratch_ / "ferli_tmp.archiv.GOBD", {2});
+  WriteBytes(scratch_ / "ferli_tmp.GOBD.tmp0123456789abcdef", {3});
+  // killed between naming the evaluation and naming the readout
+  WriteBytes(scratch_ / "ferli_tmp.csv", {4});
+  ASSERT_EQ(::link((scratch_ / "ferli_tmp.csv").c_str(), (scratch_ / "FEST_1.csv").c_str()), 0);
+  ASSERT_EQ(::symlink((outside / "victim").c_str(), (scratch_ / "ferli_tmp.link").c_str()), 0);
+  ASSERT_EQ(::mkfifo((scratch_ / "ferli_tmp.fifo").c_str(), 0600), 0);
+  WriteBytes(scratch_ / std::string(kRepeatedReadoutName), {5});
+  WriteBytes(scratch_ / "FEST_2.csv", {6});
+
+  RemoveLeftoverTemporaries(scratch_.Folder());
+  EXPECT_EQ(scratch_.Names(), (std::set<std::string>{"ferli_tmp.link", "ferli_tmp.fifo",
+                                                     std::string(kRepeatedReadoutName), "FEST_2.csv"}));
+  EXPECT_EQ(ReadBytes(outside / "victim"), Bytes({7}));
+
+  // killed after naming the readout: its evaluation stays with it
+  WriteBytes(scratch_ / "ferli_tmp.csv", {4});
+  ASSERT_EQ(::link((scratch_ / "ferli_tmp.csv").c_str(), (scratch_ / "FEST_3.csv").c_str()), 0);
+  WriteBytes(scratch_ / "FEST_3.GOBD", {8});
+  RemoveLeftoverTemporaries(scratch_.Folder());
+  EXPECT_TRUE(fs::exists(scratch_ / "FEST_3.csv"));
+  EXPECT_FALSE(fs::exists(scratch_ / "ferli_tmp.csv"));
+}
+
+TEST(TripleValues, DisagreementsOfAReadoutAreFoundAndNamed) {
+  const std::size_t pin = mem::kPin;
+  const std::size_t counter = mem::kCounterTable + 720 * 2 + 24 * 4 + 6 * 1;  // operator 2, article 5, column 2
+  const std::size_t demo = mem::kSystemBlock + sys::kDemoMode;
+  const struct {
+    const char* what;
+    bool shortForm;
+    std::vector<std::pair<std::size_t, Bytes>> bytes;
+    std::vector<std::string> found;
+  } cases[] = {
+      {"all copies agree", false, {{pin, {0xB5, 0xE3, 0xB5, 0xE3, 0xB5, 0xE3}}}, {}},
+      {"the last PIN copy differs", false, {{pin, {0xB5, 0xE3, 0xB5, 0xE3, 1, 0}}}, {"PIN: 58293 / 58293 / 1"}},
+      {"a short form is read big-endian", true, {{pin, {0xE3, 0xB5, 0xE3, 0xB5, 0, 1}}}, {"PIN: 58293 / 58293 / 1"}},
+      {"a counter's first copy outside demo mode", false, {{counter, {3, 0, 0, 0, 0, 0}}},
+       {"Z\xE4hler Bediener 2 Artikel 5 Spalte 2: 3 / 0 / 0"}},
+      {"a demo booking changes only the first copy", false, {{counter, {3, 0, 0, 0, 0, 0}}, {demo, {1, 1, 1}}}, {}},
+      {"in demo mode the copies still agree with each other", false,
+       {{counter, {3, 0, 2, 0, 0, 0}}, {demo, {1, 1, 1}}}, {"Z\xE4hler Bediener 2 Artikel 5 Spalte 2: 3 / 2 / 0"}},
+      {"a clock copy", false, {{mem::kSystemBlock + sys::kClock + 8, {1, 0, 0, 0}}}, {"Systemwert 542: 0 / 0 / 1"}},
+      {"the operator totals are not voted", false, {{mem::kOperatorTotals, {1}}}, {}},
+  };
+  for (const auto& c : cases) {
+    Bytes readout(kReadoutFileSize, 0);
+    readout[0] = c.shortForm ? 1 : 255;
+    for (const auto& [at, bytes] : c.bytes) std::copy(bytes.begin(), bytes.end(), readout.begin() + static_cast<long>(at));
+    std::vector<std::string> found;
+    for (const TripleDisagreement& d : FindTripleDisagreements(readout)) found.push_back(DescribeDisagreement(d));
+    EXPECT_EQ(found, c.found) << c.what;
+  }
 }
 
 }  // namespace

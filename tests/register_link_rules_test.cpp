@@ -15,6 +15,7 @@
 #include "function_dispatcher.h"
 #include "recording_panel.h"
 #include "register_fixture.h"
+#include "scratch_folder.h"
 #include "register_image.h"
 #include "register_link.h"
 #include "transfer_engine.h"
@@ -203,7 +204,11 @@ TEST_F(RegisterLinkRulesTest, ATickFromANestedEventLoopIsSkipped) {
 
 TEST_F(RegisterLinkRulesTest, AByteFedFromWithinReceiveCharEndsTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  link.StartReadout();
+  // A keystroke transfer: a readout would hold its folder, and the test's
+  // run in a process of its own would find the folder taken.
+  const ScratchFolder folder;
+  ASSERT_TRUE(folder.Made());
+  ASSERT_TRUE(link.StartMacroSend(folder.Path("kurz.fer"), 1));
   ASSERT_EQ(link.Tick(), kHandshakeRequest);
   panel.insideShowMessageList = [this] { link.ReceiveChar(kHandshakeAnswer); };
   EXPECT_DEATH(link.ReceiveChar('?'), "RegisterLink::ReceiveChar called from within itself");
