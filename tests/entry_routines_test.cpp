@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "display.h"
+#include "param_names.h"
 #include "register_state.h"
 
 namespace ferli {
@@ -134,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{6, "e", NumberStatus::EnterEmpty, "", 0, 0, "EINGABE        "},
         NumberCase{6, "k", NumberStatus::Cancelled, "", 0, 0, "EINGABE        "},
         NumberCase{6, "A", NumberStatus::Empty, "", 0, 0, "EINGABE        "},
-        NumberCase{6, "12.5k", NumberStatus::Cleared, "", 0, 0, "EINGABE      12.50"}));
+        NumberCase{6, "12.5k", NumberStatus::Cleared, "", 0, 0, "EINGABE      12.50"}),
+    [](const auto& row) { return "limit" + std::to_string(row.param.limit) + "_" + test::KeysName(row.param.keys); });
 
 TEST_F(EntryRoutines, NumberEntryClearsOnStornoAndRestartsTheTimer) {
   StartNumber(6);

@@ -7,29 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "display_case.h"
 #include "register_fixture.h"
 #include "register_image.h"
 #include "scenario.h"
 
 namespace ferli::test {
 namespace {
-
-struct DisplayCase {
-  const char* keys;
-  const char* line1;  // register spelling; nullptr: not checked
-  const char* line2;
-};
-
-void PrintTo(const DisplayCase& c, std::ostream* os) { *os << "keys \"" << c.keys << "\""; }
-
-void ExpectDisplay(const ScenarioResult& r, const DisplayCase& c) {
-  if (c.line1 != nullptr) {
-    EXPECT_EQ(r.line1, Pc(c.line1)) << "keys " << c.keys;
-  }
-  if (c.line2 != nullptr) {
-    EXPECT_EQ(r.line2, Pc(c.line2)) << "keys " << c.keys;
-  }
-}
 
 bool Printed(const ScenarioResult& r, const std::string& text) {
   return std::any_of(r.printed.begin(), r.printed.end(),
@@ -75,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"^", kIdle1, kIdle2},
         // a price level nobody uses, and the second currency without a rate
         DisplayCase{"b", kIdle1, kIdle2},
-        DisplayCase{"d", kIdle1, kIdle2}));
+        DisplayCase{"d", kIdle1, kIdle2}),
+    DisplayCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     CatchAllFunction, ClearedRegister,
@@ -106,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"l103e12e", kIdle1, kIdle2},
         DisplayCase{"l103e12kkk", kIdle1, kIdle2},
         DisplayCase{"l103e12l", kIdle1, kIdle2},
-        DisplayCase{"l103e1{T 10}", kInternal, "GEHEIMZAHL:    X----"}));
+        DisplayCase{"l103e1{T 10}", kInternal, "GEHEIMZAHL:    X----"}),
+    DisplayCaseName);
 
 TEST(OperatorKeys, AnUnknownKeyIsNotRecognisedAndTheOperatorStays) {
   Scenario s;
@@ -204,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
         SaleCase{"AAba", "1 EUR           5.00", "PREISSTUFE 1        ", 2},
         SaleCase{"AAc", "1 EUR           5.00", "BIER               2", 2},
         // "Preis 2" lasts for the open receipt only
-        SaleCase{"AbAe", "1 EUR           6.00", kIdle2, 0}));
+        SaleCase{"AbAe", "1 EUR           6.00", kIdle2, 0}),
+    [](const auto& row) { return KeysName(row.param.keys); });
 
 TEST_F(Selling, EnterAndTheBarPrintTheReceipt) {
   for (const char* keys : {"Ae", "A{P 13}"}) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "param_names.h"
 #include "programming_file.h"
 #include "register_fixture.h"
 #include "register_image.h"
@@ -169,6 +170,14 @@ struct Fault {
   std::string message;  // a line of the notice the PC shows
 };
 
+std::string Joined(const std::vector<std::string>& options) {
+  std::string joined;
+  for (const std::string& option : options) joined += (joined.empty() ? "" : " ") + option;
+  return joined;
+}
+
+void PrintTo(const Fault& f, std::ostream* os) { *os << "register " << Joined(f.registerOptions); }
+
 class LinkFaults : public LinkEndToEnd, public ::testing::WithParamInterface<Fault> {};
 
 TEST_P(LinkFaults, EndWithTheirNoticeAndNoAcknowledgement) {
@@ -189,7 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{{"--flip", "100"}, "Es findet kein Datenaustausch statt."},
         Fault{{"--stop-after", "1000"}, "Es findet kein Datenaustausch statt."},
         Fault{{"--no-answer"}, "Bitte \xC3\xBC" "berpr\xC3\xBC" "fen Sie die Verbindung zwischen Computer"},
-        Fault{{"--answer", "0x15"}, "Bitte \xC3\xBC" "berpr\xC3\xBC" "fen Softwareversion des Druckers."}));
+        Fault{{"--answer", "0x15"}, "Bitte \xC3\xBC" "berpr\xC3\xBC" "fen Softwareversion des Druckers."}),
+    [](const auto& row) { return WordsName(Joined(row.param.registerOptions)); });
 
 TEST_F(LinkEndToEnd, ALineThatCannotBeOpenedIsNamedWithItsReason) {
   const PcRun pc = Readout(folder.Path("ttyS9"), folder.Path("archiv"));

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <ostream>
+#include <string>
 
 #include "key_input.h"
 #include "register_state.h"
@@ -21,6 +23,13 @@ struct PcKeyCase {
 
 void PrintTo(const PcKeyCase& c, std::ostream* os) {
   *os << c.what << " (0x" << std::hex << c.code << (c.textEntry ? ", text entry)" : ")");
+}
+
+// A row's name: its PC key code, and whether text entry is on.
+std::string PcKeyCaseName(const ::testing::TestParamInfo<PcKeyCase>& row) {
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%04X", unsigned{row.param.code});
+  return code + std::string(row.param.textEntry ? "_text_entry" : "");
 }
 
 class PcKeys : public ::testing::TestWithParam<PcKeyCase> {};
@@ -99,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         PcKeyCase{0x0322, kText, 0, false, "quotation mark"},
         PcKeyCase{0x00E2, kText, 0, false, "a with circumflex"},
         PcKeyCase{0x00C4, kIdle, 0, false, "a Windows umlaut that was not translated"},
-        PcKeyCase{0x0000, kText, 0, false, "nothing"}));
+        PcKeyCase{0x0000, kText, 0, false, "nothing"}),
+    PcKeyCaseName);
 
 TEST(PcKeys, MapPcKeyArmsTheShiftOnlyInTextEntry) {
   gImage.run = RunState{};

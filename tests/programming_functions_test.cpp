@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "programming_functions.h"
+#include "display_case.h"
 #include "register_fixture.h"
 #include "register_image.h"
 #include "scenario.h"
@@ -18,30 +19,9 @@ namespace {
 
 // ---- helpers ---------------------------------------------------------------------------
 
-// A display line as the front panel shows it: register spelling, 20
-// characters with trailing blanks.
-std::string Shown(const std::string& deviceSpelling) {
-  std::string line = deviceSpelling;
-  line.resize(20, ' ');
-  return Pc(line);
-}
-
-struct Prompt {
-  const char* keys;
-  const char* line1;  // register spelling; nullptr: not checked
-  const char* line2;
-};
-
-void PrintTo(const Prompt& p, std::ostream* os) { *os << "keys \"" << p.keys << "\""; }
-
-void ExpectPrompt(const ScenarioResult& r, const Prompt& p) {
-  if (p.line1 != nullptr) {
-    EXPECT_EQ(r.line1, Shown(p.line1)) << "keys " << p.keys;
-  }
-  if (p.line2 != nullptr) {
-    EXPECT_EQ(r.line2, Shown(p.line2)) << "keys " << p.keys;
-  }
-}
+// The prompts of the programming functions, shown after their keys.
+using Prompt = DisplayCase;
+void ExpectPrompt(const ScenarioResult& r, const Prompt& p) { ExpectDisplay(r, p); }
 
 const uint8_t* Stored(std::size_t deviceOffset) { return gImage.deviceMemory.data() + deviceOffset; }
 
@@ -103,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // six whole digits are units; beyond 32 bits there is no rate
                       RateCase{"123456", 1234560000}, RateCase{"999999", 0},
                       // zero is no rate
-                      RateCase{"0", 0}, RateCase{"0.00", 0}, RateCase{"", 0}));
+                      RateCase{"0", 0}, RateCase{"0.00", 0}, RateCase{"", 0}),
+    [](const auto& row) { return KeysName(row.param.typed); });
 
 class CurrencyPrompts : public ::testing::TestWithParam<Prompt> {};
 
@@ -126,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
         Prompt{"l100e58293eeCHFek", "NEUE ZWEITW\xE1HRUNG?", "EINGABE:         CHF"},
         Prompt{"l100e58293ek", kIdle1, kIdle2},
         // a wrong code never opens it
-        Prompt{"l100e12345e", "PIN FALSCH", ""}));
+        Prompt{"l100e12345e", "PIN FALSCH", ""}),
+    DisplayCaseName);
 
 TEST(Function100, StoresNamesAndRate) {
   Scenario s;
@@ -192,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
         Prompt{"l140e69305e", "NEUEN TEXT EINGEBEN?", kNoText},
         Prompt{"l140e58293e", "PIN FALSCH", ""},
         Prompt{"l101e69305e", "PIN FALSCH", ""},
-        Prompt{"l126e", kIdle1, kIdle2}));
+        Prompt{"l126e", kIdle1, kIdle2}),
+    DisplayCaseName);
 
 TEST(Function101, StoresTheHeadingLinesAndLoeschenEmptiesOne) {
   Scenario s;
