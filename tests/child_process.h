@@ -1,9 +1,12 @@
-// A ferli process started by a test, its stdout and stderr on pipes of their
-// own; killed if it outlives the test. Every wait is bounded, so no test can
-// hang on it.
+// Child processes of a test: a ferli process with its stdout and stderr on
+// pipes of their own, killed if it outlives the test (every wait is bounded,
+// so no test can hang on it), and a forked copy of the test that runs a piece
+// of it, as a user without root's powers where the test needs permissions to
+// bite.
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,8 +14,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -131,5 +137,64 @@ class Child {
   std::string buffered_;
   std::string errors_;
 };
+
+// The user and group "nobody", which a child running as root drops to.
+inline constexpr uid_t kNobody = 65534;
+inline constexpr gid_t kNoGroup = 65534;
+// The exit code of a child that could not drop root.
+inline constexpr int kCannotDropRoot = 200;
+
+// Runs body in a forked child and returns its exit code (255 when it did not
+// exit). With unprivileged, a child of root first becomes "nobody", without
+// root's supplementary groups, so that permission checks bite even when the
+// tests run as root; kCannotDropRoot means that could not be done.
+inline int InChild(bool unprivileged, const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (unprivileged && ::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNoGroup) != 0 || ::setuid(kNobody) != 0)) {
+      ::_exit(kCannotDropRoot);
+    }
+    ::_exit(body());
+  }
+  if (child < 0) return 255;
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+}
+
+// Whether InChild(true, ...) runs its body as a user without root's powers.
+inline bool CanRunUnprivileged() { return InChild(true, [] { return 0; }) == 0; }
+
+// The text body gives in an unprivileged child (a short one: the pipe must
+// hold it), or nothing when the child did not deliver it.
+inline std::optional<std::string> TextFromUnprivilegedChild(const std::function<std::string()>& body) {
+  int ends[2];
+  if (::pipe(ends) != 0) return std::nullopt;
+  const int code = InChild(true, [&] {
+    const std::string text = body();
+    return ::write(ends[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1;
+  });
+  ::close(ends[1]);
+  std::string text;
+  char bytes[256];
+  for (ssize_t count; (count = ::read(ends[0], bytes, sizeof bytes)) > 0;) text.append(bytes, static_cast<std::size_t>(count));
+  ::close(ends[0]);
+  if (code != 0) return std::nullopt;
+  return text;
+}
+
+// Gives path, and everything below it, to the user an unprivileged child
+// runs as, so that the child owns its test files as a user owns his own;
+// nothing to do when the tests do not run as root.
+inline void GiveToUnprivilegedChild(const std::filesystem::path& path) {
+  if (::geteuid() != 0) return;
+  std::error_code ignored;
+  ::lchown(path.c_str(), kNobody, kNoGroup);
+  for (auto it = std::filesystem::recursive_directory_iterator(path, ignored);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+    ::lchown(it->path().c_str(), kNobody, kNoGroup);
+  }
+}
 
 }  // namespace ferli::test

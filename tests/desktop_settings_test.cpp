@@ -20,6 +20,7 @@
 #include "desktop_accessors.h"
 #include "printer.h"
 #include "register_image.h"
+#include "scratch_folder.h"
 
 namespace ferli {
 namespace {
@@ -29,12 +30,10 @@ namespace fs = std::filesystem;
 class DesktopSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/ferli_settings_XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    dir_ = name;
+    ASSERT_TRUE(scratch_.Made());
+    dir_ = scratch_.Folder();
     path_ = (dir_ / "ferlidanti.ini").string();
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   void WriteFile(const std::string& text) const {
     std::ofstream(path_, std::ios::binary | std::ios::trunc) << text;
@@ -52,6 +51,7 @@ class DesktopSettingsTest : public ::testing::Test {
     return settings;
   }
 
+  test::ScratchFolder scratch_;
   fs::path dir_;
   std::string path_;
   std::vector<std::string> notices_;

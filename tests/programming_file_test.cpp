@@ -25,8 +25,10 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "durable_file.h"
 #include "register_image.h"
+#include "scratch_folder.h"
 
 namespace ferli {
 namespace {
@@ -44,35 +46,17 @@ void Spit(const fs::path& path, const Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Runs body in a child process and returns its exit code. With unprivileged
-// the child first drops root to "nobody", so permission checks bite even when
-// the tests run as root; 200 means that could not be done.
-int InChild(bool unprivileged, const std::function<int()>& body) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(200);
-    ::_exit(body());
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
-}
+using test::InChild;
+using test::kCannotDropRoot;
 
 class ProgrammingFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/ferli_progfile_XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    dir_ = name;
+    ASSERT_TRUE(scratch_.Made());
+    dir_ = scratch_.Folder();
     fs::permissions(dir_, fs::perms::all);  // reachable for the unprivileged child
     gImage = RegisterImage{};
     ClearRentalNotes();
-  }
-  void TearDown() override {
-    for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
-      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
-    }
-    fs::remove_all(dir_);
   }
   std::string Path(const char* name) const { return (dir_ / name).string(); }
   std::vector<std::string> Entries() const {
@@ -81,6 +65,7 @@ class ProgrammingFileTest : public ::testing::Test {
     return names;
   }
 
+  test::ScratchFolder scratch_;
   fs::path dir_;
 };
 
@@ -467,7 +452,7 @@ TEST_F(ProgrammingFileTest, ClassifyFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     const int code = InChild(true, [&] { return ClassifyFile(c.path); });
-    if (code == 200) GTEST_SKIP() << "cannot drop root";
+    if (code == kCannotDropRoot) GTEST_SKIP() << "cannot drop root";
     EXPECT_EQ(code, c.unprivileged);
   }
   EXPECT_EQ(ClassifyFile(Path("daten.fer")), kFileWritable);
@@ -535,7 +520,7 @@ TEST_F(ProgrammingFileTest, ASaveWithoutRightsFailsAndKeepsTheOldFile) {
     SCOPED_TRACE(path);
     const Bytes old = Slurp(path);
     const int code = InChild(true, [&] { return WriteProgrammingFile(path.string()); });
-    if (code == 200) GTEST_SKIP() << "cannot drop root";
+    if (code == kCannotDropRoot) GTEST_SKIP() << "cannot drop root";
     EXPECT_EQ(code, 1);
     EXPECT_EQ(Slurp(path), old);
     EXPECT_EQ(std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator{}), 1);

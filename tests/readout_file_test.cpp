@@ -22,7 +22,9 @@
 #include <utility>
 #include <vector>
 
+#include "child_process.h"
 #include "register_image.h"
+#include "scratch_folder.h"
 
 namespace ferli {
 namespace {
@@ -36,32 +38,15 @@ constexpr uint32_t kFirstRecord = 1709474709;  // 03.03.2024 14:05:09
 constexpr uint32_t kLastRecord = 1709514600;   // 04.03.2024 01:10:00
 const char* const kExampleName = "SOMMERFEST_2024__20240303_140509_20240304_011000_12345";
 
-// A scratch readout folder under /tmp, removed with everything in it.
-class ScratchFolder {
+// The shared scratch folder as a readout folder, whose name ends in "/".
+class ReadoutFolder : public test::ScratchFolder {
  public:
-  ScratchFolder() {
-    char pattern[] = "/tmp/ferli_readout_XXXXXX";
-    if (::mkdtemp(pattern) != nullptr) path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  bool Made() const { return !path_.empty(); }
-  std::string Folder() const { return path_ + "/"; }  // a readout folder ends in "/"
-  std::string operator/(const std::string& name) const { return Folder() + name; }
+  std::string Folder() const { return test::ScratchFolder::Folder().string() + "/"; }
+  std::string operator/(const std::string& name) const { return Path(name); }
   std::set<std::string> Names() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_)) names.insert(entry.path().filename().string());
-    return names;
+    const std::vector<std::string> entries = Entries();
+    return {entries.begin(), entries.end()};
   }
-
- private:
-  std::string path_;
 };
 
 void WriteBytes(const std::string& path, const Bytes& bytes) {
@@ -161,7 +146,7 @@ class ReadoutFileTest : public ::testing::Test {
 
   std::string TemporaryReadout() const { return scratch_ / std::string(kTemporaryReadoutName); }
 
-  ScratchFolder scratch_;
+  ReadoutFolder scratch_;
 };
 
 TEST_F(ReadoutFileTest, FullFormKeepsEveryByteButMarkerIdentifierAndCheckByte) {
@@ -590,11 +575,14 @@ TEST_F(ReadoutFileTest, FinishReportsWhatCannotBeStored) {
 }
 
 TEST_F(ReadoutFileTest, FinishFailsInAReadOnlyFolder) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  if (!test::CanRunUnprivileged()) GTEST_SKIP() << "root writes into read-only folders and cannot drop root";
   const Bytes stream = FullStream();
   WriteBytes(TemporaryReadout(), stream);
+  test::GiveToUnprivilegedChild(scratch_.Folder());
   fs::permissions(scratch_.Folder(), fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
-  EXPECT_NE(FinishReadout(std::string(kTemporaryReadoutName), scratch_.Folder(), false), kReadoutStored);
+  const int result =
+      test::InChild(true, [&] { return FinishReadout(std::string(kTemporaryReadoutName), scratch_.Folder(), false); });
+  EXPECT_NE(result, kReadoutStored);
   fs::permissions(scratch_.Folder(), fs::perms::owner_all, fs::perm_options::replace);
   EXPECT_EQ(scratch_.Names(), std::set<std::string>{"ferli_tmp.GOBD"});
   EXPECT_EQ(ReadBytes(TemporaryReadout()), stream);
@@ -629,7 +617,7 @@ TEST_F(ReadoutFileTest, AFolderIsHeldByOneReadoutAtATime) {
 }
 
 TEST_F(ReadoutFileTest, NewFilesAreNeverOpenedThroughALinkOrOnSomethingThere) {
-  ScratchFolder outside;
+  ReadoutFolder outside;
   ASSERT_TRUE(outside.Made());
   WriteBytes(outside / "victim", {7});
   ASSERT_EQ(::symlink((outside / "victim").c_str(), (scratch_ / "link").c_str()), 0);
@@ -655,7 +643,7 @@ TEST_F(ReadoutFileTest, NewFilesAreNeverOpenedThroughALinkOrOnSomethingThere) {
 // What an interrupted store of this program left goes at the next readout;
 // nothing of anyone else does.
 TEST_F(ReadoutFileTest, LeftoversOfAnInterruptedStoreAreRemoved) {
-  ScratchFolder outside;
+  ReadoutFolder outside;
   ASSERT_TRUE(outside.Made());
   WriteBytes(outside / "victim", {7});
   WriteBytes(scratch_ / "ferli_tmp.GOBD", {1});

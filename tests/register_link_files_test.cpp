@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "child_process.h"
 #include "function_dispatcher.h"
 #include "programming_file.h"
 #include "readout_file.h"
@@ -151,11 +152,12 @@ TEST_F(RegisterLinkFilesTest, AReadoutWithAWrongCheckByteIsNotLoaded) {
 }
 
 TEST_F(RegisterLinkFilesTest, AReadOnlyFileLoadsWithResult1) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write every file";
+  if (!CanRunUnprivileged()) GTEST_SKIP() << "root may write every file and cannot drop root";
   const std::string path = SaveProgrammedRegister("fest.fer");
+  GiveToUnprivilegedChild(folder.Folder());
   std::filesystem::permissions(path, std::filesystem::perms::owner_read);
-  EXPECT_EQ(Link().LoadFile(path), 1);
-  EXPECT_EQ(Link().SaveFile(path), 1);
+  EXPECT_EQ(InChild(true, [&] { return Link().LoadFile(path); }), 1);
+  EXPECT_EQ(InChild(true, [&] { return Link().SaveFile(path); }), 1);
 }
 
 TEST_F(RegisterLinkFilesTest, AMacroFileIsPlayedOnTheKeysAndClearsTheModifiedMark) {

@@ -1,5 +1,5 @@
 // A folder of its own under /tmp for a test's files, removed afterwards
-// (write bits given back first, so read-only files go too).
+// (write bits given back first, so read-only files and folders go too).
 #pragma once
 
 #include <filesystem>
@@ -21,6 +21,7 @@ class ScratchFolder {
     namespace fs = std::filesystem;
     std::error_code ignored;
     if (path_.empty()) return;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
     for (auto it = fs::recursive_directory_iterator(path_, ignored); it != fs::recursive_directory_iterator();
          it.increment(ignored)) {
       fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);

@@ -19,11 +19,13 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "child_process.h"
 #include "received_bytes.h"
 #include "recording_panel.h"
 #include "register_link.h"
@@ -254,21 +256,23 @@ TEST(SerialPortTest, DevicesThatCannotBeOpenedFailWithoutAReport) {
 }
 
 TEST(SerialPortTest, PermissionDeniedNamesTheGroupThatOwnsTheDevice) {
-  if (::geteuid() == 0) GTEST_SKIP() << "the superuser is never denied";
+  if (!test::CanRunUnprivileged()) GTEST_SKIP() << "the superuser is never denied and cannot drop root";
   char path[] = "/tmp/ferli_denied_line_XXXXXX";
   const int fd = ::mkstemp(path);
   ASSERT_GE(fd, 0);
   ::close(fd);
+  test::GiveToUnprivilegedChild(path);
   ASSERT_EQ(::chmod(path, 0060), 0);  // the group may, the owning user may not
-  RecordingOwner owner;
-  SerialPort port;
-  EXPECT_FALSE(Open(port, owner, 1, path));
-  const std::string error = port.OpenError();
-  EXPECT_EQ(error.rfind(std::string(path) + ": Permission denied (the user must belong to the group \"", 0),
-            0u)
-      << error;
-  EXPECT_NE(error.find("\" that owns the device)"), std::string::npos) << error;
+  const std::optional<std::string> error = test::TextFromUnprivilegedChild([&] {
+    RecordingOwner owner;
+    SerialPort port;
+    return Open(port, owner, 1, path) ? std::string("opened") : port.OpenError();
+  });
   ::unlink(path);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->rfind(std::string(path) + ": Permission denied (the user must belong to the group \"", 0), 0u)
+      << *error;
+  EXPECT_NE(error->find("\" that owns the device)"), std::string::npos) << *error;
 }
 
 TEST(SerialPortTest, OpensTheLineRaw9600Baud8N1) {
