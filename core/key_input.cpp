@@ -22,6 +22,7 @@ struct TextChars {
   uint8_t plain;
   uint8_t shifted;
 };
+// clang-format off
 constexpr TextChars kTextCharTable[30] = {
     {'A', '?'}, {'B', '!'}, {'C', ':'}, {'D', '='}, {'E', '<'}, {'F', '>'},
     {'G', '('}, {'H', ')'}, {'I', '&'}, {'J', '%'}, {'K', '#'}, {'L', '+'},
@@ -30,6 +31,7 @@ constexpr TextChars kTextCharTable[30] = {
     {'X', 'Y'}, {'Y', 'Y'}, {'Z', 'Z'}, {kDeviceAUmlaut, kDeviceAUmlaut},
     {kDeviceOUmlaut, kDeviceOUmlaut}, {kDeviceUUmlaut, kDeviceUUmlaut}, {' ', ' '},
 };
+// clang-format on
 
 constexpr uint16_t Pair(char first, char second) {
   return static_cast<uint16_t>(static_cast<uint8_t>(first) * 256 + static_cast<uint8_t>(second));

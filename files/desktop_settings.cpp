@@ -37,6 +37,7 @@ struct KeyName {
   const char* text;
   Key key;
 };
+// clang-format off
 constexpr KeyName kKeys[] = {
     {"ZENTRIEREN=", Key::Centre},        {"LOESCHE_FER=", Key::HideFer},
     {"LOESCHE_TST=", Key::HideTst},      {"LOESCHE_CSV=", Key::NoCsv},
@@ -46,6 +47,7 @@ constexpr KeyName kKeys[] = {
     {"COM1=", Key::Com1},                {"COM2=", Key::Com2},
     {"COM3=", Key::Com3},                {"COM4=", Key::Com4},
 };
+// clang-format on
 
 // The value: behind the first "=", up to the first CR or LF.
 std::string_view ValueOf(std::string_view line) {

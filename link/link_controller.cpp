@@ -41,8 +41,11 @@ constexpr uint16_t kReceiveFunction = 119;
 
 // Notices, in the PC character set (Windows-1252). The sample line of the
 // version notices has 15 blanks before and 18 after its text.
+// clang-format off
 constexpr std::string_view kVersionSample = "               GER\xC4" "T abcde fgh Vijk                  ";
+// clang-format on
 
+// clang-format off
 constexpr std::array<std::string_view, 5> kNoDataMessage = {
     "Es findet kein Datenaustausch statt. Bitte \xFC" "berpr\xFC" "fen",
     "Sie die Verbindung zwischen Computer und Bondrucker.",
@@ -50,7 +53,9 @@ constexpr std::array<std::string_view, 5> kNoDataMessage = {
     "terprogramm die Taste RESET und wiederholen Sie den",
     "Vorgang.",
 };
+// clang-format on
 
+// clang-format off
 constexpr std::array<std::string_view, 15> kNoAnswerMessage = {
     "Bitte \xFC" "berpr\xFC" "fen Sie die Verbindung zwischen Computer",
     "und Bondrucker. Bei fehlerfreier Verbindung \xFC" "berpr\xFC" "fen",
@@ -68,7 +73,9 @@ constexpr std::array<std::string_view, 15> kNoAnswerMessage = {
     "Sie sich wegen eines Updates der Software mit der",
     "Brantel GmbH in Verbindung.",
 };
+// clang-format on
 
+// clang-format off
 constexpr std::array<std::string_view, 13> kWrongAnswerMessage = {
     "Bitte \xFC" "berpr\xFC" "fen Softwareversion des Druckers. Hierzu",
     "schalten Sie das Ger\xE4" "t aus und wieder ein. Die letzte",
@@ -84,7 +91,9 @@ constexpr std::array<std::string_view, 13> kWrongAnswerMessage = {
     "Sie sich wegen eines Updates der Software mit der",
     "Brantel GmbH in Verbindung.",
 };
+// clang-format on
 
+// clang-format off
 constexpr std::array<std::string_view, 5> kFileMessage = {
     "Die Datei ferli_tmp.GOBD kann nicht ge\xF6" "ffnet werden.",
     "Pr\xFC" "fen Sie bitte, ob diese Datei mit Schreibschutz be-",
@@ -92,14 +101,18 @@ constexpr std::array<std::string_view, 5> kFileMessage = {
     "dr\xFC" "cken Sie am Bondrucker und am Computerprogtamm die",
     "Taste RESET und wiederholen Sie den Vorgang.",
 };
+// clang-format on
 
+// clang-format off
 constexpr std::array<std::string_view, 4> kReadoutStartedLines = {
     "Datenabzug ist gestartet.",
     "Dauer ungef\xE4" "hr 60 Sekunden.",
     "Meldung wird gel\xF6" "scht, wenn",
     "Vorgang beendet ist.",
 };
+// clang-format on
 
+// clang-format off
 constexpr std::array<std::string_view, 5> kReadoutFaultyMessage = {
     "Der Datenabzug war fehlerhaft. Dr\xFC" "cken Sie am Bon-",
     "drucker und am Computerprogramm die Taste RESET und",
@@ -107,26 +120,33 @@ constexpr std::array<std::string_view, 5> kReadoutFaultyMessage = {
     "drucker werden erst nach erfolgreichem Datenabzug ge-",
     "l\xF6" "scht.",
 };
+// clang-format on
 
 // Message G: these lines, the folder line, then kNotStoredAfter.
+// clang-format off
 constexpr std::array<std::string_view, 3> kNotStoredBefore = {
     "Die Datei wurde nicht gespeichert! \xDC" "berpr\xFC" "fen Sie",
     "folgenden Pfad:",
     "",
 };
+// clang-format on
+// clang-format off
 constexpr std::array<std::string_view, 4> kNotStoredAfter = {
     "",
     "Falls erforderlich, korrigienen Sie den Pfad, dr\xFC" "cken",
     "am Bondrucker und am Computer-Programm die Taste RESET",
     "und wiederholen Sie den Vorgang.",
 };
+// clang-format on
 
+// clang-format off
 constexpr std::array<std::string_view, 4> kProgrammingStartedLines = {
     "Programmierung gestartet.",
     "Dauer ungef\xE4" "hr 20 Sekunden.",
     "Meldung wird gel\xF6" "scht, wenn",
     "Vorgang beendet ist.",
 };
+// clang-format on
 
 // The lines added to messages D, F and G: where to look and why.
 constexpr std::string_view kFolderLine = "Ordner: ";

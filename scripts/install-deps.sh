@@ -13,6 +13,7 @@ PACKAGES=(
   libgmock-dev
   libbenchmark-dev
   clang-14
+  clang-format-14
   libclang-rt-14-dev
 )
 

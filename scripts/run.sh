@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds Ferlidanti (Release, into build/) and runs the console register.
+# Builds Ferlidanti (Release, into build-release/) and runs the console register.
 #   bash scripts/run.sh              runs the demonstration keys below
 #   bash scripts/run.sh ARGS...      runs `ferli keys ARGS...` instead
 # Build messages go to stderr; stdout carries only what the register prints.
+# scripts/test.sh builds into build/, so switching between the two rebuilds
+# nothing.
 set -euo pipefail
 
 # The demonstration: the start, a number typed and dropped with Storno,
@@ -11,7 +13,7 @@ set -euo pipefail
 DEMO_ARGS=(--trace '12.5' 'k' 'l102e' '12345e')
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-build=build
+build=build-release
 
 {
   bash scripts/install-deps.sh

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Ferlidanti with its tests (RelWithDebInfo, into build/) and runs
-# every test. Exits non-zero when anything fails.
+# every test. Exits non-zero when anything fails. scripts/run.sh builds into
+# build-release/, so switching between the two rebuilds nothing.
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."

@@ -193,6 +193,7 @@ struct KeyLetterCase {
 };
 
 TEST(ArticleDialogue, ThePromptNamesTheLastChosenKeyOfEachGroup) {
+  // clang-format off
   const KeyLetterCase cases[] = {
       {"C", "W\xE1HLE TASTE (C O)"},   {"N", "W\xE1HLE TASTE (N O)"},
       {"P", "W\xE1HLE TASTE (A P)"},   {"Z", "W\xE1HLE TASTE (A Z)"},
@@ -200,6 +201,7 @@ TEST(ArticleDialogue, ThePromptNamesTheLastChosenKeyOfEachGroup) {
       {"[", "W\xE1HLE TASTE (A \xC4)"}, {"\\", "W\xE1HLE TASTE (A \xD6)"},
       {"]", "W\xE1HLE TASTE (A \xDC)"}, {"DQ", "W\xE1HLE TASTE (D Q)"},
   };
+  // clang-format on
   for (const KeyLetterCase& c : cases) {
     Scenario s;
     s.Keys(kOpen);

@@ -164,7 +164,9 @@ inline int InChild(bool unprivileged, const std::function<int()>& body) {
 }
 
 // Whether InChild(true, ...) runs its body as a user without root's powers.
-inline bool CanRunUnprivileged() { return InChild(true, [] { return 0; }) == 0; }
+inline bool CanRunUnprivileged() {
+  return InChild(true, [] { return 0; }) == 0;
+}
 
 // The text body gives in an unprivileged child (a short one: the pipe must
 // hold it), or nothing when the child did not deliver it.
@@ -178,7 +180,8 @@ inline std::optional<std::string> TextFromUnprivilegedChild(const std::function<
   ::close(ends[1]);
   std::string text;
   char bytes[256];
-  for (ssize_t count; (count = ::read(ends[0], bytes, sizeof bytes)) > 0;) text.append(bytes, static_cast<std::size_t>(count));
+  for (ssize_t count; (count = ::read(ends[0], bytes, sizeof bytes)) > 0;)
+    text.append(bytes, static_cast<std::size_t>(count));
   ::close(ends[0]);
   if (code != 0) return std::nullopt;
   return text;

@@ -108,6 +108,7 @@ TEST_P(NumberEntryCases, BufferNumberAmountAndDisplay) {
   EXPECT_EQ(LineText(r.line2), c.line2);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Keys, NumberEntryCases,
     ::testing::Values(
@@ -137,6 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{6, "A", NumberStatus::Empty, "", 0, 0, "EINGABE        "},
         NumberCase{6, "12.5k", NumberStatus::Cleared, "", 0, 0, "EINGABE      12.50"}),
     [](const auto& row) { return "limit" + std::to_string(row.param.limit) + "_" + test::KeysName(row.param.keys); });
+// clang-format on
 
 TEST_F(EntryRoutines, NumberEntryClearsOnStornoAndRestartsTheTimer) {
   StartNumber(6);
@@ -295,6 +297,7 @@ TEST_F(EntryRoutines, StornoRemovesCharactersButNotThePrefix) {
     TextStatus status;
     const char* line;
   };
+  // clang-format off
   const std::vector<Step> steps = {
       {'\0', TextStatus::EmptyText, "EINGABE:"},  // no key: the old value is cut off
       {'T', TextStatus::Typing, "EINGABE:T"},
@@ -303,6 +306,7 @@ TEST_F(EntryRoutines, StornoRemovesCharactersButNotThePrefix) {
       {'k', TextStatus::EmptyText, "EINGABE:"},
       {'k', TextStatus::Back, "EINGABE:"},
       {'k', TextStatus::Back, "EINGABE:"}};
+  // clang-format on
   for (const Step& s : steps) {
     gImage.run.key = static_cast<uint8_t>(s.key);
     TextEntry();
@@ -344,6 +348,7 @@ TEST_F(EntryRoutines, YesNoAnswers) {
     uint8_t answer;
     const char* line2;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"1e", 1, "1(JA) ODER 0(NEIN)1"},
       {"5e", 0, "1(JA) ODER 0(NEIN)5"},  // the digit replaces the 19th character
@@ -355,6 +360,7 @@ TEST_F(EntryRoutines, YesNoAnswers) {
       {"1k", 3, "1(JA) ODER 0(NEIN):-"},
       {"1ke", 0, "1(JA) ODER 0(NEIN):-"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SetUp();
     Press(YesNoQuestion, c.keys);

@@ -36,6 +36,7 @@ TEST_P(ClearedRegister, ShowsAfterKeys) {
   ExpectDisplay(RunKeys(c.keys), c);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     IdleAndNumberEntry, ClearedRegister,
     ::testing::Values(
@@ -61,7 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"b", kIdle1, kIdle2},
         DisplayCase{"d", kIdle1, kIdle2}),
     DisplayCaseName);
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     CatchAllFunction, ClearedRegister,
     ::testing::Values(
@@ -93,6 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"l103e12l", kIdle1, kIdle2},
         DisplayCase{"l103e1{T 10}", kInternal, "GEHEIMZAHL:    X----"}),
     DisplayCaseName);
+// clang-format on
 
 TEST(OperatorKeys, AnUnknownKeyIsNotRecognisedAndTheOperatorStays) {
   Scenario s;
@@ -156,6 +160,7 @@ TEST_P(Sales, ReceiptAndDisplay) {
   EXPECT_EQ(QuantityOf(0), c.beer) << c.keys;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Quantities, Sales,
     ::testing::Values(
@@ -192,6 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
         // "Preis 2" lasts for the open receipt only
         SaleCase{"AbAe", "1 EUR           6.00", kIdle2, 0}),
     [](const auto& row) { return KeysName(row.param.keys); });
+// clang-format on
 
 TEST_F(Selling, EnterAndTheBarPrintTheReceipt) {
   for (const char* keys : {"Ae", "A{P 13}"}) {

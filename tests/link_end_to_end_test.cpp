@@ -191,6 +191,7 @@ TEST_P(LinkFaults, EndWithTheirNoticeAndNoAcknowledgement) {
   EXPECT_FALSE(Finish(*line).Has("readout acknowledged"));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Transfers, LinkFaults,
     ::testing::Values(
@@ -200,6 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{{"--no-answer"}, "Bitte \xC3\xBC" "berpr\xC3\xBC" "fen Sie die Verbindung zwischen Computer"},
         Fault{{"--answer", "0x15"}, "Bitte \xC3\xBC" "berpr\xC3\xBC" "fen Softwareversion des Druckers."}),
     [](const auto& row) { return WordsName(Joined(row.param.registerOptions)); });
+// clang-format on
 
 TEST_F(LinkEndToEnd, ALineThatCannotBeOpenedIsNamedWithItsReason) {
   const PcRun pc = Readout(folder.Path("ttyS9"), folder.Path("archiv"));

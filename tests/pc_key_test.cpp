@@ -44,6 +44,7 @@ TEST_P(PcKeys, MapToRegisterKey) {
 constexpr bool kText = true;
 constexpr bool kIdle = false;
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Rules, PcKeys,
     ::testing::Values(
@@ -110,6 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         PcKeyCase{0x00C4, kIdle, 0, false, "a Windows umlaut that was not translated"},
         PcKeyCase{0x0000, kText, 0, false, "nothing"}),
     PcKeyCaseName);
+// clang-format on
 
 TEST(PcKeys, MapPcKeyArmsTheShiftOnlyInTextEntry) {
   gImage.run = RunState{};

@@ -71,6 +71,7 @@ TEST_P(ExchangeRateText, IsTheRateTimes10000) {
   EXPECT_EQ(ExchangeRateFromText(bytes.data(), bytes.size()), GetParam().rate);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     TypedRates, ExchangeRateText,
     ::testing::Values(RateCase{"1.5", 15000}, RateCase{"12.5", 125000}, RateCase{"2", 20000},
@@ -85,11 +86,13 @@ INSTANTIATE_TEST_SUITE_P(
                       // zero is no rate
                       RateCase{"0", 0}, RateCase{"0.00", 0}, RateCase{"", 0}),
     [](const auto& row) { return KeysName(row.param.typed); });
+// clang-format on
 
 class CurrencyPrompts : public ::testing::TestWithParam<Prompt> {};
 
 TEST_P(CurrencyPrompts, Show) { ExpectPrompt(RunKeys(GetParam().keys), GetParam()); }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Function100, CurrencyPrompts,
     ::testing::Values(
@@ -109,6 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         // a wrong code never opens it
         Prompt{"l100e12345e", "PIN FALSCH", ""}),
     DisplayCaseName);
+// clang-format on
 
 TEST(Function100, StoresNamesAndRate) {
   Scenario s;
@@ -154,6 +158,7 @@ class TextLinePrompts : public ::testing::TestWithParam<Prompt> {};
 
 TEST_P(TextLinePrompts, Show) { ExpectPrompt(RunKeys(GetParam().keys), GetParam()); }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Functions101And107And140, TextLinePrompts,
     ::testing::Values(
@@ -176,6 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
         Prompt{"l101e69305e", "PIN FALSCH", ""},
         Prompt{"l126e", kIdle1, kIdle2}),
     DisplayCaseName);
+// clang-format on
 
 TEST(Function101, StoresTheHeadingLinesAndLoeschenEmptiesOne) {
   Scenario s;
