@@ -1,12 +1,18 @@
 // Files of a full register: a programming-data file loaded, a readout with a
 // full journal (3464 records) and every counter set converted, loaded and
-// evaluated.
+// evaluated. Each stands beside a reference measured in the same run: a
+// plain read of the same file, a plain durable write of the same bytes, a
+// plain copy of the evaluation's bytes.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "csv_evaluation.h"
 #include "durable_file.h"
@@ -79,6 +85,21 @@ std::string ReadoutStream() {
   return bytes;
 }
 
+// The reference for file reads: the same file read whole into a buffer that
+// is kept, with nothing done with its bytes.
+std::size_t ReadPlainly(const std::string& path, std::vector<char>& buffer) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return 0;
+  const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file);
+  std::fclose(file);
+  return got;
+}
+
+void ReferenceRead(benchmark::State& state, const std::string& path) {
+  std::vector<char> buffer(1 << 17);
+  for (auto _ : state) benchmark::DoNotOptimize(ReadPlainly(path, buffer));
+}
+
 void BM_ReadProgrammingFile(benchmark::State& state) {
   FillRegister();
   const std::string path = ScratchFolder() + "/full.fer";
@@ -86,6 +107,14 @@ void BM_ReadProgrammingFile(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ReadProgrammingFile(path));
 }
 BENCHMARK(BM_ReadProgrammingFile)->Unit(benchmark::kMicrosecond);
+
+void BM_ReferenceReadProgrammingFileBytes(benchmark::State& state) {
+  FillRegister();
+  const std::string path = ScratchFolder() + "/full.fer";
+  WriteProgrammingFile(path);
+  ReferenceRead(state, path);
+}
+BENCHMARK(BM_ReferenceReadProgrammingFileBytes)->Unit(benchmark::kMicrosecond);
 
 void BM_ConvertReadout(benchmark::State& state) {
   FillRegister();
@@ -100,6 +129,26 @@ void BM_ConvertReadout(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertReadout)->Unit(benchmark::kMicrosecond);
 
+// The reference for the conversion, which writes its result durably: the
+// same bytes written to a new file, synced and renamed over the old one.
+void BM_ReferenceWriteReadoutBytesDurably(benchmark::State& state) {
+  FillRegister();
+  const std::string stream = ReadoutStream();
+  const std::string path = ScratchFolder() + "/plain.GOBD";
+  const std::string temporary = path + ".tmp";
+  for (auto _ : state) {
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    benchmark::DoNotOptimize(::write(fd, stream.data(), stream.size()));
+    ::fsync(fd);
+    ::close(fd);
+    ::rename(temporary.c_str(), path.c_str());
+    const int folder = ::open(ScratchFolder().c_str(), O_RDONLY | O_DIRECTORY);
+    ::fsync(folder);
+    ::close(folder);
+  }
+}
+BENCHMARK(BM_ReferenceWriteReadoutBytesDurably)->Unit(benchmark::kMicrosecond);
+
 void BM_LoadReadout(benchmark::State& state) {
   FillRegister();
   const std::string path = ScratchFolder() + "/ferli_tmp.GOBD";
@@ -112,6 +161,15 @@ void BM_LoadReadout(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadReadout)->Unit(benchmark::kMicrosecond);
 
+void BM_ReferenceReadReadoutBytes(benchmark::State& state) {
+  FillRegister();
+  const std::string path = ScratchFolder() + "/ferli_tmp.GOBD";
+  ReplaceFileAtomically(path, ReadoutStream());
+  ConvertReadout(path, ScratchFolder() + "/", false);
+  ReferenceRead(state, path);
+}
+BENCHMARK(BM_ReferenceReadReadoutBytes)->Unit(benchmark::kMicrosecond);
+
 void BM_EvaluateFullJournal(benchmark::State& state) {
   FillRegister();
   std::size_t bytes = 0;
@@ -122,6 +180,21 @@ void BM_EvaluateFullJournal(benchmark::State& state) {
   state.counters["csv_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_EvaluateFullJournal)->Unit(benchmark::kMicrosecond);
+
+// The reference for the evaluation: a plain copy of as many bytes as it makes.
+void BM_ReferenceCopyEvaluationBytes(benchmark::State& state) {
+  FillRegister();
+  EvaluationTimes times;
+  const std::string evaluation = BuildEvaluation(false, times);
+  std::string copy(evaluation.size(), '\0');
+  for (auto _ : state) {
+    std::memcpy(copy.data(), evaluation.data(), evaluation.size());
+    benchmark::DoNotOptimize(copy.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["csv_bytes"] = static_cast<double>(evaluation.size());
+}
+BENCHMARK(BM_ReferenceCopyEvaluationBytes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

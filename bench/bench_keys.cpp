@@ -2,6 +2,7 @@
 // and Reset, as the console register and the front panel feed them.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 
 #include "key_session.h"
@@ -95,20 +96,26 @@ void BM_ReceiptsOfTenUnits(benchmark::State& state) {
 BENCHMARK(BM_ReceiptsOfTenUnits);
 
 // Clearing the printer strip, as every key does: after a key that printed
-// a receipt of ten vouchers, and after a key that printed nothing.
+// a receipt of ten vouchers, and after a key that printed nothing. Each
+// clearing is timed on its own (manual time), so that printing the next
+// receipt, and pausing the timer around it, is not in the figure. The count
+// of receipts is fixed: the clearing alone would need millions of them to
+// fill the benchmark's usual time.
 void BM_ClearStripAfterReceipt(benchmark::State& state) {
   ferli::KeySession session(kClock);
   session.Start("");
   ProgramThreeCounters();
+  const std::string receipt = "AAAABBBCCCe";
   for (auto _ : state) {
-    state.PauseTiming();
-    for (const char c : std::string("AAAABBBCCCe")) CoreKey(static_cast<uint8_t>(c));
+    for (const char c : receipt) CoreKey(static_cast<uint8_t>(c));
     session.TakePrinted();
-    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     ferli::ClearStrip();
+    const auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
   }
 }
-BENCHMARK(BM_ClearStripAfterReceipt);
+BENCHMARK(BM_ClearStripAfterReceipt)->UseManualTime()->Iterations(100000);
 
 void BM_ClearStripEmpty(benchmark::State& state) {
   ferli::KeySession session(kClock);
@@ -116,6 +123,16 @@ void BM_ClearStripEmpty(benchmark::State& state) {
   for (auto _ : state) ferli::ClearStrip();
 }
 BENCHMARK(BM_ClearStripEmpty);
+
+// The reference for the manual times: the two clock readings around nothing.
+void BM_ReferenceManualTimingAlone(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  }
+}
+BENCHMARK(BM_ReferenceManualTimingAlone)->UseManualTime();
 
 }  // namespace
 

@@ -226,7 +226,9 @@ int ClassifyFile(const std::string& path) {
 uint32_t ReadProgrammingFile(const std::string& path) {
   ClearRentalNotes();
   uint32_t flags = 0;
-  std::vector<uint8_t> file;
+  // One buffer serves every load, so that a load neither allocates nor
+  // touches fresh pages.
+  static thread_local std::vector<uint8_t> file;
   if (!ReadWholeFile(path, file, kFileCountLimit)) {
     flags = kLoadCannotOpen;
   } else if (file.size() >= kCurrentLayoutMinimum) {

@@ -421,7 +421,9 @@ ConvertResult ConvertReadout(const std::string& path, const std::string& folder,
 }
 
 bool LoadReadout(const std::string& path) {
-  ReadoutBytes bytes;
+  // One buffer serves every load, so that a load neither allocates nor
+  // touches fresh pages.
+  static thread_local ReadoutBytes bytes;
   std::size_t size = 0;
   if (!ReadReadout(path, bytes, size)) return false;
   LoadReadoutBytes(bytes);
