@@ -82,7 +82,8 @@ void SetLandlordText(std::array<char, kLandlordTextSize>& field, std::string_vie
     if (pc && IsDeviceChar(ToDeviceChar(static_cast<uint8_t>(*pc)))) {
       field[kept++] = *pc;
     } else if (c) {
-      leftOut += (leftOut.empty() ? "" : " ") + NamedChar(*c, pc);
+      if (!leftOut.empty()) leftOut += ' ';
+      leftOut += NamedChar(*c, pc);
     }
   }
   if (leftOut.empty()) return;
