@@ -366,7 +366,9 @@ void RegisterLink::StartReceivingReadout(std::optional<uint8_t>& result) {
   }
   // Held by this readout alone: what an earlier, interrupted one left goes.
   RemoveLeftoverTemporaries(folder);
-  SetReceivePath(folder + std::string(kTemporaryReadoutName));
+  std::string receivePath = folder;
+  receivePath += kTemporaryReadoutName;
+  SetReceivePath(receivePath);
   lineErrorsAtReadoutStart_ = LineErrors();
   StartReceiving();
   if (!ReceiveFileOpen()) {

@@ -11,8 +11,12 @@ namespace {
 
 std::string gHeard;
 
-void First(const uint8_t* line) { gHeard += "1" + std::string(reinterpret_cast<const char*>(line)); }
-void Second(const uint8_t* line) { gHeard += "2" + std::string(reinterpret_cast<const char*>(line)); }
+void Heard(char listener, const uint8_t* line) {
+  gHeard += listener;
+  for (; *line != 0; ++line) gHeard += static_cast<char>(*line);
+}
+void First(const uint8_t* line) { Heard('1', line); }
+void Second(const uint8_t* line) { Heard('2', line); }
 
 TEST(CoreHooks, ListenersHearEachEventOnceInTheOrderTheyCame) {
   Listeners<const uint8_t*> printed;
