@@ -27,7 +27,8 @@ Bytes RegisterInUse() {
   ClearAllData();
   std::mt19937 random(7);
   for (unsigned a = 0; a < prog::kArticleCount; ++a) {
-    for (unsigned level = 0; level < 3; ++level) WriteTripleU16(PriceBytes(a, level), static_cast<uint16_t>(random() % 2000));
+    for (unsigned level = 0; level < 3; ++level)
+      WriteTripleU16(PriceBytes(a, level), static_cast<uint16_t>(random() % 2000));
   }
   SaveArea(Area::ProgrammingData);
   for (unsigned o = 0; o < mem::kOperatorNumbers; ++o) {

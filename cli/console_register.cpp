@@ -42,7 +42,8 @@ bool ApplySettings(KeySession& session, const CommonOptions& options) {
 
 int StartFromFile(KeySession& session, const std::string& path) {
   if (!path.empty()) {
-    if (const std::string reason = WhyUnreadable(path); !reason.empty()) return Failure("cannot read " + path + ": " + reason);
+    if (const std::string reason = WhyUnreadable(path); !reason.empty())
+      return Failure("cannot read " + path + ": " + reason);
   }
   const int result = session.Start(path);
   const bool faulty = !path.empty() && result == 0;

@@ -8,8 +8,8 @@
 #include "desktop_settings.h"
 #include "durable_file.h"
 #include "macro_file.h"
-#include "pc_text.h"
 #include "pc_clock.h"
+#include "pc_text.h"
 #include "register_link.h"
 
 namespace ferli::cli {

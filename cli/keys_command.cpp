@@ -97,11 +97,14 @@ int ForEachKeyStep(const CommandLine& line, const std::string& keyFile,
                    const std::function<void(const KeyStep&)>& take) {
   KeyScriptReader reader(!keyFile.empty());
   std::string error;
-  const bool read = ForEachKeyPiece(line, keyFile, [&](std::string_view piece) {
-    reader.Add(piece);
-    for (KeyStep step; reader.Next(step);) take(step);
-    return !reader.Failed();
-  }, error);
+  const bool read = ForEachKeyPiece(
+      line, keyFile,
+      [&](std::string_view piece) {
+        reader.Add(piece);
+        for (KeyStep step; reader.Next(step);) take(step);
+        return !reader.Failed();
+      },
+      error);
   if (!read) return Failure(error);
   if (!reader.Finish()) return UsageError("keys: " + reader.Error(), "keys");
   return kExitSuccess;
@@ -146,7 +149,8 @@ int RunKeysCommand(const Arguments& args, CommonOptions options) {
   const std::string savePath = line.Value("--save");
   const bool trace = line.Flag("--trace");
   const std::string keyFile = line.Value("--key-file");
-  if (!keyFile.empty() && !line.positional.empty()) return UsageError("keys: give --key-file or KEYS, not both", "keys");
+  if (!keyFile.empty() && !line.positional.empty())
+    return UsageError("keys: give --key-file or KEYS, not both", "keys");
   if (const int checked = CheckKeys(line, keyFile); checked != kExitSuccess) return checked;
 
   KeySession session(options.clock.value_or(LocalWallClockSeconds()));

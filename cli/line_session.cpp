@@ -23,7 +23,8 @@ LineSession::~LineSession() { session_.Link().ClosePort(); }
 bool LineSession::Open(const std::string& device) {
   session_.Link().Settings().serialDevices[0] = device;
   if (!session_.Link().ChooseComPort(1, [this] { Wake(); })) {
-    for (const std::string& line : session_.Panel().messages) std::fprintf(stderr, "%s\n", Windows1252ToUtf8(line).c_str());
+    for (const std::string& line : session_.Panel().messages)
+      std::fprintf(stderr, "%s\n", Windows1252ToUtf8(line).c_str());
     return false;
   }
   return true;

@@ -101,7 +101,8 @@ int RunReadoutCommand(const Arguments& args, CommonOptions options) {
   transfer.RunTransfer();
   if (session.Link().ReadoutsStored() == 0) return Failure("the readout was not stored");
   for (const std::string& name : FilesIn(folder)) {
-    if (before.count(name) == 0 && name.rfind("ferli_tmp", 0) != 0) std::printf("stored %s%s\n", folder.c_str(), name.c_str());
+    if (before.count(name) == 0 && name.rfind("ferli_tmp", 0) != 0)
+      std::printf("stored %s%s\n", folder.c_str(), name.c_str());
   }
   if (session.Link().AcknowledgementsLost() != 0) {
     return Failure("the register did not get the acknowledgement and still holds its data");
@@ -117,16 +118,10 @@ int CheckMacroToSend(const std::string& file) {
   const MacroFileCheck check = CheckMacroFile(file);
   std::string why;
   switch (check.problem) {
-    case MacroFileProblem::kNone:
-      return kExitSuccess;
-    case MacroFileProblem::kUnreadable:
-      return Failure("cannot read " + file + ": " + WhyUnreadable(file));
-    case MacroFileProblem::kProgrammingData:
-      why = "a programming-data file";
-      break;
-    case MacroFileProblem::kReadout:
-      why = "a readout";
-      break;
+    case MacroFileProblem::kNone: return kExitSuccess;
+    case MacroFileProblem::kUnreadable: return Failure("cannot read " + file + ": " + WhyUnreadable(file));
+    case MacroFileProblem::kProgrammingData: why = "a programming-data file"; break;
+    case MacroFileProblem::kReadout: why = "a readout"; break;
     case MacroFileProblem::kNotKeys:
       why = FormatText("byte 0x%02X at offset %llu is no key", unsigned{check.byte},
                        static_cast<unsigned long long>(check.offset));
@@ -136,8 +131,7 @@ int CheckMacroToSend(const std::string& file) {
                  "); to program a register with a file's data use 'ferli program --device DEV " + file + "'");
 }
 
-int RunMacroTransfer(const Arguments& args, CommonOptions options, const char* command, const char* help,
-                     int mode) {
+int RunMacroTransfer(const Arguments& args, CommonOptions options, const char* command, const char* help, int mode) {
   CommandLine line;
   if (const int parsed = ParseLinkCommand(args, command, help, false, options, line); parsed != kExitSuccess) {
     return parsed == kHelpShown ? kExitSuccess : parsed;

@@ -114,7 +114,8 @@ int ParseOptions(const Arguments& args, CommonOptions& common, RegisterOptions& 
   line.valueOptions = {"--device", "--load", "--save", "--answer", "--flip", "--stop-after", "--bad-echo", "--baud"};
   line.flagOptions = {"--pty", "--no-answer", "--stay"};
   if (const int parsed = ParseCommandLine(args, kRegisterHelp, common, line); parsed != kExitSuccess) return parsed;
-  if (!line.positional.empty()) return UsageError("register: unexpected argument " + std::string(line.positional[0]), "register");
+  if (!line.positional.empty())
+    return UsageError("register: unexpected argument " + std::string(line.positional[0]), "register");
   options.pty = line.Flag("--pty");
   options.faults.noAnswer = line.Flag("--no-answer");
   options.stay = line.Flag("--stay");
@@ -170,9 +171,8 @@ int OpenPty(std::string& name, std::string& error) {
     return -1;
   }
   char path[256] = {};
-  const bool ready = MakeRaw(master, false) && MakeRaw(slave, false) &&
-                     ttyname_r(slave, path, sizeof path) == 0 && fcntl(master, F_SETFL, O_NONBLOCK) == 0 &&
-                     fcntl(master, F_SETFD, FD_CLOEXEC) == 0;
+  const bool ready = MakeRaw(master, false) && MakeRaw(slave, false) && ttyname_r(slave, path, sizeof path) == 0 &&
+                     fcntl(master, F_SETFL, O_NONBLOCK) == 0 && fcntl(master, F_SETFD, FD_CLOEXEC) == 0;
   if (!ready) error = SystemError("cannot set up the pseudo-terminal");
   close(slave);
   if (!ready) {
@@ -201,9 +201,9 @@ std::string FormatClock(uint32_t seconds) {
   uint8_t date[kBrokenDownTimeSize] = {};
   DateFromSeconds(seconds, date);
   char text[40];
-  std::snprintf(text, sizeof text, "%02u.%02u.%u %02u:%02u:%02u", unsigned{date[kTimeDay]},
-                unsigned{date[kTimeMonth]}, date[kTimeYear] + 1970u, unsigned{date[kTimeHour]},
-                unsigned{date[kTimeMinute]}, unsigned{date[kTimeSecond]});
+  std::snprintf(text, sizeof text, "%02u.%02u.%u %02u:%02u:%02u", unsigned{date[kTimeDay]}, unsigned{date[kTimeMonth]},
+                date[kTimeYear] + 1970u, unsigned{date[kTimeHour]}, unsigned{date[kTimeMinute]},
+                unsigned{date[kTimeSecond]});
   return text;
 }
 
@@ -218,9 +218,7 @@ void PrintEvent(const LineEvent& event) {
       }
       break;
     case Kind::HandshakeNotAnswered: std::printf("handshake not answered\n"); break;
-    case Kind::ReadoutSent:
-      std::printf("readout sent (%u bytes)\n", static_cast<unsigned>(event.value));
-      break;
+    case Kind::ReadoutSent: std::printf("readout sent (%u bytes)\n", static_cast<unsigned>(event.value)); break;
     case Kind::ReadoutStopped:
       std::printf("readout stopped after %u bytes\n", static_cast<unsigned>(event.value));
       break;
@@ -327,7 +325,7 @@ void Serve(int fd, bool isPty, const RegisterOptions& options) {
   Clock::time_point lastActivity = Clock::now();
   Clock::time_point lastWrite = lastActivity;
   bool answeredSinceRead = false;
-  bool peerSeen = false;  // a pseudo-terminal hangs up until the PC opens it
+  bool peerSeen = false;                      // a pseudo-terminal hangs up until the PC opens it
   Clock::time_point lineFree = lastActivity;  // when the PC's last byte was in
 
   while (gStopRequested == 0) {
@@ -363,7 +361,8 @@ void Serve(int fd, bool isPty, const RegisterOptions& options) {
     // The pace needs finer waits than milliseconds: a byte at 9600 baud
     // takes 1.04 ms.
     pollfd pfd{fd, static_cast<short>(POLLIN | (canWrite ? POLLOUT : 0)), 0};
-    const timespec waitTime{static_cast<time_t>(wait.count() / 1000000), static_cast<long>(wait.count() % 1000000) * 1000};
+    const timespec waitTime{static_cast<time_t>(wait.count() / 1000000),
+                            static_cast<long>(wait.count() % 1000000) * 1000};
     const int ready = ppoll(&pfd, 1, &waitTime, nullptr);
     if (ready < 0) {
       if (errno == EINTR) continue;
@@ -380,7 +379,7 @@ void Serve(int fd, bool isPty, const RegisterOptions& options) {
         Clock::time_point in = now;
         if (options.baud > 0) {
           in = std::max(now, lineFree) + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-                                              static_cast<double>(count) * 10.0 / options.baud));
+                                             static_cast<double>(count) * 10.0 / options.baud));
           lineFree = in;
           std::this_thread::sleep_until(in);
           now = Clock::now();

@@ -76,10 +76,8 @@ void TransferProgramming(bool toRecord, uint8_t* record) {
   CopyBytes(toRecord, record + dset::kTurboMode, ProgrammingBytes(prog::kTurboMode), 1);
   CopyBytes(toRecord, record + dset::kAutoPrintList, ProgrammingBytes(prog::kAutoPrintList), 1);
   CopyBytes(toRecord, record + dset::kShowSum, ProgrammingBytes(prog::kShowSum), 1);
-  CopyBytes(toRecord, record + dset::kBaseCurrency, ProgrammingBytes(prog::kBaseCurrency),
-            prog::kCurrencyNameSize);
-  CopyBytes(toRecord, record + dset::kSecondCurrency, ProgrammingBytes(prog::kSecondCurrency),
-            prog::kCurrencyNameSize);
+  CopyBytes(toRecord, record + dset::kBaseCurrency, ProgrammingBytes(prog::kBaseCurrency), prog::kCurrencyNameSize);
+  CopyBytes(toRecord, record + dset::kSecondCurrency, ProgrammingBytes(prog::kSecondCurrency), prog::kCurrencyNameSize);
   CopyBytes(toRecord, record + dset::kKeyMap, ProgrammingBytes(prog::kKeyMap), prog::kKeyCount);
 
   for (unsigned a = 0; a < prog::kArticleCount; ++a) {

@@ -7,7 +7,9 @@ namespace ferli {
 namespace {
 
 uint8_t& SettingByte(std::size_t offset) { return *ProgrammingBytes(offset); }
-uint8_t* PinAreaBytes(std::size_t deviceOffset) { return gImage.working.pinArea.data() + (deviceOffset - mem::kPinArea); }
+uint8_t* PinAreaBytes(std::size_t deviceOffset) {
+  return gImage.working.pinArea.data() + (deviceOffset - mem::kPinArea);
+}
 
 }  // namespace
 

@@ -72,7 +72,10 @@ void ComposeContextLine() {
   } else if (run.changeAmount != 0) {
     ConvertAmount(run.changeAmount, run.changeDivisor);
     FormatAmount(run.conversionResult);
-    std::snprintf(text, sizeof text, "ZUR\xF5" "CK      %s", reinterpret_cast<const char*>(run.amountText.data()));
+    std::snprintf(text, sizeof text,
+                  "ZUR\xF5"
+                  "CK      %s",
+                  reinterpret_cast<const char*>(run.amountText.data()));
     SetLine2(text);
   } else if (run.itemCount != 0) {
     const uint8_t* article = ArticleBytes(run.lastArticle);
@@ -80,7 +83,9 @@ void ComposeContextLine() {
     std::snprintf(text, sizeof text, " %3u", static_cast<unsigned>(article[art::kQuantity]));
     WriteAt(run.line2, 16, text);
   } else if (*ProgrammingBytes(prog::kDataPresent) == 0) {
-    SetLine2("ALLES GEL\xEF" "SCHT");
+    SetLine2(
+        "ALLES GEL\xEF"
+        "SCHT");
   } else {
     SetLine2("BESTELLUNG ENDE");
   }
@@ -137,7 +142,9 @@ void ComposeStatusDisplay() {
   RunState& run = Run();
   if (run.mode == kModeIdle && run.waitingForKey && run.calculatorMode == 0 && run.testOrder == 0) {
     SetLine1("DRUCKER GESPERRT");
-    SetLine2("SCHL\xF5" "SSEL STECKEN");
+    SetLine2(
+        "SCHL\xF5"
+        "SSEL STECKEN");
     return;
   }
   ComposeContextLine();
@@ -149,7 +156,8 @@ void ComposeStatusDisplay() {
       const uint8_t* article = ArticleBytes(run.calculatorLastArticle);
       LeftAligned20(run.line2, article + art::kName, prog::kTextSize);
       char text[16];
-      std::snprintf(text, sizeof text, " %5u", static_cast<unsigned>(run.calculatorQuantity[run.calculatorLastArticle % 30]));
+      std::snprintf(text, sizeof text, " %5u",
+                    static_cast<unsigned>(run.calculatorQuantity[run.calculatorLastArticle % 30]));
       WriteAt(run.line2, 14, text);
     } else {
       SetLine2("WARENWERTRECHNER");

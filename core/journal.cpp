@@ -28,9 +28,7 @@ void SetRecordKind(uint8_t kind, uint8_t byte1, uint8_t byte2) {
   buffer[2] = byte2;
 }
 
-void AppendJournalRecord() {
-  Hooks().journalAppended.Notify(Run().recordBuffer.data());
-}
+void AppendJournalRecord() { Hooks().journalAppended.Notify(Run().recordBuffer.data()); }
 
 bool ReadJournalRecord(unsigned i) {
   if (i >= mem::kJournalCapacity) return false;

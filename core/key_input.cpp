@@ -68,7 +68,9 @@ void SelectOperator(uint8_t operatorNumber) {
 }
 
 void ShowKeyNotRecognised() {
-  SetLine1("SCHL\xF5" "SSEL NICHT");
+  SetLine1(
+      "SCHL\xF5"
+      "SSEL NICHT");
   SetLine2("ERKANNT");
   ShowNow();
 }
@@ -420,8 +422,8 @@ void KeyHandler() {
   if (run.testOrder != 0 && code != 0) {
     const bool infoAllowed = code == key::kInfo && (Options() & sys::kOptionInfoCounterList) != 0;
     const bool pinDigit = IsDigitKey(code) && run.mode == kModePinEntry;
-    const bool kept = code == key::kEnter || code == key::kPrice1 || code == key::kPrice2 ||
-                      code == key::kPrice3 || code == key::kFree || infoAllowed || pinDigit;
+    const bool kept = code == key::kEnter || code == key::kPrice1 || code == key::kPrice2 || code == key::kPrice3 ||
+                      code == key::kFree || infoAllowed || pinDigit;
     if (!kept) code = key::kReset;
   }
 

@@ -7,18 +7,14 @@
 
 namespace ferli {
 
-inline uint16_t LoadU16(const uint8_t* at) {
-  return static_cast<uint16_t>(at[0] | (at[1] << 8));
-}
+inline uint16_t LoadU16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
 
 inline uint32_t LoadU32(const uint8_t* at) {
-  return static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) |
-         (static_cast<uint32_t>(at[2]) << 16) | (static_cast<uint32_t>(at[3]) << 24);
+  return static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) | (static_cast<uint32_t>(at[2]) << 16) |
+         (static_cast<uint32_t>(at[3]) << 24);
 }
 
-inline int16_t LoadI16(const uint8_t* at) {
-  return static_cast<int16_t>(LoadU16(at));
-}
+inline int16_t LoadI16(const uint8_t* at) { return static_cast<int16_t>(LoadU16(at)); }
 
 inline void StoreU16(uint8_t* at, uint16_t value) {
   at[0] = static_cast<uint8_t>(value);

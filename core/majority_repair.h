@@ -16,7 +16,7 @@ inline constexpr std::array<std::size_t, 5> kVotedSystemU8 = {8, 11, 14, 17, sys
 inline constexpr std::array<std::size_t, 6> kVotedSystemU16 = {
     sys::kPowerUpNumber, sys::kDeviceNumber, 274, sys::kJournalCount, 286, 292};
 inline constexpr std::array<std::size_t, 8> kVotedSystemU32 = {530,         482, 494, 506,
-                                                              sys::kClock, 518, 470, sys::kReportNumber};
+                                                               sys::kClock, 518, 470, sys::kReportNumber};
 
 // Switches demo mode off in all three copies (and saves the SystemBlock),
 // then votes every TripleValue of the WorkingSet and of the CounterTable.

@@ -39,22 +39,14 @@ void TransferArea(Area area, uint8_t mode, unsigned o, unsigned a, unsigned c) {
       Copy(mode, Device(0), w.programming.data(), kPriceTableTail);
       Copy(mode, Device(mem::kPriceTable), w.priceTable.data(), mem::kPriceTableSize);
       return;
-    case Area::PowerUpMarker:
-      Copy(mode, Device(prog::kPowerUpMarker), &w.programming[prog::kPowerUpMarker], 1);
-      return;
-    case Area::KeyBeep:
-      Copy(mode, Device(prog::kKeyBeep), &w.programming[prog::kKeyBeep], 1);
-      return;
-    case Area::PinArea:
-      Copy(mode, Device(mem::kPinArea), w.pinArea.data(), mem::kPinAreaSize);
-      return;
-    case Area::Commission:
-      Copy(mode, Device(mem::kCommission), &w.pinArea[kCommissionInPinArea], 6);
-      return;
+    case Area::PowerUpMarker: Copy(mode, Device(prog::kPowerUpMarker), &w.programming[prog::kPowerUpMarker], 1); return;
+    case Area::KeyBeep: Copy(mode, Device(prog::kKeyBeep), &w.programming[prog::kKeyBeep], 1); return;
+    case Area::PinArea: Copy(mode, Device(mem::kPinArea), w.pinArea.data(), mem::kPinAreaSize); return;
+    case Area::Commission: Copy(mode, Device(mem::kCommission), &w.pinArea[kCommissionInPinArea], 6); return;
     case Area::OperatorRecord:
       if (o >= mem::kOperatorNumbers) return;
-      Copy(mode, Device(mem::kOperatorRecords + mem::kOperatorRecordSize * o),
-           w.slots[SlotOf(o)].record.data(), mem::kOperatorRecordSize);
+      Copy(mode, Device(mem::kOperatorRecords + mem::kOperatorRecordSize * o), w.slots[SlotOf(o)].record.data(),
+           mem::kOperatorRecordSize);
       return;
     case Area::CounterEntry: {
       if (o >= mem::kOperatorNumbers || a >= prog::kArticleCount || c >= mem::kCounterColumns) return;
@@ -65,21 +57,16 @@ void TransferArea(Area area, uint8_t mode, unsigned o, unsigned a, unsigned c) {
     }
     case Area::OperatorTotals:
       if (o >= mem::kOperatorNumbers) return;
-      Copy(mode, Device(mem::kOperatorTotals + mem::kOperatorTotalsSize * o),
-           w.slots[SlotOf(o)].totals.data(), mem::kOperatorTotalsSize);
+      Copy(mode, Device(mem::kOperatorTotals + mem::kOperatorTotalsSize * o), w.slots[SlotOf(o)].totals.data(),
+           mem::kOperatorTotalsSize);
       return;
-    case Area::ExchangeRate:
-      Copy(mode, Device(mem::kExchangeRate), w.exchangeRate.data(), 4);
-      return;
-    case Area::SystemBlock:
-      Copy(mode, Device(mem::kSystemBlock), w.systemBlock.data(), mem::kSystemBlockSize);
-      return;
+    case Area::ExchangeRate: Copy(mode, Device(mem::kExchangeRate), w.exchangeRate.data(), 4); return;
+    case Area::SystemBlock: Copy(mode, Device(mem::kSystemBlock), w.systemBlock.data(), mem::kSystemBlockSize); return;
     case Area::TenantIndex:
       Copy(mode, Device(mem::kSystemBlock + sys::kTenantIndex), &w.systemBlock[sys::kTenantIndex], 1);
       return;
     case Area::TenantTexts:
-      Copy(mode, Device(mem::kSystemBlock + kTenantTextsOffset), &w.systemBlock[kTenantTextsOffset],
-           kTenantTextsSize);
+      Copy(mode, Device(mem::kSystemBlock + kTenantTextsOffset), &w.systemBlock[kTenantTextsOffset], kTenantTextsSize);
       if (mode == kSave) {
         uint8_t& index = w.systemBlock[sys::kTenantIndex];
         index = static_cast<uint8_t>(index + 1u >= sys::kTenantHistoryEntries ? 0u : index + 1u);
@@ -113,9 +100,7 @@ uint8_t* ArticleBytes(unsigned article) {
   return ProgrammingBytes(prog::kArticles + prog::kArticleRecordSize * (article % prog::kArticleCount));
 }
 
-uint8_t* OperatorBytes(unsigned operatorNumber) {
-  return gImage.working.slots[SlotOf(operatorNumber)].record.data();
-}
+uint8_t* OperatorBytes(unsigned operatorNumber) { return gImage.working.slots[SlotOf(operatorNumber)].record.data(); }
 
 uint8_t* CounterEntryBytes(unsigned operatorNumber, unsigned article, unsigned column) {
   return gImage.working.slots[SlotOf(operatorNumber)].counters.data() +
@@ -140,9 +125,7 @@ void SetCurrentOperatorNumber(uint8_t operatorNumber) {
   gImage.run.currentSlot = static_cast<uint8_t>(SlotOf(operatorNumber));
 }
 
-void SetCurrentPriceLevel(uint8_t level) {
-  WriteTripleU8(ProgrammingBytes(prog::kCurrentPriceLevel), level);
-}
+void SetCurrentPriceLevel(uint8_t level) { WriteTripleU8(ProgrammingBytes(prog::kCurrentPriceLevel), level); }
 
 uint8_t Options() { return *SystemBytes(sys::kOptions); }
 bool DemoModeOn() { return *SystemBytes(sys::kDemoMode) == 1; }

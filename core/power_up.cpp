@@ -32,13 +32,21 @@ void PrepareBanner() {
 void PrintPowerUpNotice() {
   PrintText("ACHTUNG");
   PrintText("EINSATZ NUR IN GESCHLOS-");
-  PrintText("SENEN R\xE1" "UMEN! VOR HITZE ");
-  PrintText("SONNENLICHT UND N\xE1" "SSE   ");
-  PrintText("SCH\xF5" "TZEN. VIEL ERFOLG!  ");
+  PrintText(
+      "SENEN R\xE1"
+      "UMEN! VOR HITZE ");
+  PrintText(
+      "SONNENLICHT UND N\xE1"
+      "SSE   ");
+  PrintText(
+      "SCH\xF5"
+      "TZEN. VIEL ERFOLG!  ");
   PrintBlankLine();
   char text[48];
-  std::snprintf(text, sizeof text, "GER\xE1" "T %u %d V%u", unsigned{DeviceNumber()},
-                int{LoadI16(SystemBytes(sys::kPowerUpNumber))}, kSoftwareVersion);
+  std::snprintf(text, sizeof text,
+                "GER\xE1"
+                "T %u %d V%u",
+                unsigned{DeviceNumber()}, int{LoadI16(SystemBytes(sys::kPowerUpNumber))}, kSoftwareVersion);
   PrintText(text);
   PrintReceiptFoot();
 }

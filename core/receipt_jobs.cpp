@@ -18,9 +18,7 @@ namespace {
 constexpr uint8_t kNoTestOperator = 15;
 
 bool IsDeposit(const uint8_t* article) { return (article[art::kFlags] & art::kFlagDeposit) != 0; }
-bool IsCombinationDeposit(const uint8_t* article) {
-  return (article[art::kCombinationFlags] & art::kFlagDeposit) != 0;
-}
+bool IsCombinationDeposit(const uint8_t* article) { return (article[art::kCombinationFlags] & art::kFlagDeposit) != 0; }
 bool HasCombination(const uint8_t* article) { return article[art::kHasCombination] == 1; }
 bool WithoutVoucher(const uint8_t* article) { return (article[art::kFlags] & art::kFlagNoVoucher) != 0; }
 bool CombinationWithoutVoucher(const uint8_t* article) {
@@ -29,10 +27,10 @@ bool CombinationWithoutVoucher(const uint8_t* article) {
 
 // What job 37 knows about the receipt it prints.
 struct Receipt {
-  uint8_t op = 0;        // current operator number
+  uint8_t op = 0;  // current operator number
   uint8_t keyNumber = 0;
-  uint8_t level = 0;     // current price level
-  bool free = false;     // made with "Frei": booked to the free operator
+  uint8_t level = 0;  // current price level
+  bool free = false;  // made with "Frei": booked to the free operator
   bool testOrder = false;
   bool bookCounters = false;
   bool voucherPrinted = false;
@@ -178,11 +176,11 @@ void PrintArticle(Receipt& receipt, uint8_t a, bool depositPass) {
       }
     }
   }
-  if (articleUnits > 0) WriteItemRecord(static_cast<uint8_t>(a | (IsDeposit(article) ? record::kDeposit : 0)),
-                                        articleUnits, price);
+  if (articleUnits > 0)
+    WriteItemRecord(static_cast<uint8_t>(a | (IsDeposit(article) ? record::kDeposit : 0)), articleUnits, price);
   if (combinationUnits > 0) {
-    const uint8_t kind = static_cast<uint8_t>(a | record::kCombination |
-                                              (IsCombinationDeposit(article) ? record::kDeposit : 0));
+    const uint8_t kind =
+        static_cast<uint8_t>(a | record::kCombination | (IsCombinationDeposit(article) ? record::kDeposit : 0));
     WriteItemRecord(kind, combinationUnits, combinationPrice);
   }
 }
@@ -355,18 +353,13 @@ void EndOfReceipt(uint8_t jobNumber, bool voucherPrinted) {
 
 bool RunReceiptJob(uint8_t jobNumber) {
   switch (jobNumber) {
-    case job::kReceipt:
-      PrintReceipt();
-      return true;
-    case job::kCompleteWithoutPrint:
-      EndOfReceipt(jobNumber, false);
-      return true;
+    case job::kReceipt: PrintReceipt(); return true;
+    case job::kCompleteWithoutPrint: EndOfReceipt(jobNumber, false); return true;
     case job::kCalculatorResult:
       PrintCalculatorResult();
       EndOfReceipt(jobNumber, true);
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -26,8 +26,8 @@ void ShowClockEntry() {
   run.clockEntryPending = 0;
   const auto& date = run.clockEntry;
   char text[40];
-  std::snprintf(text, sizeof text, "%02u.%02u.%u %02u:%02u:%02u", unsigned{date[3]}, unsigned{date[4]},
-                date[5] + 1970u, unsigned{date[2]}, unsigned{date[1]}, unsigned{date[0]});
+  std::snprintf(text, sizeof text, "%02u.%02u.%u %02u:%02u:%02u", unsigned{date[3]}, unsigned{date[4]}, date[5] + 1970u,
+                unsigned{date[2]}, unsigned{date[1]}, unsigned{date[0]});
   SetLine2(text);
   ShowNow();
 }
@@ -38,20 +38,24 @@ void RunDeferredSave() {
   RunState& run = Run();
   if (run.mode != kModeIdle || run.pendingSave == 0) return;
   switch (run.pendingSave) {
-    case 100: case 101: case 102: case 103: case 105: case 106: case 107: case 108:
+    case 100:
+    case 101:
+    case 102:
+    case 103:
+    case 105:
+    case 106:
+    case 107:
+    case 108:
       SaveArea(Area::ProgrammingData);
       SaveArea(Area::PinArea);
       break;
-    case 140:
-      SaveArea(Area::SystemBlock);
-      break;
+    case 140: SaveArea(Area::SystemBlock); break;
     case 125:
       SaveArea(Area::ProgrammingData);
       SaveArea(Area::PinArea);
       SaveArea(Area::ExchangeRate);
       break;
-    default:
-      break;
+    default: break;
   }
   run.pendingSave = 0;
 }

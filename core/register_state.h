@@ -44,9 +44,7 @@ inline constexpr uint8_t kModeKeySelection = '9';
 // Results of the number entry routine.
 enum class NumberStatus : uint8_t { Empty, Typing, Entered, EnterEmpty, Cancelled, Cleared };
 // Results of the text entry routine.
-enum class TextStatus : uint8_t {
-  Typing, EmptyText, Back, Text, BlankText, EnterEmpty, DeleteWord, DeleteAllWord
-};
+enum class TextStatus : uint8_t { Typing, EmptyText, Back, Text, BlankText, EnterEmpty, DeleteWord, DeleteAllWord };
 
 inline constexpr uint8_t kNoPriceLevel = 3;
 inline constexpr uint8_t kNoOperatorKey = 255;

@@ -8,9 +8,7 @@ namespace ferli {
 namespace {
 
 bool IsDepositArticle(const uint8_t* article) { return (article[art::kFlags] & art::kFlagDeposit) != 0; }
-bool IsDepositCombination(const uint8_t* article) {
-  return (article[art::kCombinationFlags] & art::kFlagDeposit) != 0;
-}
+bool IsDepositCombination(const uint8_t* article) { return (article[art::kCombinationFlags] & art::kFlagDeposit) != 0; }
 bool HasCombination(const uint8_t* article) { return article[art::kHasCombination] == 1; }
 
 // Adds (or, with remove, subtracts) one unit of article a at price level l

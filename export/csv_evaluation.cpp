@@ -150,8 +150,7 @@ void WriteDeviceAndSettings(std::string& out, bool restoreJournal) {
     Append(out, "BASISWAEHRUNG ;%s ;\r\n", PcText(base, kCurrencyCharacters).c_str());
     Append(out, "ZWEITWAEHRUNG ;%s ;\r\n", PcText(second, kCurrencyCharacters).c_str());
     const uint32_t rate = GetExchangeRate();
-    Append(out, "KURS ;%u,%04u ;\r\n\r\n", static_cast<unsigned>(rate / 10000),
-           static_cast<unsigned>(rate % 10000));
+    Append(out, "KURS ;%u,%04u ;\r\n\r\n", static_cast<unsigned>(rate / 10000), static_cast<unsigned>(rate % 10000));
   }
 
   const uint16_t commission = GetCommission();
@@ -169,14 +168,13 @@ void WriteOperators(std::string& out) {
     const unsigned key = record[op::kKeyNumber];
     if (key < 1 || key > 31) continue;
     const unsigned level = record[op::kDefaultPriceLevel];
-    const std::string levelText =
-        level < 3 ? PcText(PriceLevelText(level), kShortCharacters) : "PRS. UNG\xDCLTIG";
+    const std::string levelText = level < 3 ? PcText(PriceLevelText(level), kShortCharacters) : "PRS. UNG\xDCLTIG";
     const bool single = record[op::kOperatingMode] == 1;
     const bool mayChoose = record[op::kPrivilege] != 0;
     const char* choiceAndPrint =
         single ? (mayChoose ? "JA;EINZEL" : "NEIN;EINZEL") : (mayChoose ? "JA ;SAMMEL" : "NEIN;SAMMEL");
-    Append(out, "%s ;%u ;%s ;%s ;\r\n", PcText(record + op::kName, kShortCharacters).c_str(), key,
-           levelText.c_str(), choiceAndPrint);
+    Append(out, "%s ;%u ;%s ;%s ;\r\n", PcText(record + op::kName, kShortCharacters).c_str(), key, levelText.c_str(),
+           choiceAndPrint);
   }
   out += "\r\n";
 }
@@ -187,9 +185,7 @@ const char* PrintModeText(unsigned flags) {
   return "EINZEL";
 }
 
-const char* CombinationModeText(unsigned flags) {
-  return (flags & art::kFlagNoVoucher) != 0 ? "OHNE_BON" : "EINZEL";
-}
+const char* CombinationModeText(unsigned flags) { return (flags & art::kFlagNoVoucher) != 0 ? "OHNE_BON" : "EINZEL"; }
 
 void WriteArticles(std::string& out) {
   out += "ARTIKEL ;THEKE ;PREIS1 ;PREIS2 ;PREIS3 ;DRUCK ;KOMBI ;PREIS ;KOMBIDRUCK ;\r\n";
@@ -200,8 +196,7 @@ void WriteArticles(std::string& out) {
     const uint32_t price2 = LoadU16(PriceBytes(a, 1));
     const uint32_t price3 = LoadU16(PriceBytes(a, 2));
     const bool hasCombination = article[art::kHasCombination] != 0;
-    const std::string combinationName =
-        hasCombination ? PcText(article + art::kCombinationName, kNameCharacters) : "";
+    const std::string combinationName = hasCombination ? PcText(article + art::kCombinationName, kNameCharacters) : "";
     const uint32_t combinationPrice = hasCombination ? LoadU16(CombinationPriceBytes(a)) : 0;
     const char* combinationMode = hasCombination ? CombinationModeText(article[art::kCombinationFlags]) : "";
     Append(out, "%s ;%u ;%u,%02u ;%u,%02u ;%u,%02u ;%s ;%s ;%u,%02u ;%s ;\r\n",
@@ -235,13 +230,12 @@ void WriteArticleCounters(std::string& out) {
     if (!anyCounted) continue;
     const std::string operatorName = PcText(OperatorBytes(o) + op::kName, kShortCharacters);
     for (unsigned a = 0; a < prog::kArticleCount; ++a) {
-      if (Counter(o, a, 0) == 0 && Counter(o, a, 1) == 0 && Counter(o, a, 2) == 0 && Counter(o, a, 3) == 0)
-        continue;
+      if (Counter(o, a, 0) == 0 && Counter(o, a, 1) == 0 && Counter(o, a, 2) == 0 && Counter(o, a, 3) == 0) continue;
       const uint8_t* article = ArticleBytes(a);
       Append(out, "%s ;%s ;%u ;%u ;%u,%02u ;%u,%02u ;%u ;%u,%02u ;%u,%02u ;%u ;%u,%02u ;%u,%02u ;%u ;\r\n",
-             operatorName.c_str(), PcText(article + art::kName, kNameCharacters).c_str(),
-             article[art::kCounter] + 1u, Counter(o, a, 0), 0u, 0u, 0u, 0u, Counter(o, a, 1), 0u, 0u, 0u, 0u,
-             Counter(o, a, 2), 0u, 0u, 0u, 0u, Counter(o, a, 3));
+             operatorName.c_str(), PcText(article + art::kName, kNameCharacters).c_str(), article[art::kCounter] + 1u,
+             Counter(o, a, 0), 0u, 0u, 0u, 0u, Counter(o, a, 1), 0u, 0u, 0u, 0u, Counter(o, a, 2), 0u, 0u, 0u, 0u,
+             Counter(o, a, 3));
     }
   }
   out += "\r\n";
@@ -304,8 +298,7 @@ class SingleRecords {
         } else {
           const uint32_t amount = LoadU32(b + 1);
           Append(row,
-                 b[0] == record::kCashIn ? ";;KASSE PLUS ;;;%lu,%02lu ; \r\n"
-                                         : ";;KASSE MINUS ;;;%lu,%02lu ; \r\n",
+                 b[0] == record::kCashIn ? ";;KASSE PLUS ;;;%lu,%02lu ; \r\n" : ";;KASSE MINUS ;;;%lu,%02lu ; \r\n",
                  LongUnits(amount), LongCents(amount));
         }
         fullFormExpected_ = false;

@@ -28,8 +28,20 @@ namespace {
 bool gRestoreJournal = false;
 
 enum class Key : uint8_t {
-  Centre, HideFer, HideTst, NoCsv, PrintToFile, Restore, Landlord1, Landlord2, Landlord3, Folder,
-  Com1, Com2, Com3, Com4,
+  Centre,
+  HideFer,
+  HideTst,
+  NoCsv,
+  PrintToFile,
+  Restore,
+  Landlord1,
+  Landlord2,
+  Landlord3,
+  Folder,
+  Com1,
+  Com2,
+  Com3,
+  Com4,
 };
 
 // A line belongs to the first of these keys that it contains anywhere.
@@ -114,15 +126,21 @@ void TakeLine(std::string_view rawLine, DesktopSettings& settings, std::vector<s
       case Key::NoCsv: settings.noCsvBesideSaved = settings.noCsvBesideSaved || yes; break;
       case Key::PrintToFile: settings.printToFile = settings.printToFile || yes; break;
       case Key::Restore: settings.restoreJournal = settings.restoreJournal || yes; break;
-      case Key::Landlord1: case Key::Landlord2: case Key::Landlord3: {
+      case Key::Landlord1:
+      case Key::Landlord2:
+      case Key::Landlord3: {
         const std::string_view key(name.text, std::strlen(name.text) - 1);  // without the "="
-        auto& field = settings.landlordTexts[static_cast<std::size_t>(name.key) - static_cast<std::size_t>(Key::Landlord1)];
+        auto& field =
+            settings.landlordTexts[static_cast<std::size_t>(name.key) - static_cast<std::size_t>(Key::Landlord1)];
         SetLandlordText(field, ValueOf(line), key, notices);
         EndBeforeEarlierKeys(field, name);
         break;
       }
       case Key::Folder: settings.readoutFolder = ValueOf(line); break;
-      case Key::Com1: case Key::Com2: case Key::Com3: case Key::Com4: {
+      case Key::Com1:
+      case Key::Com2:
+      case Key::Com3:
+      case Key::Com4: {
         const auto index = static_cast<unsigned>(name.key) - static_cast<unsigned>(Key::Com1);
         const std::string_view device = ValueOf(line);
         settings.serialDevices[index] = device.empty() ? DefaultSerialDevice(index) : std::string(device);
@@ -240,7 +258,8 @@ bool RestoreJournalOption() { return gRestoreJournal; }
 void SetRestoreJournalOption(bool on) { gRestoreJournal = on; }
 
 std::string DefaultSettingsPath(const std::string& programPath) {
-  if (!programPath.empty() && ::faccessat(AT_FDCWD, FolderOf(programPath).c_str(), W_OK, AT_EACCESS) == 0) return programPath + ".ini";
+  if (!programPath.empty() && ::faccessat(AT_FDCWD, FolderOf(programPath).c_str(), W_OK, AT_EACCESS) == 0)
+    return programPath + ".ini";
   const char* configHome = std::getenv("XDG_CONFIG_HOME");
   const std::string base =
       configHome != nullptr && configHome[0] == '/' ? std::string(configHome) : HomeFolder() + "/.config";

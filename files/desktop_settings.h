@@ -11,9 +11,9 @@
 
 namespace ferli {
 
-inline constexpr std::size_t kLandlordTextSize = 28;    // 27 characters + NUL
+inline constexpr std::size_t kLandlordTextSize = 28;        // 27 characters + NUL
 inline constexpr std::size_t kSettingsFileLimit = 1 << 20;  // bytes read at most
-inline constexpr unsigned kSerialPorts = 4;             // COM1..COM4
+inline constexpr unsigned kSerialPorts = 4;                 // COM1..COM4
 
 // The serial device of COMn (index n - 1): /dev/ttyS0 .. /dev/ttyS3.
 std::string DefaultSerialDevice(unsigned index);

@@ -47,8 +47,7 @@ std::string TypedDigits(uint32_t code) {
 std::string Amount(unsigned cents) { return FormatText("%u.%02u", cents / 100u, cents % 100u); }
 
 std::string RateText(uint32_t rate) {
-  return FormatText("%lu.%04lu", static_cast<unsigned long>(rate / 10000u),
-                    static_cast<unsigned long>(rate % 10000u));
+  return FormatText("%lu.%04lu", static_cast<unsigned long>(rate / 10000u), static_cast<unsigned long>(rate % 10000u));
 }
 
 unsigned PriceOf(unsigned article, unsigned level) { return LoadU16(PriceBytes(article, level)); }
@@ -96,8 +95,7 @@ class MacroWriter {
     for (std::size_t i = 0; i < leftOut.size(); ++i) {
       const char c = leftOut[i];
       if (leftOut.find(c) < i) continue;  // each character once a field
-      Notice(field, "Zeichen " + ShownChar(static_cast<uint8_t>(c)) +
-                        " ausgelassen, die Kasse kann es nicht eingeben");
+      Notice(field, "Zeichen " + ShownChar(static_cast<uint8_t>(c)) + " ausgelassen, die Kasse kann es nicht eingeben");
     }
     return keys;
   }
@@ -243,8 +241,7 @@ std::string MacroWriter::Pin() {
 }  // namespace
 
 uint8_t IsMacroChar(uint8_t c) {
-  const bool counts =
-      (c >= '.' && c <= '9') || (c >= 'A' && c <= '^') || (c >= 'a' && c <= 'x') || c == kMacroComment;
+  const bool counts = (c >= '.' && c <= '9') || (c >= 'A' && c <= '^') || (c >= 'a' && c <= 'x') || c == kMacroComment;
   return counts ? c : 0;
 }
 

@@ -17,7 +17,6 @@ namespace {
 
 std::array<std::array<uint8_t, kRentalNoteSize>, kRentalNoteCount> gRentalNotes{};
 
-
 // Copies up to size bytes of the file from offset; what the file lacks is 0.
 void CopyFromFile(uint8_t* target, const std::vector<uint8_t>& file, std::size_t offset, std::size_t size) {
   const std::size_t available = offset < file.size() ? std::min(size, file.size() - offset) : 0;
@@ -66,7 +65,7 @@ constexpr std::size_t kOperators = 2249;     // 15 x 24
 constexpr std::size_t kPin = 2865;           // three u16
 constexpr std::size_t kPrices = 21503;       // 30 x 12 u32: 4 levels x 3 copies
 constexpr std::size_t kPriceGroupSize = 48;
-constexpr std::size_t kFourthPrice = 36;     // within the price group
+constexpr std::size_t kFourthPrice = 36;           // within the price group
 constexpr std::size_t kCombinationPrices = 22943;  // 30 x 3 u32
 constexpr std::size_t kCombinationPriceSize = 12;
 constexpr std::size_t kExchangeRate = 24867;  // IEEE single
@@ -187,9 +186,12 @@ uint32_t ReadLegacyLayout(const std::vector<uint8_t>& file) {
 uint8_t ToDeviceChar(uint8_t c) {
   if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 0x20);
   switch (c) {
-    case 0xE4: case 0xC4: return kDeviceAUmlaut;
-    case 0xF6: case 0xD6: return kDeviceOUmlaut;
-    case 0xFC: case 0xDC: return kDeviceUUmlaut;
+    case 0xE4:
+    case 0xC4: return kDeviceAUmlaut;
+    case 0xF6:
+    case 0xD6: return kDeviceOUmlaut;
+    case 0xFC:
+    case 0xDC: return kDeviceUUmlaut;
     case 0xDF: return kDeviceSharpS;
     case ',': return '.';
     default: return c;
@@ -273,30 +275,35 @@ std::vector<std::string> LoadCorrectionLines(uint32_t correctionFlags) {
   std::vector<std::string> lines;
   if (correctionFlags == 0) return lines;
   if ((correctionFlags & (kLoadFourthPrice | kLoadPriceLevel4)) == 0) {
-    lines = {"Die Datei konnte nicht ausgewertet werden. Bitte \xFC" "ber-", "pr\xFC" "fen Sie diese Daten."};
+    lines = {
+        "Die Datei konnte nicht ausgewertet werden. Bitte \xFC"
+        "ber-",
+        "pr\xFC"
+        "fen Sie diese Daten."};
     return lines;
   }
   if ((correctionFlags & kLoadPriceLevel4) != 0) {
     lines.insert(lines.end(), {
-        "Hinweis zur Korrektur:",
-        "Bei mindestens einer Bedienung ist als Preisstufe die",
-        "Preisstufe 4 programmiert. Diese Preisstufe gibt es",
-        "nicht mehr. Korrigieren Sie diesen Wert bitte in der",
-        "Artikeltabelle. Zum \xD6" "ffnen der Artikeltabelle klicken",
-        "Sie im Men\xFC",
-        "",
-        "\"Funktionen\" - \"Programmieren\" - \"Artikeltabelle\"",
-        "",
-    });
+                                  "Hinweis zur Korrektur:",
+                                  "Bei mindestens einer Bedienung ist als Preisstufe die",
+                                  "Preisstufe 4 programmiert. Diese Preisstufe gibt es",
+                                  "nicht mehr. Korrigieren Sie diesen Wert bitte in der",
+                                  "Artikeltabelle. Zum \xD6"
+                                  "ffnen der Artikeltabelle klicken",
+                                  "Sie im Men\xFC",
+                                  "",
+                                  "\"Funktionen\" - \"Programmieren\" - \"Artikeltabelle\"",
+                                  "",
+                              });
   }
   if ((correctionFlags & kLoadFourthPrice) != 0) {
     lines.insert(lines.end(), {
-        "Hinweis zur Beachtung:",
-        "Mindestens ein Artikel hat einen 4. Artikelpreis. Es",
-        "gibt nur noch 3 unterschiedliche Artikelpreise. Der 4.",
-        "programmierte Preis wird ignoriert.",
-        "",
-    });
+                                  "Hinweis zur Beachtung:",
+                                  "Mindestens ein Artikel hat einen 4. Artikelpreis. Es",
+                                  "gibt nur noch 3 unterschiedliche Artikelpreise. Der 4.",
+                                  "programmierte Preis wird ignoriert.",
+                                  "",
+                              });
   }
   return lines;
 }

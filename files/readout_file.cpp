@@ -102,15 +102,11 @@ void ConvertJournal(uint8_t* device, std::size_t count) {
         break;
       case record::kDemo:
       case record::kAllCountersCleared:
-      case record::kOperatorCleared:
-        break;
-      case record::kDataCleared:
-        return;
+      case record::kOperatorCleared: break;
+      case record::kDataCleared: return;
       case record::kCashIn:
       case record::kCashOut:
-      case record::kReportNumber:
-        ReverseU32(entry + 1);
-        break;
+      case record::kReportNumber: ReverseU32(entry + 1); break;
       default:  // an item
         if (fullFormNext) {
           std::swap(entry[3], entry[4]);
@@ -153,10 +149,16 @@ std::string CompletedFolder(const std::string& folder) {
 
 bool ForbiddenInName(unsigned char c) {
   switch (c) {
-    case '/': case '\\': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
-      return true;
-    default:
-      return c < 0x20 || c == 0x7F;
+    case '/':
+    case '\\':
+    case ':':
+    case '*':
+    case '?':
+    case '"':
+    case '<':
+    case '>':
+    case '|': return true;
+    default: return c < 0x20 || c == 0x7F;
   }
 }
 
@@ -183,7 +185,6 @@ std::string TenantText(const uint8_t* line) {
 std::string_view AsText(const ReadoutBytes& bytes, std::size_t from, std::size_t count) {
   return {reinterpret_cast<const char*>(bytes.data() + from), count};
 }
-
 
 // Brings readout bytes (65536) into the ReadoutFile layout.
 void ConvertReadoutBytes(ReadoutBytes& bytes, bool restoreJournal) {
@@ -259,8 +260,8 @@ struct FinalNames {
 FinalNames FinalNamesFor(const std::string& folder, const std::string& firstTime, const std::string& lastTime) {
   FinalNames names;
   names.dated = !firstTime.empty() && !lastTime.empty();
-  const std::string base = CompletedFolder(folder) + FormReadoutName(ProgrammingBytes(prog::kHeadingLines),
-                                                                     firstTime, lastTime, DeviceNumber());
+  const std::string base = CompletedFolder(folder) +
+                           FormReadoutName(ProgrammingBytes(prog::kHeadingLines), firstTime, lastTime, DeviceNumber());
   names.evaluation = base + ".csv";
   names.readout = base + (names.dated ? ".GOBD" : ".fer");
   return names;
@@ -283,7 +284,8 @@ void MoveToFinalNames(const std::string& readout, const std::string& evaluation,
   bool linked = ::link(evaluation.c_str(), names.evaluation.c_str()) == 0;
   if (!linked && errno == EEXIST) return fail(kEvaluationNotMoved, names.evaluation);
   // A file system without a second link: the evaluation is moved instead.
-  if (!linked && !MoveWithoutReplacing(evaluation, names.evaluation)) return fail(kEvaluationNotMoved, names.evaluation);
+  if (!linked && !MoveWithoutReplacing(evaluation, names.evaluation))
+    return fail(kEvaluationNotMoved, names.evaluation);
   if (!MoveWithoutReplacing(readout, names.readout)) {
     fail(kReadoutNotMoved, names.readout);
     if (linked) {
@@ -353,8 +355,8 @@ std::vector<VotedValue> VotedValues() {
         const std::size_t at = mem::kCounterTable + mem::kCountersPerOperator * o + mem::kCountersPerArticle * a +
                                mem::kCounterEntrySize * c;
         values.push_back({at, 2,
-                          "Z\xE4hler Bediener " + std::to_string(o) + " Artikel " + std::to_string(a + 1) +
-                              " Spalte " + std::to_string(c + 1),
+                          "Z\xE4hler Bediener " + std::to_string(o) + " Artikel " + std::to_string(a + 1) + " Spalte " +
+                              std::to_string(c + 1),
                           true});
       }
     }
@@ -449,17 +451,18 @@ std::string FormReadoutName(const uint8_t* headingLine, std::string_view firstTi
   }
   name.append("_").append(std::to_string(deviceNumber));
   // Nothing of the register's text may lead out of the readout folder.
-  std::replace_if(name.begin(), name.end(),
-                  [](char c) {
-                    const auto byte = static_cast<unsigned char>(c);
-                    return ForbiddenInName(byte) || UnassignedPcByte(byte);
-                  },
-                  '_');
+  std::replace_if(
+      name.begin(), name.end(),
+      [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return ForbiddenInName(byte) || UnassignedPcByte(byte);
+      },
+      '_');
   return Windows1252ToUtf8(name);
 }
 
-int NameReadoutFiles(const std::string& temporaryReadout, const std::string& firstTime,
-                     const std::string& lastTime, const std::string& folder) {
+int NameReadoutFiles(const std::string& temporaryReadout, const std::string& firstTime, const std::string& lastTime,
+                     const std::string& folder) {
   const std::string temporaryEvaluation = EvaluationPathOf(temporaryReadout);
   if (temporaryEvaluation.empty()) return kEvaluationNotMoved;
   ReadoutStoreReport report;
@@ -604,7 +607,8 @@ std::vector<TripleDisagreement> FindTripleDisagreements(const std::vector<uint8_
   for (const VotedValue& v : kValues) {
     const uint8_t* at = readout.data() + v.offset;
     TripleDisagreement d{v.name, {}};
-    for (std::size_t copy = 0; copy < 3; ++copy) d.copies[copy] = ReadoutNumber(at + copy * v.width, v.width, bigEndian);
+    for (std::size_t copy = 0; copy < 3; ++copy)
+      d.copies[copy] = ReadoutNumber(at + copy * v.width, v.width, bigEndian);
     const auto [a, b, c] = d.copies;
     if (a == b && b == c) continue;
     // Demo-mode bookings and their clearing change only the first copy.

@@ -35,7 +35,9 @@ inline constexpr std::string_view kRepeatedReadoutName = "ferli_tmp_wiederholen.
 // Notice lines (PC character set) shown when an opened readout file fails
 // its checksum test or its identifier test.
 inline constexpr std::array<std::string_view, 3> kChecksumNotice = {
-    "Die Pr\xFC" "fsumme ist fehlerhaft. Bitte bet\xE4" "tigen Sie am",
+    "Die Pr\xFC"
+    "fsumme ist fehlerhaft. Bitte bet\xE4"
+    "tigen Sie am",
     "Bondrucker und am Computer-Programm die RESET-Taste",
     "und starten Sie den Vorgang erneut.",
 };
@@ -57,12 +59,12 @@ inline constexpr int kIdentifierNoFile = 6;
 // value means the readout is not safely stored and must not be acknowledged.
 enum ReadoutResult : int {
   kReadoutStored = 0,
-  kReadoutNotConverted = 1,    // missing, unreadable or too short, or the converted file could not be written
-  kReadoutNotLoaded = 2,       // the stored file could not be read back into the register
+  kReadoutNotConverted = 1,  // missing, unreadable or too short, or the converted file could not be written
+  kReadoutNotLoaded = 2,     // the stored file could not be read back into the register
   kEvaluationNotWritten = 3,
-  kEvaluationNotMoved = 4,     // its final name exists or the folder refuses it
-  kReadoutNotMoved = 5,        // its final name exists or the folder refuses it
-  kReadoutNotMarked = 6,       // moved, but the write bits could not be removed
+  kEvaluationNotMoved = 4,  // its final name exists or the folder refuses it
+  kReadoutNotMoved = 5,     // its final name exists or the folder refuses it
+  kReadoutNotMarked = 6,    // moved, but the write bits could not be removed
 };
 
 // Which file a path opened: its device and inode.
@@ -75,9 +77,9 @@ struct FileIdentity {
 // What storing a received readout came to, with what the user is told.
 struct ReadoutStoreReport {
   int result = kReadoutStored;
-  std::string reason;      // the system's reason for the step that failed; empty when none
-  std::string takenName;   // a final name that exists already: the file that holds this readout
-  std::string readout;     // the final names, once stored
+  std::string reason;     // the system's reason for the step that failed; empty when none
+  std::string takenName;  // a final name that exists already: the file that holds this readout
+  std::string readout;    // the final names, once stored
   std::string evaluation;
 };
 
@@ -145,8 +147,8 @@ std::string FormReadoutName(const uint8_t* headingLine, std::string_view firstTi
 // file; a .GOBD is made read-only before it is named. When the readout
 // cannot be moved the evaluation is moved back, so both temporary files
 // stay. 0 on success, else a ReadoutResult.
-int NameReadoutFiles(const std::string& temporaryReadout, const std::string& firstTime,
-                     const std::string& lastTime, const std::string& folder);
+int NameReadoutFiles(const std::string& temporaryReadout, const std::string& firstTime, const std::string& lastTime,
+                     const std::string& folder);
 
 // Only one readout at a time stores into a readout folder, in this program
 // or in another one; the hold ends with Release or with the process.

@@ -214,9 +214,7 @@ void EditName() {
         ShowTextInTextLine(reinterpret_cast<const uint8_t*>(kNoText));
       }
       break;
-    case TextStatus::Text:
-      TakeName();
-      break;
+    case TextStatus::Text: TakeName(); break;
     case TextStatus::EnterEmpty:
       if (EditedIsActive()) {
         run.articleChanged = 1;
@@ -226,14 +224,9 @@ void EditName() {
       }
       break;
     case TextStatus::DeleteWord:
-    case TextStatus::BlankText:
-      TakeArticleOffKey();
-      break;
-    case TextStatus::Back:
-      run.nextArticleStep = step::kChooseKeyPrompt;
-      break;
-    default:
-      break;
+    case TextStatus::BlankText: TakeArticleOffKey(); break;
+    case TextStatus::Back: run.nextArticleStep = step::kChooseKeyPrompt; break;
+    default: break;
   }
 }
 
@@ -376,18 +369,12 @@ void EditPrice(uint8_t s) {
   NumberEntry();
   switch (run.numberStatus) {
     case NumberStatus::Empty:
-    case NumberStatus::Cleared:
-      ShowCurrentPrice(s);
-      break;
+    case NumberStatus::Cleared: ShowCurrentPrice(s); break;
     case NumberStatus::Typing:
       if (!IsCombinationStep(s)) WarnWhenSold(static_cast<unsigned>(s - step::kPrice1));
       break;
-    case NumberStatus::Cancelled:
-      run.nextArticleStep = static_cast<uint8_t>(s - 1);
-      break;
-    case NumberStatus::Entered:
-      TakePrice(s);
-      break;
+    case NumberStatus::Cancelled: run.nextArticleStep = static_cast<uint8_t>(s - 1); break;
+    case NumberStatus::Entered: TakePrice(s); break;
     case NumberStatus::EnterEmpty:
       if (IsCombinationStep(s)) {
         run.nextArticleStep = step::kCombinationPrint;
@@ -403,9 +390,7 @@ void EditPrice(uint8_t s) {
 
 // ---- steps 11 and 15: voucher printing ---------------------------------------------
 
-uint8_t& PrintFlagsOf(uint8_t s) {
-  return Edited()[s == step::kPrintMode ? art::kFlags : art::kCombinationFlags];
-}
+uint8_t& PrintFlagsOf(uint8_t s) { return Edited()[s == step::kPrintMode ? art::kFlags : art::kCombinationFlags]; }
 
 unsigned ShownPrintMode(uint8_t flags) {
   if ((flags & art::kFlagNoVoucher) != 0) return kPrintNone;
@@ -457,9 +442,7 @@ void EditPrintMode(uint8_t s) {
   NumberEntry();
   switch (run.numberStatus) {
     case NumberStatus::Empty:
-    case NumberStatus::Cleared:
-      ShowPrintModeQuestion(s);
-      break;
+    case NumberStatus::Cleared: ShowPrintModeQuestion(s); break;
     case NumberStatus::Cancelled:
       run.nextArticleStep = s == step::kPrintMode ? step::kPrice3 : step::kCombinationPrice;
       break;
@@ -467,11 +450,8 @@ void EditPrintMode(uint8_t s) {
       TakePrintMode(s, run.enteredNumber);
       LeavePrintMode(s);
       break;
-    case NumberStatus::EnterEmpty:
-      LeavePrintMode(s);
-      break;
-    default:
-      break;
+    case NumberStatus::EnterEmpty: LeavePrintMode(s); break;
+    default: break;
   }
 }
 
@@ -493,12 +473,8 @@ void EditCounter() {
   NumberEntry();
   switch (run.numberStatus) {
     case NumberStatus::Empty:
-    case NumberStatus::Cleared:
-      ShowCurrentCounter();
-      break;
-    case NumberStatus::Cancelled:
-      run.nextArticleStep = step::kPrintMode;
-      break;
+    case NumberStatus::Cleared: ShowCurrentCounter(); break;
+    case NumberStatus::Cancelled: run.nextArticleStep = step::kPrintMode; break;
     case NumberStatus::Entered:
       if (run.enteredNumber >= 1 && run.enteredNumber <= kCounters) {
         Edited()[art::kCounter] = static_cast<uint8_t>(run.enteredNumber - 1);
@@ -508,11 +484,8 @@ void EditCounter() {
         ShowCurrentCounter();
       }
       break;
-    case NumberStatus::EnterEmpty:
-      run.nextArticleStep = step::kCombinationName;
-      break;
-    default:
-      break;
+    case NumberStatus::EnterEmpty: run.nextArticleStep = step::kCombinationName; break;
+    default: break;
   }
 }
 
@@ -574,9 +547,7 @@ void EditCombinationName() {
         ShowTextInTextLine(reinterpret_cast<const uint8_t*>(kNoText));
       }
       break;
-    case TextStatus::Text:
-      TakeCombinationName();
-      break;
+    case TextStatus::Text: TakeCombinationName(); break;
     case TextStatus::EnterEmpty:
       run.nextArticleStep = EditedHasCombination() ? step::kCombinationPrice : step::kChooseKeyPrompt;
       break;
@@ -585,11 +556,8 @@ void EditCombinationName() {
       Edited()[art::kHasCombination] = 0;
       run.nextArticleStep = step::kChooseKeyPrompt;
       break;
-    case TextStatus::Back:
-      run.nextArticleStep = step::kCounter;
-      break;
-    default:
-      break;
+    case TextStatus::Back: run.nextArticleStep = step::kCounter; break;
+    default: break;
   }
 }
 

@@ -10,8 +10,8 @@ namespace ferli {
 // with "ZAHL ZU GROSS".
 inline constexpr uint32_t kLargestPrice = 65499;
 
-void ArticleFunction();        // 102: code prompt, then the article dialogue
-void ArticleKeySelection();    // every key while the dialogue runs (mode "9")
-void ResetArticleDialogue();   // the dialogue's rest state
+void ArticleFunction();       // 102: code prompt, then the article dialogue
+void ArticleKeySelection();   // every key while the dialogue runs (mode "9")
+void ResetArticleDialogue();  // the dialogue's rest state
 
 }  // namespace ferli

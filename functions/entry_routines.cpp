@@ -16,8 +16,8 @@ constexpr uint8_t kKeyStorno = 'k';
 
 constexpr uint8_t kLongestNumber = 8;  // characters of a number entry, point included
 constexpr uint8_t kPinLength = 5;
-constexpr uint8_t kTextLineEnd = 40;   // last index of the text line: its NUL at the latest
-constexpr uint8_t kLineWidth = 20;     // characters of a display line
+constexpr uint8_t kTextLineEnd = 40;  // last index of the text line: its NUL at the latest
+constexpr uint8_t kLineWidth = 20;    // characters of a display line
 
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
@@ -198,8 +198,8 @@ void TextEntry() {
       r.textStatus = TextStatus::EnterEmpty;
     } else {
       r.textLine[r.textCursor] = 0;
-      r.textStatus = ClassifyText(r.textLine.data() + r.textStart,
-                                  static_cast<std::size_t>(r.textCursor - r.textStart));
+      r.textStatus =
+          ClassifyText(r.textLine.data() + r.textStart, static_cast<std::size_t>(r.textCursor - r.textStart));
     }
   } else if (key == kKeyStorno) {
     if (empty) {

@@ -53,7 +53,10 @@ void PrepareToReceive() {
 // The menu of the register.
 constexpr std::array kFunctionTable = {
     FunctionEntry{100, "W\xE1HRUNGSDATEN        100", true, false, Kind::Handler, CurrencyFunction},
-    FunctionEntry{101, "BON\xF5" "BERSCHRIFT       101", true, false, Kind::Handler, TextLinesFunction},
+    FunctionEntry{101,
+                  "BON\xF5"
+                  "BERSCHRIFT       101",
+                  true, false, Kind::Handler, TextLinesFunction},
     FunctionEntry{102, "ARTIKELDATEN         102", true, false, Kind::Handler, ArticleFunction},
     FunctionEntry{104, "BEDIENERDATEN        104", true, false, Kind::Handler, OperatorFunction},
     FunctionEntry{105, "BEDIENPROVISION      105", true, false, Kind::Handler, CommissionFunction},
@@ -125,12 +128,8 @@ void RunSelectedFunction() {
       RequestPrintJob(static_cast<uint8_t>(entry->number));
       EndFunction();
       break;
-    case Kind::EndsAtOnce:
-      EndFunction();
-      break;
-    case Kind::Handler:
-      entry->handler();
-      break;
+    case Kind::EndsAtOnce: EndFunction(); break;
+    case Kind::Handler: entry->handler(); break;
   }
 }
 
@@ -164,11 +163,8 @@ void PrintFunctionOverview() {
 
 bool RunFunctionPrintJob(uint8_t jobNumber) {
   switch (jobNumber) {
-    case job::kFunctionOverview:
-      PrintFunctionOverview();
-      return true;
-    default:
-      return RunReportJob(jobNumber);
+    case job::kFunctionOverview: PrintFunctionOverview(); return true;
+    default: return RunReportJob(jobNumber);
   }
 }
 

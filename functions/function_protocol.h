@@ -15,7 +15,7 @@ const char* FunctionTitle(uint16_t functionNumber);
 void AskForCode(uint16_t expectedPin, uint16_t secondExpectedPin = 0);
 
 // The access codes as they are compared on the keys.
-uint16_t PinCode();           // the PIN of the PIN area
+uint16_t PinCode();  // the PIN of the PIN area
 uint16_t MasterPinCode();
 uint16_t LandlordCodeValue();
 uint16_t ServiceCodeValue();

@@ -205,7 +205,9 @@ void ShowKeyNumberStep() {
   RunState& run = Run();
   run.textEntryOn = 0;
   SetLine1("BEDIENERDATEN        104");
-  SetLine2("SCHL\xF5" "SSELNUMMER   --");
+  SetLine2(
+      "SCHL\xF5"
+      "SSELNUMMER   --");
   ClearEntry();
   run.functionStep = opstep::kKeyNumber;
 }
@@ -251,8 +253,7 @@ void ShowOperatorField() {
       SetLine1("PREISSTUFE W\xE1HLBAR?");
       ShowFieldValue("1(JA) ODER 0(NEIN):", record[op::kPrivilege]);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -283,7 +284,11 @@ void TakeKeyNumber() {
     }
     case NumberStatus::EnterEmpty:
     case NumberStatus::Cancelled: EndFunction(); break;
-    case NumberStatus::Cleared: SetLine2("SCHL\xF5" "SSELNUMMER   --"); break;
+    case NumberStatus::Cleared:
+      SetLine2(
+          "SCHL\xF5"
+          "SSELNUMMER   --");
+      break;
     default: break;
   }
 }

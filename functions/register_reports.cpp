@@ -61,7 +61,7 @@ std::string DateTimeLine() {
   uint8_t date[6];
   DateFromSeconds(ClockSeconds(), date);
   return FormatText("%02u.%02u.%u        %02u:%02u:%02u", unsigned{date[3]}, unsigned{date[4]}, date[5] + 1970u,
-                unsigned{date[2]}, unsigned{date[1]}, unsigned{date[0]});
+                    unsigned{date[2]}, unsigned{date[1]}, unsigned{date[0]});
 }
 
 // The goods value lines that close the counter list and the calculator.
@@ -95,7 +95,8 @@ void PrintLastReceiptList() {
       const unsigned count = run.listCounts[a];
       if (count == 0) continue;
       const uint16_t price = free ? 0 : Price(a, run.lastReceiptLevel % 3);
-      PrintCut(Padded(FormatText("%u ", count) + ArticleName(a), 21) + FormatText("%3u.%02u", price / 100u, price % 100u));
+      PrintCut(Padded(FormatText("%u ", count) + ArticleName(a), 21) +
+               FormatText("%3u.%02u", price / 100u, price % 100u));
       if (HasCombination(a)) {
         const uint16_t combinationPrice = free ? 0 : CombinationPrice(a);
         PrintCut(Padded(FormatText("%u ", count) + CombinationName(a), 21) +
@@ -148,7 +149,7 @@ void PrintCounterReadings() {
       (IsCombinationDeposit(a) ? deposit : goods) += (c1 + c2 + c3) * CombinationPrice(a);
     }
     PrintCut(FormatText("%5u %5u %5u  %5u ", static_cast<unsigned>(c1), static_cast<unsigned>(c2),
-                    static_cast<unsigned>(c3), free));
+                        static_cast<unsigned>(c3), free));
   }
   if ((Options() & sys::kOptionCalculator) != 0) PrintValueLines(goods, deposit);
 }
@@ -163,8 +164,9 @@ void PrintOperatorEntries() {
     PrintBlankLine();
     PrintCut(TextOf(record + op::kName, op::kNameSize));
     PrintText("NR. PREIS DRUCK PRIVILEG");
-    PrintCut(FormatText("%2u    %u     %c       %c", unsigned{record[op::kKeyNumber]}, record[op::kDefaultPriceLevel] + 1u,
-                    record[op::kOperatingMode] == 2 ? 'S' : 'E', record[op::kPrivilege] == 1 ? 'J' : 'N'));
+    PrintCut(FormatText("%2u    %u     %c       %c", unsigned{record[op::kKeyNumber]},
+                        record[op::kDefaultPriceLevel] + 1u, record[op::kOperatingMode] == 2 ? 'S' : 'E',
+                        record[op::kPrivilege] == 1 ? 'J' : 'N'));
   }
 }
 
@@ -181,8 +183,9 @@ void PrintProgrammedArticle(unsigned a) {
   std::string prices;
   for (unsigned level = 0; level < 3; ++level) {
     const uint16_t price = Price(a, level);
-    prices += ((unsigned{article[art::kValidPrices]} >> level) & 1u) != 0 ? FormatText("%3u.%02u ", price / 100u, price % 100u)
-                                                                  : std::string(7, ' ');
+    prices += ((unsigned{article[art::kValidPrices]} >> level) & 1u) != 0
+                  ? FormatText("%3u.%02u ", price / 100u, price % 100u)
+                  : std::string(7, ' ');
   }
   PrintCut(prices);
   const char letter = PrintLetter(article);
@@ -290,13 +293,14 @@ void PrintProgrammedData() {
   PrintCut(FormatText("DATEN GER\xE1T %5u", unsigned{DeviceNumber()}));
   const uint32_t rate = GetExchangeRate();
   PrintCut(TextOf(CurrencyName(0), prog::kCurrencyNameSize) + "   " + TextOf(CurrencyName(1), prog::kCurrencyNameSize) +
-           "   " + FormatText("%lu.%04lu", static_cast<unsigned long>(rate / 10000), static_cast<unsigned long>(rate % 10000)));
+           "   " +
+           FormatText("%lu.%04lu", static_cast<unsigned long>(rate / 10000), static_cast<unsigned long>(rate % 10000)));
   const uint16_t commission = GetCommission();
   PrintCut(FormatText("PROVISION %u.%02u %%", commission / 100u, commission % 100u));
   PrintText(" LISTE   GRATIS SUMME TURBO");
   PrintCut(FormatText("   %u        %u     %u     %u  ", unsigned{*ProgrammingBytes(prog::kAutoPrintList)},
-                  unsigned{*ProgrammingBytes(prog::kFreeReceipts)}, unsigned{*ProgrammingBytes(prog::kShowSum)},
-                  unsigned{*ProgrammingBytes(prog::kTurboMode)}));
+                      unsigned{*ProgrammingBytes(prog::kFreeReceipts)}, unsigned{*ProgrammingBytes(prog::kShowSum)},
+                      unsigned{*ProgrammingBytes(prog::kTurboMode)}));
   PrintBlankLine();
   for (unsigned level = 0; level < 3; ++level) {
     const uint8_t* text = PriceLevelText(level);

@@ -9,7 +9,7 @@ namespace ferli {
 // The receipt list in its three forms ("DRUCKLISTE", "BESTELLUNG",
 // "ARTIKELZÄHLER"); asPrintJob when it runs as print job 38.
 void ReceiptList(bool asPrintJob);
-void OperatorList();  // job 41
+void OperatorList();         // job 41
 void PrintProgrammedData();  // job 109
 void PrintKeyLabels();       // job 110
 void CalculatorFunction();   // 128

@@ -14,7 +14,7 @@ namespace ferli {
 namespace {
 
 constexpr uint8_t kNoTestOperator = 15;
-constexpr uint8_t kLevelBits = 0x07;    // price levels 1..3
+constexpr uint8_t kLevelBits = 0x07;     // price levels 1..3
 constexpr uint8_t kFreeLevelBit = 0x08;  // free units of the totals
 constexpr uint8_t kAnswerPending = 3;
 constexpr std::size_t kLevelUsedByte = 14;
@@ -132,7 +132,8 @@ void PrintCounterList() {
 void PrintMissingTestOrders(uint8_t pending, bool totals) {
   PrintText("FEHLENDE TESTBESTELLUNGEN:");
   if (totals) PrintText("GESAMTDATEN");
-  const uint8_t missing = static_cast<uint8_t>(pending & ~Run().testLevels & (totals ? kLevelBits | kFreeLevelBit : kLevelBits));
+  const uint8_t missing =
+      static_cast<uint8_t>(pending & ~Run().testLevels & (totals ? kLevelBits | kFreeLevelBit : kLevelBits));
   constexpr const char* kLevelNames[] = {"PREIS 1", "PREIS 2", "PREIS 3", "GRATIS"};
   for (unsigned bit = 0; bit < 4; ++bit) {
     if ((missing & (1u << bit)) != 0) PrintText(kLevelNames[bit]);
@@ -415,7 +416,9 @@ void SwapKeysFunction() {
   }
   if (run.functionStep == 0) {
     run.functionStep = 1;
-    SetLine2("DR\xF5" "CKE 1. TASTE");
+    SetLine2(
+        "DR\xF5"
+        "CKE 1. TASTE");
     run.articleOfKey = prog::kNoArticle;
     return;
   }
@@ -429,14 +432,18 @@ void SwapKeysFunction() {
     run.firstSwapKey = static_cast<uint8_t>(k);
     run.functionStep = 2;
     ShowKeyArticle(k);
-    SetLine2("DR\xF5" "CKE 2. TASTE");
+    SetLine2(
+        "DR\xF5"
+        "CKE 2. TASTE");
   } else {
     uint8_t* keyMap = ProgrammingBytes(prog::kKeyMap);
     const uint8_t first = keyMap[run.firstSwapKey];
     keyMap[run.firstSwapKey] = keyMap[k];
     keyMap[k] = first;
     run.functionStep = 1;
-    SetLine2("DR\xF5" "CKE 1. TASTE");
+    SetLine2(
+        "DR\xF5"
+        "CKE 1. TASTE");
     SaveArea(Area::ProgrammingData);
   }
   run.articleOfKey = prog::kNoArticle;
@@ -506,11 +513,8 @@ void LoadDataSetFunction() {
       EndFunction();
       break;
     case NumberStatus::EnterEmpty:
-    case NumberStatus::Cancelled:
-      EndFunction();
-      break;
-    default:
-      break;
+    case NumberStatus::Cancelled: EndFunction(); break;
+    default: break;
   }
 }
 
@@ -549,11 +553,8 @@ void SetClockFunction() {
       EndFunction();
       break;
     case TextStatus::Back:
-    case TextStatus::EnterEmpty:
-      EndFunction();
-      break;
-    default:
-      break;
+    case TextStatus::EnterEmpty: EndFunction(); break;
+    default: break;
   }
 }
 

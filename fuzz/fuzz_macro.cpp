@@ -28,8 +28,7 @@ void Play(ferli::KeySession& session, const std::string& path) {
   session.Start("");
   ferli::SetDataModified(false);
   ferli::PlayMacroFile(path, [&session](uint8_t k) {
-    if (k < ferli::key::kFirstOperatorCode || k > ferli::key::kLastOperatorCode)
-      ferli::gImage.run.macroHold = 1;
+    if (k < ferli::key::kFirstOperatorCode || k > ferli::key::kLastOperatorCode) ferli::gImage.run.macroHold = 1;
     session.Link().FeedKeyCode(k);
   });
   (void)session.TakePrinted();

@@ -38,9 +38,9 @@ const std::string& Folder() {
   }();
   // Registered after the folder's name exists, so it runs before that is gone.
   static const bool removedAtExit = std::atexit([] {
-    std::error_code ignored;
-    fs::remove_all(Folder(), ignored);
-  }) == 0;
+                                      std::error_code ignored;
+                                      fs::remove_all(Folder(), ignored);
+                                    }) == 0;
   (void)removedAtExit;
   return folder;
 }

@@ -51,9 +51,7 @@ bool ParseBraceToken(std::string_view token, KeyStep& step, std::string& error) 
       step.kind = KeyStep::Kind::PcKey;
       if (value > 0xFFFF) break;
       return true;
-    default:
-      error = "unknown step " + std::string(token) + " (expected {K n}, {T n} or {P code})";
-      return false;
+    default: error = "unknown step " + std::string(token) + " (expected {K n}, {T n} or {P code})"; return false;
   }
   error = "number out of range in " + std::string(token);
   return false;

@@ -17,7 +17,7 @@ struct KeyStep {
   enum class Kind { KeyCode, OperatorKey, Seconds, PcKey };
   Kind kind = Kind::KeyCode;
   uint32_t value = 0;
-  std::string token;     // the step as it was written
+  std::string token;         // the step as it was written
   std::size_t position = 0;  // of its first byte in the key string, from 1
 };
 

@@ -9,9 +9,7 @@ namespace {
 
 KeySession* gSession = nullptr;
 
-std::string PcDisplayLine(const uint8_t* line) {
-  return std::string(reinterpret_cast<const char*>(line));
-}
+std::string PcDisplayLine(const uint8_t* line) { return std::string(reinterpret_cast<const char*>(line)); }
 
 }  // namespace
 
@@ -45,12 +43,8 @@ int KeySession::Start(const std::string& loadPath) {
 
 void KeySession::Run(const KeyStep& step) {
   switch (step.kind) {
-    case KeyStep::Kind::KeyCode:
-      link_.FeedKeyCode(static_cast<uint8_t>(step.value));
-      break;
-    case KeyStep::Kind::OperatorKey:
-      link_.PresentOperatorKey(static_cast<uint8_t>(step.value));
-      break;
+    case KeyStep::Kind::KeyCode: link_.FeedKeyCode(static_cast<uint8_t>(step.value)); break;
+    case KeyStep::Kind::OperatorKey: link_.PresentOperatorKey(static_cast<uint8_t>(step.value)); break;
     case KeyStep::Kind::Seconds:
       for (uint32_t second = 0; second < step.value; ++second) {
         ClockTick(clock_, clock_ + 1);
@@ -58,9 +52,7 @@ void KeySession::Run(const KeyStep& step) {
       }
       link_.RunCycle();
       break;
-    case KeyStep::Kind::PcKey:
-      link_.FeedKey(static_cast<int>(step.value));
-      break;
+    case KeyStep::Kind::PcKey: link_.FeedKey(static_cast<int>(step.value)); break;
   }
   link_.RefreshPanel();
 }

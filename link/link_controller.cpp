@@ -24,9 +24,9 @@
 #include "pc_clock.h"
 #include "pc_text.h"
 #include "readout_file.h"
-#include "text_format.h"
 #include "register_image.h"
 #include "register_link.h"
+#include "text_format.h"
 #include "transfer_engine.h"
 #include "transfer_protocol.h"
 
@@ -153,7 +153,9 @@ constexpr std::string_view kFolderLine = "Ordner: ";
 constexpr std::string_view kReasonLine = "Grund: ";
 constexpr std::string_view kTakenLine = "Diesen Datenabzug enth\xE4lt bereits: ";
 constexpr std::string_view kLeftBehindLine = "Die empfangenen Daten liegen in: ";
-constexpr std::string_view kDisagreementLine = "Mehrfach gespeicherte Werte stimmen nicht \xFC" "berein:";
+constexpr std::string_view kDisagreementLine =
+    "Mehrfach gespeicherte Werte stimmen nicht \xFC"
+    "berein:";
 // Disagreeing values named at most, the rest counted.
 constexpr std::size_t kDisagreementsNamed = 8;
 
@@ -162,7 +164,9 @@ constexpr std::size_t kDisagreementsNamed = 8;
 constexpr std::array<std::string_view, 3> kStoredDespiteDisagreement = {
     "Der Datenabzug kam zweimal gleich und wurde gespeichert.",
     "Der Bondrucker selbst h\xE4lt Werte, deren Kopien nicht",
-    "\xFC" "bereinstimmen; bitte lassen Sie das Ger\xE4t pr\xFC" "fen.",
+    "\xFC"
+    "bereinstimmen; bitte lassen Sie das Ger\xE4t pr\xFC"
+    "fen.",
 };
 
 // The acknowledgement of a stored readout could not be written.
@@ -307,22 +311,12 @@ std::optional<uint8_t> RegisterLink::Tick() {
         ResetLink();
       }
       break;
-    case link_state::kReadoutAccepted:
-      StartReceivingReadout(result);
-      break;
-    case link_state::kReceiving:
-      break;
-    case link_state::kReadoutComplete:
-      StoreReadout(result);
-      break;
-    case link_state::kKeystrokesFollow:
-      run.linkState = link_state::kFirstMacroByte;
-      break;
-    case link_state::kFirstMacroByte:
-      SendFirstMacroByte(result);
-      break;
-    case link_state::kSendingMacro:
-      break;
+    case link_state::kReadoutAccepted: StartReceivingReadout(result); break;
+    case link_state::kReceiving: break;
+    case link_state::kReadoutComplete: StoreReadout(result); break;
+    case link_state::kKeystrokesFollow: run.linkState = link_state::kFirstMacroByte; break;
+    case link_state::kFirstMacroByte: SendFirstMacroByte(result); break;
+    case link_state::kSendingMacro: break;
     default:
       // The simulated register's own transfer (function 119, the clock).
       if (run.transferPhase == kPhaseReceiving || run.transferPhase == kPhaseClock) {
@@ -373,8 +367,8 @@ void RegisterLink::StartReceivingReadout(std::optional<uint8_t>& result) {
   StartReceiving();
   if (!ReceiveFileOpen()) {
     AddMessageLines(kFileMessage);
-    panel_->AddMessage(std::string(kFolderLine) + PathText(folder) + " (" + std::string(kTemporaryReadoutName) +
-                       ": " + std::strerror(ReceiveError()) + ")");
+    panel_->AddMessage(std::string(kFolderLine) + PathText(folder) + " (" + std::string(kTemporaryReadoutName) + ": " +
+                       std::strerror(ReceiveError()) + ")");
     ShowMessageList(true);
     ResetLink();
     return;
@@ -472,7 +466,8 @@ constexpr std::string_view kPortNotOpened[] = {
     "Die Initialisierung der Schnittstelle war nicht erfolg-",
     "reich. W\xE4hlen Sie eine der anderen drei angebotenen",
     "Schnittstellen. Sollte keine der angebotenen Schnitt-",
-    ("stellen angesprochen werden k\xF6nnen. pr\xFC" "fen Sie im"),
+    ("stellen angesprochen werden k\xF6nnen. pr\xFC"
+     "fen Sie im"),
     "Ger\xE4temanager Ihres Computers, welcher Name f\xFCr die",
     "Schnittstelle vergeben wurde. Korrigieren Sie diesen,",
     "Wenn der Name oberhalb von COM4 liegen sollte. Weitere",
@@ -617,8 +612,7 @@ std::optional<uint8_t> RegisterLink::ReceiveChar(uint8_t c) {
   switch (state) {
     case link_state::kAwaitingAnswer:
       if (c == kHandshakeAnswer) {
-        run.linkState =
-            run.linkJob == kJobKeystrokes ? link_state::kFirstMacroByte : link_state::kReadoutAccepted;
+        run.linkState = run.linkJob == kJobKeystrokes ? link_state::kFirstMacroByte : link_state::kReadoutAccepted;
       } else {
         AddMessageLines(kWrongAnswerMessage);
         ShowMessageList(true);
@@ -627,11 +621,8 @@ std::optional<uint8_t> RegisterLink::ReceiveChar(uint8_t c) {
       break;
     case link_state::kReadoutAccepted:
     case link_state::kReceiving:
-    case link_state::kReadoutComplete:
-      break;
-    case link_state::kSendingMacro:
-      AnswerEcho(c, result);
-      break;
+    case link_state::kReadoutComplete: break;
+    case link_state::kSendingMacro: AnswerEcho(c, result); break;
     default:
       // The clock bytes go out this way, each after a byte from the register.
       if (const auto byte = Outgoing()) result = Send(*byte);
@@ -671,21 +662,20 @@ namespace {
 // Shown when "Makro senden" is given a file that is no keystroke macro.
 constexpr std::array<std::string_view, 2> kNoMacroAfter = {
     "Nur Tastaturmakros (.tst) werden gesendet. Programmier-",
-    "daten \xFC" "bertr\xE4" "gt \"Programmiere Kasse\".",
+    "daten \xFC"
+    "bertr\xE4"
+    "gt \"Programmiere Kasse\".",
 };
 
 std::string NoMacroReason(const MacroFileCheck& check) {
   switch (check.problem) {
-    case MacroFileProblem::kProgrammingData:
-      return "Sie enth\xE4lt Programmierdaten (.fer).";
-    case MacroFileProblem::kReadout:
-      return "Sie ist ein Datenabzug (.GOBD).";
+    case MacroFileProblem::kProgrammingData: return "Sie enth\xE4lt Programmierdaten (.fer).";
+    case MacroFileProblem::kReadout: return "Sie ist ein Datenabzug (.GOBD).";
     case MacroFileProblem::kNotKeys:
       return FormatText("Das Byte 0x%02X an Stelle %llu ist keine Taste.", unsigned{check.byte},
                         static_cast<unsigned long long>(check.offset));
     case MacroFileProblem::kUnreadable:
-    case MacroFileProblem::kNone:
-      break;
+    case MacroFileProblem::kNone: break;
   }
   return "Sie kann nicht gelesen werden.";
 }

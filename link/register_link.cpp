@@ -30,9 +30,12 @@ std::string PcText(const uint8_t* text) { return std::string(reinterpret_cast<co
 // Windows umlaut characters arrive as the scan-code forms of their keys.
 int UmlautAsScanCode(int code) {
   switch (code) {
-    case 0xC4: case 0xE4: return 0x2884;
-    case 0xD6: case 0xF6: return 0x2794;
-    case 0xDC: case 0xFC: return 0x1A81;
+    case 0xC4:
+    case 0xE4: return 0x2884;
+    case 0xD6:
+    case 0xF6: return 0x2794;
+    case 0xDC:
+    case 0xFC: return 0x1A81;
     case 0xDF: return 0x0C00;
     default: return code;
   }
@@ -175,7 +178,8 @@ void RegisterLink::WriteEvaluationBeside(const std::string& path) {
   lastSave_.evaluationPath = WithExtension(path, ".csv");
   if (lastSave_.evaluationPath == path) return;
   EvaluationTimes times;
-  lastSave_.evaluationWritten = ReplaceFileAtomically(lastSave_.evaluationPath, BuildEvaluation(RestoreJournalOption(), times));
+  lastSave_.evaluationWritten =
+      ReplaceFileAtomically(lastSave_.evaluationPath, BuildEvaluation(RestoreJournalOption(), times));
   if (!lastSave_.evaluationWritten) lastSave_.evaluationError = errno;
 }
 
@@ -253,8 +257,7 @@ void RegisterLink::FeedKey(int code) {
   KeyHandler();
   RunCycle();
   // Enter and F2 end the register's programming functions, 117 swaps keys.
-  if (code == 0x0D || code == 0x1C0D || code == 0x3C00 || TakeStripRedraw() != 0 ||
-      CurrentFunctionNumber() == 117) {
+  if (code == 0x0D || code == 0x1C0D || code == 0x3C00 || TakeStripRedraw() != 0 || CurrentFunctionNumber() == 117) {
     ProgrammingDataChanged(DataChange::kRegisterFunction);
   }
   RefreshPanel();

@@ -56,12 +56,12 @@ class RegisterLink {
   // What the last SaveFile did, for a host that says more than the
   // message box "Schreiben nicht erfolgreich".
   struct SaveOutcome {
-    bool refused = false;          // a readout name or a read-only file
+    bool refused = false;  // a readout name or a read-only file
     bool dataWritten = false;
-    int dataError = 0;             // errno of the failed write
-    std::string evaluationPath;    // empty when no evaluation was wanted
+    int dataError = 0;           // errno of the failed write
+    std::string evaluationPath;  // empty when no evaluation was wanted
     bool evaluationWritten = false;
-    int evaluationError = 0;       // errno of the failed write; 0: the name is the saved file's own
+    int evaluationError = 0;  // errno of the failed write; 0: the name is the saved file's own
   };
   const SaveOutcome& LastSave() const { return lastSave_; }
   // Plays a macro file on the register's keys; false when it cannot be read.

@@ -145,8 +145,7 @@ constexpr tcflag_t kStickParity = 0;
 
 // The bits of c_cflag this port sets, and those it clears in the other flags.
 constexpr tcflag_t kFormatBits = CSIZE | PARENB | PARODD | kStickParity | CSTOPB | CLOCAL | CREAD | CRTSCTS;
-constexpr tcflag_t kCookedInput =
-    IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY;
+constexpr tcflag_t kCookedInput = IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY;
 constexpr tcflag_t kCookedLocal = ICANON | ECHO | ECHOE | ECHONL | ISIG | IEXTEN;
 constexpr tcflag_t kCookedOutput = OPOST;
 
@@ -205,8 +204,8 @@ std::string DescribeSettings(const termios& settings) {
       parity = (cflag & PARODD) != 0 ? 'O' : 'E';
     }
   }
-  std::string text = std::to_string(BaudOf(::cfgetospeed(&settings))) + " baud " + std::to_string(databits) +
-                     parity + ((cflag & CSTOPB) != 0 ? "2" : "1");
+  std::string text = std::to_string(BaudOf(::cfgetospeed(&settings))) + " baud " + std::to_string(databits) + parity +
+                     ((cflag & CSTOPB) != 0 ? "2" : "1");
   if ((settings.c_iflag & kCookedInput) != 0 || (settings.c_lflag & kCookedLocal) != 0 ||
       (settings.c_oflag & kCookedOutput) != 0) {
     text += ", not raw";
@@ -218,8 +217,7 @@ std::string DescribeSettings(const termios& settings) {
 
 bool SettingsTook(const termios& wanted, const termios& got) {
   const speed_t inputSpeed = ::cfgetispeed(&got);
-  return ::cfgetospeed(&got) == ::cfgetospeed(&wanted) &&
-         (inputSpeed == ::cfgetispeed(&wanted) || inputSpeed == 0) &&
+  return ::cfgetospeed(&got) == ::cfgetospeed(&wanted) && (inputSpeed == ::cfgetispeed(&wanted) || inputSpeed == 0) &&
          (got.c_cflag & kFormatBits) == (wanted.c_cflag & kFormatBits) && (got.c_iflag & kCookedInput) == 0 &&
          (got.c_lflag & kCookedLocal) == 0 && (got.c_oflag & kCookedOutput) == 0 &&
          got.c_cc[VMIN] == wanted.c_cc[VMIN] && got.c_cc[VTIME] == wanted.c_cc[VTIME];
@@ -232,8 +230,7 @@ struct StepFailure {
 
 // Reads the line's settings, makes them raw at the rate and format asked
 // for, writes them and reads them back. The first step that fails ends it.
-std::optional<StepFailure> ConfigureLine(int fd, unsigned baud, char parity, unsigned databits,
-                                         unsigned stopbits) {
+std::optional<StepFailure> ConfigureLine(int fd, unsigned baud, char parity, unsigned databits, unsigned stopbits) {
   termios settings{};
   if (::tcgetattr(fd, &settings) != 0) return StepFailure{"tcgetattr()", SystemText(errno)};
 
@@ -245,8 +242,8 @@ std::optional<StepFailure> ConfigureLine(int fd, unsigned baud, char parity, uns
   const std::optional<tcflag_t> format = CharacterFormat(parity, databits, stopbits);
   if (!format) {
     return StepFailure{"termios c_cflag", SystemText(EINVAL) + " (parity " + std::string(1, parity) + ", " +
-                                              std::to_string(databits) + " data bits, " +
-                                              std::to_string(stopbits) + " stop bits)"};
+                                              std::to_string(databits) + " data bits, " + std::to_string(stopbits) +
+                                              " stop bits)"};
   }
 
   // Raw bytes both ways, no flow control of any kind; the receiver is on and
@@ -282,8 +279,7 @@ std::optional<uint64_t> DriverErrorCount(int fd) {
   serial_icounter_struct counters{};
   if (::ioctl(fd, TIOCGICOUNT, &counters) != 0) return std::nullopt;
   const auto count = [](int value) { return value > 0 ? static_cast<uint64_t>(value) : uint64_t{0}; };
-  return count(counters.frame) + count(counters.parity) + count(counters.overrun) +
-         count(counters.buf_overrun);
+  return count(counters.frame) + count(counters.parity) + count(counters.overrun) + count(counters.buf_overrun);
 #else
   (void)fd;
   return std::nullopt;
@@ -322,9 +318,9 @@ SerialPort::~SerialPort() {
   CloseLine();
 }
 
-bool SerialPort::OpenPort(SerialPortOwner* pPortOwner, unsigned portnr, const std::string& device,
-                          unsigned baud, char parity, unsigned databits, unsigned stopbits,
-                          uint32_t /*eventMask*/, unsigned /*writeBufferSize*/) {
+bool SerialPort::OpenPort(SerialPortOwner* pPortOwner, unsigned portnr, const std::string& device, unsigned baud,
+                          char parity, unsigned databits, unsigned stopbits, uint32_t /*eventMask*/,
+                          unsigned /*writeBufferSize*/) {
   Require(portnr > 0 && portnr < 5, "portnr > 0 && portnr < 5");
   Require(pPortOwner != nullptr, "pPortOwner != NULL");
 
@@ -478,9 +474,8 @@ void SerialPort::ReportPortError(const char* operation) { ReportPortError(operat
 
 void SerialPort::ReportPortError(const char* operation, const std::string& reason) {
   if (m_pPortOwner == nullptr) return;
-  m_pPortOwner->ReportPortError("WARNING:  " + std::string(operation) +
-                                " Failed with the following error: \n" + reason +
-                                "\nPort: " + std::to_string(m_portnr) + "\n");
+  m_pPortOwner->ReportPortError("WARNING:  " + std::string(operation) + " Failed with the following error: \n" +
+                                reason + "\nPort: " + std::to_string(m_portnr) + "\n");
 }
 
 }  // namespace ferli

@@ -64,9 +64,8 @@ class SerialPort {
   // eventMask and writeBufferSize are accepted for the caller's sake: every
   // received byte is delivered whatever the mask, and single bytes are
   // written straight from WriteByte's argument.
-  bool OpenPort(SerialPortOwner* pPortOwner, unsigned portnr, const std::string& device, unsigned baud,
-                char parity, unsigned databits, unsigned stopbits, uint32_t eventMask,
-                unsigned writeBufferSize);
+  bool OpenPort(SerialPortOwner* pPortOwner, unsigned portnr, const std::string& device, unsigned baud, char parity,
+                unsigned databits, unsigned stopbits, uint32_t eventMask, unsigned writeBufferSize);
   // After a failed open: the device and the system's reason. Empty after a
   // successful one.
   const std::string& OpenError() const { return m_szOpenError; }

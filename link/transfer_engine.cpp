@@ -18,8 +18,14 @@ namespace ferli {
 namespace {
 
 // Display texts in the register's spelling (0xF5 Ü, 0xE1 Ä).
-constexpr const char* kTransferRunning = "\xF5" "BERTRAGUNG L" "\xE1" "UFT";
-constexpr const char* kTransferEnded = "\xF5" "BERTRAGUNG BEENDET";
+constexpr const char* kTransferRunning =
+    "\xF5"
+    "BERTRAGUNG L"
+    "\xE1"
+    "UFT";
+constexpr const char* kTransferEnded =
+    "\xF5"
+    "BERTRAGUNG BEENDET";
 constexpr const char* kOrderEnd = "BESTELLUNG ENDE";
 constexpr const char* kDataError = "DATENFEHLER! VORGANG";
 constexpr const char* kPleaseRepeat = "BITTE WIEDERHOLEN";
@@ -124,8 +130,7 @@ void ReceiveByte(uint8_t b) {
   Receiver& e = Engine();
   if (e.count == 0) e.total = b == kShortFormMarker ? kShortReadoutBytes : kFullReadoutBytes;
   if (e.count % kProgressStep == 0) {
-    ShowLines(FormatText("%u von %u", unsigned{static_cast<uint16_t>(e.count)}, unsigned{e.total}).c_str(),
-              nullptr);
+    ShowLines(FormatText("%u von %u", unsigned{static_cast<uint16_t>(e.count)}, unsigned{e.total}).c_str(), nullptr);
   }
   e.advanced = e.count < e.total;
   if (e.count + 1 < e.total) {
@@ -186,9 +191,9 @@ void StartReceiving() {
     return;
   }
   struct stat status {};
-  e.identity = ::fstat(fd, &status) == 0 ? FileIdentity{static_cast<uint64_t>(status.st_dev),
-                                                         static_cast<uint64_t>(status.st_ino)}
-                                         : FileIdentity{};
+  e.identity = ::fstat(fd, &status) == 0
+                   ? FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)}
+                   : FileIdentity{};
   e.file = ::fdopen(fd, "wb");
   if (e.file == nullptr) {
     e.error = errno;

@@ -131,8 +131,13 @@ TEST(ArticleDialogue, NewArticleThroughEveryPromptIsSavedOnResetAndSold) {
 
 TEST(ArticleDialogue, AnExistingArticleShowsItsValuesAndKeepsThemOnEnter) {
   Scenario s;
-  ProgramArticle(5, {.key = 1, .name = "COLA", .prices = {180, 200, kNoPrice}, .counter = 7,
-                     .mode = PrintMode::NoVoucher, .combination = "BECHER", .combinationPrice = 100,
+  ProgramArticle(5, {.key = 1,
+                     .name = "COLA",
+                     .prices = {180, 200, kNoPrice},
+                     .counter = 7,
+                     .mode = PrintMode::NoVoucher,
+                     .combination = "BECHER",
+                     .combinationPrice = 100,
                      .combinationVoucher = false});
   FinishProgramming();
   s.Keys(kOpen);
@@ -164,8 +169,12 @@ TEST(ArticleDialogue, AnExistingArticleShowsItsValuesAndKeepsThemOnEnter) {
 // "Storno" on an empty entry goes one prompt back; wrong counters stay.
 TEST(ArticleDialogue, StornoStepsBackAndAWrongCounterIsAskedAgain) {
   Scenario s;
-  ProgramArticle(1, {.key = 1, .name = "BIER", .prices = {250, kNoPrice, kNoPrice}, .counter = 2,
-                     .combination = "PFAND", .combinationPrice = 50});
+  ProgramArticle(1, {.key = 1,
+                     .name = "BIER",
+                     .prices = {250, kNoPrice, kNoPrice},
+                     .counter = 2,
+                     .combination = "PFAND",
+                     .combinationPrice = 50});
   FinishProgramming();
   s.Keys(kOpen);
   ExpectPrompts(s, {
@@ -305,8 +314,9 @@ TEST(ArticleDialogue, APriceEqualToPrice1IsNoPriceOfItsOwn) {
 
 TEST(ArticleDialogue, APriceOf65500OrMoreIsRefused) {
   Scenario s;
-  ProgramArticle(1, {.key = 1, .name = "BIER", .prices = {250, kNoPrice, kNoPrice}, .combination = "PFAND",
-                     .combinationPrice = 50});
+  ProgramArticle(
+      1,
+      {.key = 1, .name = "BIER", .prices = {250, kNoPrice, kNoPrice}, .combination = "PFAND", .combinationPrice = 50});
   FinishProgramming();
   s.Keys(kOpen);
   ExpectPrompts(s, {
@@ -327,8 +337,8 @@ TEST(ArticleDialogue, ChangingASoldPricePrintsTheWarningOncePerChange) {
   Scenario s;
   ProgramArticle(1, {.key = 1, .name = "BIER", .prices = {250, 280, kNoPrice}});
   FinishProgramming();
-  s.Keys("BBe");   // two sold at level 1
-  s.Keys("bBe");   // one sold at level 2
+  s.Keys("BBe");  // two sold at level 1
+  s.Keys("bBe");  // one sold at level 2
   s.Keys(kOpen);
 
   const ScenarioResult firstDigit = s.Keys("Be3");
@@ -383,8 +393,13 @@ TEST(ArticleDialogue, PrintModeValues) {
   };
   for (const PrintModeCase& c : cases) {
     Scenario s;
-    ProgramArticle(1, {.key = 1, .name = "BIER", .prices = {250, kNoPrice, kNoPrice}, .mode = PrintMode::Collective,
-                       .combination = "PFAND", .combinationPrice = 50, .combinationVoucher = false});
+    ProgramArticle(1, {.key = 1,
+                       .name = "BIER",
+                       .prices = {250, kNoPrice, kNoPrice},
+                       .mode = PrintMode::Collective,
+                       .combination = "PFAND",
+                       .combinationPrice = 50,
+                       .combinationVoucher = false});
     FinishProgramming();
     s.Keys(kOpen);
     s.Keys(std::string("Beeee") + c.value + "eeee" + c.value + "e");
@@ -400,7 +415,10 @@ TEST(ArticleDialogue, PrintModeValues) {
 
 TEST(ArticleDialogue, ACombinationNamedLikeAnotherOnesBeginningAdoptsItsPrice) {
   Scenario s;
-  ProgramArticle(1, {.key = 1, .name = "WEIN", .prices = {400, kNoPrice, kNoPrice}, .combination = "PFANDGLAS",
+  ProgramArticle(1, {.key = 1,
+                     .name = "WEIN",
+                     .prices = {400, kNoPrice, kNoPrice},
+                     .combination = "PFANDGLAS",
                      .combinationPrice = 150});
   ProgramArticle(2, {.key = 2, .name = "SAFT", .prices = {200, kNoPrice, kNoPrice}});
   FinishProgramming();
@@ -418,11 +436,16 @@ TEST(ArticleDialogue, ACombinationNamedLikeAnotherOnesBeginningAdoptsItsPrice) {
 
 TEST(ArticleDialogue, ACombinationChangedOnOneArticleChangesForAllThatCarryItsName) {
   Scenario s;
-  ProgramArticle(1, {.key = 1, .name = "BIER", .prices = {250, kNoPrice, kNoPrice}, .combination = "PFAND",
-                     .combinationPrice = 50});
-  ProgramArticle(2, {.key = 2, .name = "WEIN", .prices = {400, kNoPrice, kNoPrice}, .combination = "PFAND",
-                     .combinationPrice = 50});
-  ProgramArticle(3, {.key = 3, .name = "SEKT", .prices = {500, kNoPrice, kNoPrice}, .combination = "PFANDGLAS",
+  ProgramArticle(
+      1,
+      {.key = 1, .name = "BIER", .prices = {250, kNoPrice, kNoPrice}, .combination = "PFAND", .combinationPrice = 50});
+  ProgramArticle(
+      2,
+      {.key = 2, .name = "WEIN", .prices = {400, kNoPrice, kNoPrice}, .combination = "PFAND", .combinationPrice = 50});
+  ProgramArticle(3, {.key = 3,
+                     .name = "SEKT",
+                     .prices = {500, kNoPrice, kNoPrice},
+                     .combination = "PFANDGLAS",
                      .combinationPrice = 200});
   ProgramArticle(4, {.key = 4, .name = "SAFT", .prices = {200, kNoPrice, kNoPrice}});
   FinishProgramming();

@@ -127,7 +127,8 @@ class Child {
   void DrainErrors() {
     char bytes[256];
     ssize_t count = 0;
-    while (err_ >= 0 && (count = read(err_, bytes, sizeof bytes)) > 0) errors_.append(bytes, static_cast<std::size_t>(count));
+    while (err_ >= 0 && (count = read(err_, bytes, sizeof bytes)) > 0)
+      errors_.append(bytes, static_cast<std::size_t>(count));
   }
 
   std::chrono::seconds patience_;

@@ -40,16 +40,14 @@ JournalRecord FullItem(uint8_t kind, uint8_t operatorNumber, uint8_t units, uint
   return r;
 }
 
-JournalRecord CompactItem(uint8_t kind, uint8_t operatorNumber, uint8_t units, uint16_t price,
-                          uint16_t offset) {
+JournalRecord CompactItem(uint8_t kind, uint8_t operatorNumber, uint8_t units, uint16_t price, uint16_t offset) {
   return {kind, static_cast<uint8_t>(units << 4 | operatorNumber), static_cast<uint8_t>(price),
           static_cast<uint8_t>((price >> 8 & 0x0F) | (offset >> 8) << 4), static_cast<uint8_t>(offset)};
 }
 
 void WriteJournal(const std::vector<JournalRecord>& records, uint16_t count) {
   for (std::size_t i = 0; i < records.size(); ++i) {
-    std::copy(records[i].begin(), records[i].end(),
-              &gImage.deviceMemory[mem::kJournal + mem::kJournalRecordSize * i]);
+    std::copy(records[i].begin(), records[i].end(), &gImage.deviceMemory[mem::kJournal + mem::kJournalRecordSize * i]);
   }
   WriteTripleU16(SystemBytes(sys::kJournalCount), count);
   SaveArea(Area::JournalCount);
@@ -146,11 +144,9 @@ class CsvProgrammedEvaluationTest : public CsvEvaluationTest {
                        .counter = 1,
                        .combination = "PFAND",
                        .combinationPrice = 100});
-    ProgramArticle(1, {.key = 1,
-                       .name = "WURST",
-                       .prices = {400, kNoPrice, kNoPrice},
-                       .counter = 2,
-                       .mode = PrintMode::Collective});
+    ProgramArticle(
+        1,
+        {.key = 1, .name = "WURST", .prices = {400, kNoPrice, kNoPrice}, .counter = 2, .mode = PrintMode::Collective});
     WriteTripleU16(PriceBytes(1, 1), 65535);
     WriteTripleU16(PriceBytes(1, 2), 65535);
     ProgramArticle(2, {.key = 5,
@@ -258,10 +254,9 @@ TEST_F(CsvProgrammedEvaluationTest, EveryKindOfRecordUpToDataCleared) {
 }
 
 TEST_F(CsvProgrammedEvaluationTest, OperatorsAndArticlesOutsideTheTablesHaveEmptyNames) {
-  WriteJournal(
-      {TimeRecord(kMarch3), FullItem(30, 200, 1, 100), CompactItem(0x9F, record::kSameReceipt, 1, 100, 0),
-       KindRecord(record::kOperatorCleared, 200)},
-      4);
+  WriteJournal({TimeRecord(kMarch3), FullItem(30, 200, 1, 100), CompactItem(0x9F, record::kSameReceipt, 1, 100, 0),
+                KindRecord(record::kOperatorCleared, 200)},
+               4);
   EXPECT_EQ(SingleRecordRows(Evaluate()),
             "X 0000001 ;03.03.2024 ;14:05:09 ; ; ;UMSATZ ;1 ;1,00 ;1,00 ;1,00 ;0,00 \r\n"
             "0000001 ;03.03.2024 ;14:05:09 ; ; ;UMSATZ ;1 ;1,00 ;1,00 ;2,00 ;0,00 \r\n"
@@ -271,9 +266,8 @@ TEST_F(CsvProgrammedEvaluationTest, OperatorsAndArticlesOutsideTheTablesHaveEmpt
 TEST_F(CsvProgrammedEvaluationTest, RestoringReadsPastTheCountAndMarksEmptyNames) {
   ProgramArticle(3, {.key = 3, .name = "", .prices = {100, kNoPrice, kNoPrice}, .counter = 4});
   FinishProgramming();
-  WriteJournal({TimeRecord(kMarch3), FullItem(3, 6, 1, 100), KindRecord(record::kDataCleared),
-                KindRecord(record::kDemo, 1)},
-               0);
+  WriteJournal(
+      {TimeRecord(kMarch3), FullItem(3, 6, 1, 100), KindRecord(record::kDataCleared), KindRecord(record::kDemo, 1)}, 0);
 
   const std::string plain = Evaluate(false);
   EXPECT_EQ(SingleRecordRows(plain), "");

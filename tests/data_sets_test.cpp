@@ -32,9 +32,7 @@ class DataSetsTest : public testing::Test {
   static void SetPin(uint16_t pin) { WriteTripleU16(gImage.working.pinArea.data(), pin); }
 
   static uint8_t* Entry(unsigned v) { return gImage.dataSetStore.data() + dset::kIndexEntrySize * v; }
-  static uint8_t* Record(unsigned v) {
-    return gImage.dataSetStore.data() + dset::kRecords + dset::kRecordSize * v;
-  }
+  static uint8_t* Record(unsigned v) { return gImage.dataSetStore.data() + dset::kRecords + dset::kRecordSize * v; }
   static uint8_t* DeviceOperator(unsigned o) {
     return gImage.deviceMemory.data() + mem::kOperatorRecords + mem::kOperatorRecordSize * o;
   }
@@ -313,8 +311,7 @@ TEST_F(DataSetsTest, LoadRestoresTheSavedProgrammingData) {
   WriteTripleU16(expectedPinArea.data() + kVouchersInArea, 99);
   EXPECT_EQ(gImage.working.pinArea, expectedPinArea);
   EXPECT_EQ(ExchangeRate(), 0x01020304u);
-  EXPECT_EQ(0, std::memcmp(DeviceOperator(0), device.data() + mem::kOperatorRecords,
-                           mem::kOperatorRecordSize * 15));
+  EXPECT_EQ(0, std::memcmp(DeviceOperator(0), device.data() + mem::kOperatorRecords, mem::kOperatorRecordSize * 15));
 }
 
 TEST_F(DataSetsTest, OutOfRangeEntriesChangeNothing) {

@@ -35,9 +35,7 @@ class DesktopSettingsTest : public ::testing::Test {
     path_ = (dir_ / "ferlidanti.ini").string();
   }
 
-  void WriteFile(const std::string& text) const {
-    std::ofstream(path_, std::ios::binary | std::ios::trunc) << text;
-  }
+  void WriteFile(const std::string& text) const { std::ofstream(path_, std::ios::binary | std::ios::trunc) << text; }
   std::string FileText() const {
     std::ifstream in(path_, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -89,8 +87,8 @@ TEST_F(DesktopSettingsTest, FlagsAreOnWhereTheLineHoldsJA) {
       {"ZENTRIEREN=JA   \n", true, false, false, false, false, false},
       {"ZENTRIEREN=NEIN\nZENTRIEREN=JA\nZENTRIEREN=NEIN\n", true, false, false, false, false, false},
       {"# JA: ZENTRIEREN=\n", true, false, false, false, false, false},  // "JA" anywhere in the line
-      {"LOESCHE_FER=JA\nLOESCHE_TST=JA\r\nLOESCHE_CSV=JA\nDRUCKEN_IN_DATEI=JA\nRESTAURIEREN=JA",
-       false, true, true, true, true, true},
+      {"LOESCHE_FER=JA\nLOESCHE_TST=JA\r\nLOESCHE_CSV=JA\nDRUCKEN_IN_DATEI=JA\nRESTAURIEREN=JA", false, true, true,
+       true, true, true},
       {"ZENTRIEREN\nFOO=JA\nLOESCHE_FER JA\n=JA\n", false, false, false, false, false, false},
       // A line belongs to the first key it holds: this one is ZENTRIEREN's.
       {"LOESCHE_FER=NEIN ZENTRIEREN=JA\n", true, false, false, false, false, false},
@@ -120,7 +118,7 @@ TEST_F(DesktopSettingsTest, LandlordTextsAreCutToTheirFieldsAndFoldersAreKeptWho
       {"VERM_TEXT_1=a\rb\nVERM_TEXT_2=\n", "a", "", "./"},
       {"VERM_TEXT_1=ab" + std::string(1, '\0') + "cd\n", "ab", "", "./"},
       {std::string(1, '\0') + "VERM_TEXT_1=zz\n", "", "", "./"},  // the line ends at its NUL
-      {"x=VERM_TEXT_2=q\n", "", "VERM_TEXT_2=q", "./"},            // behind the first "="
+      {"x=VERM_TEXT_2=q\n", "", "VERM_TEXT_2=q", "./"},           // behind the first "="
       // Lines of any length are read whole: no key is split, no folder cut.
       {huge + "\nVERM_TEXT_2=nach\n", "", "nach", "./"},
       {std::string(250, 'z') + "VERM_TEXT_1=weit hinten\n", "weit hinten", "", "./"},
@@ -177,13 +175,17 @@ TEST_F(DesktopSettingsTest, TheFileIsReadAsUtf8WhereItIsUtf8AndElseAsWindows1252
       {"VERM_TEXT_1=M\xC3\xBCller & S\xC3\xB6hne\r\n", "M\xFCller & S\xF6hne", "./", noNotice},
       {"VERM_TEXT_1=M\xFCller & S\xF6hne\r\n", "M\xFCller & S\xF6hne", "./", noNotice},  // from Windows
       // Characters that the register cannot hold are left out, and named.
-      {"VERM_TEXT_1=Caf\xC3\xA9 \xE2\x82\xAC" "5 \xC5\x81" "odz\n", "Caf 5 odz", "./",
-       leftOut("VERM_TEXT_1", "\xE9 \x80 U+0141")},
+      {"VERM_TEXT_1=Caf\xC3\xA9 \xE2\x82\xAC"
+       "5 \xC5\x81"
+       "odz\n",
+       "Caf 5 odz", "./", leftOut("VERM_TEXT_1", "\xE9 \x80 U+0141")},
       {"VERM_TEXT_1=a\tb\n", "ab", "./", leftOut("VERM_TEXT_1", "U+0009")},
       {"VERM_TEXT_2=Caf\xE9\n", "", "./", leftOut("VERM_TEXT_2", "\xE9")},
       // What is left never makes the text of a key tested before its own.
       {"VERM_TEXT_1=VOR ZENTRIEREN\xE9=JA\n", "VOR ", "./", leftOut("VERM_TEXT_1", "\xE9")},
-      {"VERM_TEXT_1=VERM_TEXT_\xE9" "3=X\n", "VERM_TEXT_3=X", "./", leftOut("VERM_TEXT_1", "\xE9")},
+      {"VERM_TEXT_1=VERM_TEXT_\xE9"
+       "3=X\n",
+       "VERM_TEXT_3=X", "./", leftOut("VERM_TEXT_1", "\xE9")},
       // The 27 characters are counted after leaving out.
       {"VERM_TEXT_1=\xC3\xA9" + std::string(30, 'x') + "\n", std::string(27, 'x'), "./",
        leftOut("VERM_TEXT_1", "\xE9")},
@@ -212,7 +214,9 @@ TEST_F(DesktopSettingsTest, WriteThenReadGivesTheSameSettings) {
   settings.noCsvBesideSaved = true;
   settings.restoreJournal = true;
   SetText(settings.landlordTexts[0], "Fest am See, 1. Tag");
-  SetText(settings.landlordTexts[2], "\xDC" "bernachtung");
+  SetText(settings.landlordTexts[2],
+          "\xDC"
+          "bernachtung");
   settings.readoutFolder = "/home/kasse/gobd/";
   settings.serialDevices[1] = "/dev/ttyUSB0";
 
@@ -225,12 +229,15 @@ TEST_F(DesktopSettingsTest, WriteThenReadGivesTheSameSettings) {
             "DRUCKEN_IN_DATEI=NEIN\r\n"
             "VERM_TEXT_1=Fest am See, 1. Tag\r\n"
             "VERM_TEXT_2=\r\n"
-            "VERM_TEXT_3=\xC3\x9C" "bernachtung\r\n"
+            "VERM_TEXT_3=\xC3\x9C"
+            "bernachtung\r\n"
             "GOBD_PFAD=/home/kasse/gobd/\r\n"
             "COM2=/dev/ttyUSB0\r\n");
   // The texts were written as typed and are register text from now on.
   EXPECT_EQ(Text(settings.landlordTexts[0]), "FEST AM SEE. 1. TAG");
-  EXPECT_EQ(Text(settings.landlordTexts[2]), "\xF5" "BERNACHTUNG");
+  EXPECT_EQ(Text(settings.landlordTexts[2]),
+            "\xF5"
+            "BERNACHTUNG");
 
   DesktopSettings back;
   std::vector<std::string> notices;
@@ -245,9 +252,13 @@ TEST_F(DesktopSettingsTest, WriteThenReadGivesTheSameSettings) {
 
   // Now register text: its umlauts are written as the PC letters they are.
   ASSERT_EQ(WriteSettings(path_, settings), 0);
-  EXPECT_NE(FileText().find("VERM_TEXT_3=\xC3\x9C" "BERNACHTUNG\r\n"), std::string::npos);
+  EXPECT_NE(FileText().find("VERM_TEXT_3=\xC3\x9C"
+                            "BERNACHTUNG\r\n"),
+            std::string::npos);
   ASSERT_TRUE(ReadSettings(path_, back, notices));
-  EXPECT_EQ(Text(back.landlordTexts[2]), "\xDC" "BERNACHTUNG");
+  EXPECT_EQ(Text(back.landlordTexts[2]),
+            "\xDC"
+            "BERNACHTUNG");
   EXPECT_TRUE(notices.empty());
 }
 

@@ -54,7 +54,7 @@ TEST(FormatAmount, FiveDigitsPointTwoDecimals) {
     uint32_t value;
     const char* text;
   } cases[] = {
-      {0, "    0.00"},        {5, "    0.05"},        {1250, "   12.50"},       {123456, " 1234.56"},
+      {0, "    0.00"},       {5, "    0.05"},       {1250, "   12.50"},     {123456, " 1234.56"},
       {9999998, "99999.98"}, {9999999, "99999.99"}, {10000000, "99999.99"}, {4294967295u, "99999.99"},
   };
   for (const auto& c : cases) {
@@ -67,10 +67,10 @@ TEST(ConvertAmount, ValueTimesMultiplierOverDisplayDivisorWithoutOverflow) {
   const struct {
     uint32_t value, multiplier, divisor, result;
   } cases[] = {
-      {1250, 10000, 20000, 625},    // a total shown in the second currency
-      {375, 20000, 10000, 750},     // change typed in it, shown in the base currency
-      {1250, 10000, 10000, 1250},   // multiplier equals the divisor
-      {1250, 0, 20000, 1250},       // either of them 0: unchanged
+      {1250, 10000, 20000, 625},   // a total shown in the second currency
+      {375, 20000, 10000, 750},    // change typed in it, shown in the base currency
+      {1250, 10000, 10000, 1250},  // multiplier equals the divisor
+      {1250, 0, 20000, 1250},      // either of them 0: unchanged
       {1250, 20000, 0, 1250},
       {0, 10000, 20000, 0},
       // far beyond 32 bits as one product; the steps keep every part inside
@@ -84,8 +84,7 @@ TEST(ConvertAmount, ValueTimesMultiplierOverDisplayDivisorWithoutOverflow) {
   for (const auto& c : cases) {
     gImage.run.displayDivisor = c.divisor;
     ConvertAmount(c.value, c.multiplier);
-    EXPECT_EQ(gImage.run.conversionResult, c.result)
-        << c.value << " * " << c.multiplier << " / " << c.divisor;
+    EXPECT_EQ(gImage.run.conversionResult, c.result) << c.value << " * " << c.multiplier << " / " << c.divisor;
     if (c.multiplier != 0 && c.divisor != 0 && c.multiplier != c.divisor) {
       // never above the exact quotient, and at most one cent below it per step
       const uint64_t exact = uint64_t{c.value} * c.multiplier / c.divisor;
@@ -103,8 +102,8 @@ TEST_F(Display, StatusLineOneShowsLevelCurrencyAndTotal) {
     uint32_t divisor;  // 10000: the base currency
     const char* line1;
   } cases[] = {
-      {0, 1250, 10000, "1 EUR          12.50"}, {2, 0, 10000, "3 EUR           0.00"},
-      {0, 1250, 20000, "1 CHF           6.25"}, {1, 9999999, 10000, "2 EUR       99999.99"},
+      {0, 1250, 10000, "1 EUR          12.50"},     {2, 0, 10000, "3 EUR           0.00"},
+      {0, 1250, 20000, "1 CHF           6.25"},     {1, 9999999, 10000, "2 EUR       99999.99"},
       {0, 12345678, 10000, "1 EUR       99999.99"},
   };
   for (const auto& c : cases) {
@@ -152,7 +151,9 @@ TEST_F(Display, StatusLineTwoContext) {
   run.changeAmount = 375;
   run.changeDivisor = 20000;
   Compose();
-  EXPECT_EQ(Pc2(), "ZUR\xDC" "CK          7.50");
+  EXPECT_EQ(Pc2(),
+            "ZUR\xDC"
+            "CK          7.50");
 
   // a just recognised operator comes first and clears the change
   SetDeviceText(OperatorBytes(3) + op::kName, op::kNameSize, "ANNA");

@@ -86,10 +86,10 @@ struct NumberCase {
   uint8_t limit;
   const char* keys;
   NumberStatus status;
-  const char* buffer;   // as it stands after the last key
-  uint16_t number;      // entered number
-  uint32_t amount;      // EntryAmount
-  const char* line2;    // display line 2 after the last key
+  const char* buffer;  // as it stands after the last key
+  uint16_t number;     // entered number
+  uint32_t amount;     // EntryAmount
+  const char* line2;   // display line 2 after the last key
 };
 
 void PrintTo(const NumberCase& c, std::ostream* os) { *os << "limit " << int{c.limit} << " keys " << c.keys; }
@@ -162,12 +162,11 @@ TEST_F(EntryRoutines, NumberEntryClearsOnStornoAndRestartsTheTimer) {
 TEST_F(EntryRoutines, PinPromptShowsTypedDigitsAndStornoEndsItWhenEmpty) {
   struct Step {
     char key;
-    const char* shown;   // behind "GEHEIMZAHL:    "
+    const char* shown;  // behind "GEHEIMZAHL:    "
     uint8_t receiptStarted;
   };
-  const std::vector<Step> steps = {
-      {'1', "X----", 1}, {'2', "XX---", 1}, {'A', "XX---", 1}, {'.', "XX---", 1},
-      {'k', "X----", 1}, {'k', "-----", 1}, {'k', "-----", 0}};
+  const std::vector<Step> steps = {{'1', "X----", 1}, {'2', "XX---", 1}, {'A', "XX---", 1}, {'.', "XX---", 1},
+                                   {'k', "X----", 1}, {'k', "-----", 1}, {'k', "-----", 0}};
   SetLine2Bytes("GEHEIMZAHL:    -----");
   for (const Step& s : steps) {
     gImage.run.key = static_cast<uint8_t>(s.key);
@@ -188,10 +187,9 @@ TEST_F(EntryRoutines, PinResults) {
     const char* shown;
   };
   const std::vector<Case> cases = {
-      {"12345e", 2, 12345, 1, "-----"},
-      {"123456e", 2, 12345, 1, "-----"},   // a sixth digit is not taken
-      {"99999e", 2, 34463, 1, "-----"},    // the code wraps at 16 bits
-      {"1234e", 1, 0, 0, "XXXX-"},         // unfinished: back to idle, no message
+      {"12345e", 2, 12345, 1, "-----"}, {"123456e", 2, 12345, 1, "-----"},  // a sixth digit is not taken
+      {"99999e", 2, 34463, 1, "-----"},                                     // the code wraps at 16 bits
+      {"1234e", 1, 0, 0, "XXXX-"},                                          // unfinished: back to idle, no message
       {"e", 1, 0, 0, "-----"},
   };
   for (const Case& c : cases) {
@@ -272,10 +270,10 @@ TEST_F(EntryRoutines, EnterClassifiesTheWholeText) {
       {"DEL", TextStatus::DeleteWord},
       {"L\xEFSCHEN", TextStatus::DeleteWord},
       {"LOSCHEN", TextStatus::Text},
-      {"DELL", TextStatus::Text},      // the words match only the whole text
+      {"DELL", TextStatus::Text},  // the words match only the whole text
       {"DEL AL", TextStatus::Text},
       {"DEL ALLE", TextStatus::Text},
-      {"DELXk", TextStatus::DeleteWord},   // Storno took the X back
+      {"DELXk", TextStatus::DeleteWord},  // Storno took the X back
       {"   ", TextStatus::BlankText},
       {" A ", TextStatus::Text},
       {"", TextStatus::EnterEmpty},
@@ -392,9 +390,9 @@ TEST(EntryHelpers, TextsDiffer) {
   };
   const std::vector<Case> cases = {
       {{'A', 'B', 'C', 0, 'x'}, {'A', 'B', 'C', 0, 'y'}, 5, false},  // equal up to the NUL
-      {{'A', 'B', 'C', 'D'}, {'A', 'B', 'C', 'E'}, 3, false},       // equal in n bytes
+      {{'A', 'B', 'C', 'D'}, {'A', 'B', 'C', 'E'}, 3, false},        // equal in n bytes
       {{'A', 'B', 'C', 'D'}, {'A', 'B', 'C', 'E'}, 4, true},
-      {{'A', 'B'}, {'A', 'B', 'C'}, 3, true},                       // one text is shorter
+      {{'A', 'B'}, {'A', 'B', 'C'}, 3, true},  // one text is shorter
       {{'A'}, {'B'}, 0, false},
   };
   for (const Case& c : cases) {

@@ -21,9 +21,7 @@ std::vector<Record>& Appended() {
   return records;
 }
 
-void Watch(const uint8_t* record) {
-  Appended().push_back({record[0], record[1], record[2], record[3], record[4]});
-}
+void Watch(const uint8_t* record) { Appended().push_back({record[0], record[1], record[2], record[3], record[4]}); }
 
 // Operator number 2 has key 7 and the privilege; articles:
 //   key A  article 4  BIER    2.50 / 3.00
@@ -43,10 +41,8 @@ void ProgramJournalMenu(bool withOperator, bool depositCombination) {
                      .prices = {100, kNoPrice, kNoPrice},
                      .combination = "TEE",
                      .combinationPrice = 220});
-  ProgramArticle(7,
-                 {.key = 3, .name = "LOS", .prices = {50, kNoPrice, kNoPrice}, .mode = PrintMode::NoVoucher});
-  ProgramArticle(
-      8, {.key = 4, .name = "KAKAO", .prices = {180, kNoPrice, kNoPrice}, .mode = PrintMode::Collective});
+  ProgramArticle(7, {.key = 3, .name = "LOS", .prices = {50, kNoPrice, kNoPrice}, .mode = PrintMode::NoVoucher});
+  ProgramArticle(8, {.key = 4, .name = "KAKAO", .prices = {180, kNoPrice, kNoPrice}, .mode = PrintMode::Collective});
   if (withOperator) {
     ProgramOperator(2, {.keyNumber = 7, .name = "CARL", .priceLevel = 0, .mode = 2, .privilege = 1});
   }
@@ -61,11 +57,7 @@ TEST(JournalRecords, ItemRecordsOfAReceipt) {
     std::vector<Record> records;
   } cases[] = {
       {"three units of article 4 for operator 2", true, false, "{K7}3Ae", {{4, 2, 3, 250, 0}}},
-      {"a second article gets the operator byte 15",
-       true,
-       false,
-       "{K7}BAe",
-       {{4, 2, 1, 250, 0}, {5, 15, 1, 144, 1}}},
+      {"a second article gets the operator byte 15", true, false, "{K7}BAe", {{4, 2, 1, 250, 0}, {5, 15, 1, 144, 1}}},
       {"a deposit combination adds a record 4 + 0x20 + 0x80",
        true,
        true,
@@ -81,11 +73,7 @@ TEST(JournalRecords, ItemRecordsOfAReceipt) {
       {"the price at the level of the receipt", true, false, "{K7}b2Ae", {{4, 2, 2, 44, 1}}},
       {"a free receipt: operator 13", true, false, "{K7}2Af", {{4, 13, 2, 250, 0}}},
       {"no operator key: operator 12", false, false, "A3Ae", {{4, 12, 3, 250, 0}}},
-      {"each receipt starts with its operator",
-       false,
-       false,
-       "AeBe",
-       {{4, 12, 1, 250, 0}, {5, 12, 1, 144, 1}}},
+      {"each receipt starts with its operator", false, false, "AeBe", {{4, 12, 1, 250, 0}, {5, 12, 1, 144, 1}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -118,8 +118,11 @@ class Selling : public ::testing::Test {
   Selling() {
     ProgramArticle(0, {.key = 0, .name = "BIER", .prices = {250, 300, kNoPrice}});
     ProgramArticle(1, {.key = 1, .name = "WEIN", .prices = {1250, kNoPrice, kNoPrice}, .counter = 2});
-    ProgramArticle(2, {.key = 2, .name = "COLA", .prices = {250, kNoPrice, kNoPrice},
-                       .combination = "PFAND", .combinationPrice = 100});
+    ProgramArticle(2, {.key = 2,
+                       .name = "COLA",
+                       .prices = {250, kNoPrice, kNoPrice},
+                       .combination = "PFAND",
+                       .combinationPrice = 100});
     ProgramArticle(3, {.key = 3, .name = "SCHUBLADE", .prices = {0, kNoPrice, kNoPrice}});
     ProgramArticle(4, {.key = 29, .name = "WASSER", .prices = {150, kNoPrice, kNoPrice}});
     SetDeviceText(CurrencyName(1), prog::kCurrencyNameSize, "CHF");
@@ -216,14 +219,18 @@ TEST_F(Selling, EnterAndTheBarPrintTheReceipt) {
 
 TEST_F(Selling, ChangeAfterTendering) {
   const DisplayCase cases[] = {
-      {"B20e", "1 EUR          12.50", "ZUR\xF5" "CK          7.50"},
+      {"B20e", "1 EUR          12.50",
+       "ZUR\xF5"
+       "CK          7.50"},
       // Storno with no receipt only clears the change
       {"k", "1 EUR          12.50", kIdle2},
       {"B12.5e", "1 EUR          12.50", kIdle2},
       {"B10e", "1 EUR          12.50", "ZU WENIG            "},
       // too little: a digit types the amount again, Storno or Enter go back
       {"2", "1 EUR          12.50", "EINGABE      2      "},
-      {"0e", "1 EUR          12.50", "ZUR\xF5" "CK          7.50"},
+      {"0e", "1 EUR          12.50",
+       "ZUR\xF5"
+       "CK          7.50"},
       {"lB10ek", "1 EUR          12.50", "WEIN               1"},
       {"e", "1 EUR          12.50", kIdle2},
   };
@@ -235,7 +242,9 @@ TEST_F(Selling, ChangeAfterTendering) {
 
 TEST_F(Selling, TenderingAfterAHeldMessageUsesTheReceiptTotal) {
   // The unknown key's message still stands on line 1 while the amount is typed.
-  const DisplayCase c = {"B{K 99}20e", "1 EUR          12.50", "ZUR\xF5" "CK          7.50"};
+  const DisplayCase c = {"B{K 99}20e", "1 EUR          12.50",
+                         "ZUR\xF5"
+                         "CK          7.50"};
   ExpectDisplay(Keys(c.keys), c);
 }
 
@@ -246,7 +255,8 @@ TEST_F(Selling, TenderingPrintsTheReceiptOnlyWhenTheAmountIsEnough) {
   // typed after it is still the tendered amount
   ExpectDisplay(Keys("A2"), {"A2", "1 EUR          12.50", "EINGABE      2      "});
   const ScenarioResult paid = Keys("0e");
-  EXPECT_EQ(paid.line2, Pc("ZUR\xF5" "CK          7.50"));
+  EXPECT_EQ(paid.line2, Pc("ZUR\xF5"
+                           "CK          7.50"));
   EXPECT_TRUE(Printed(paid, "WEIN"));
   EXPECT_FALSE(Printed(paid, "BIER"));
   EXPECT_EQ(QuantityOf(1), 0u);
@@ -292,7 +302,9 @@ TEST_F(Selling, SecondCurrency) {
       {"d", "1 CHF           6.25", "WEIN               1"},
       {"d", "1 EUR          12.50", "WEIN               1"},
       // paid in the second currency: the change shows in the base currency
-      {"d10e", "1 EUR          12.50", "ZUR\xF5" "CK          7.50"},
+      {"d10e", "1 EUR          12.50",
+       "ZUR\xF5"
+       "CK          7.50"},
       // the next receipt starts in the base currency
       {"Bd", "1 CHF           6.25", "WEIN               1"},
       {"e", "1 EUR          12.50", kIdle2},
@@ -304,7 +316,9 @@ TEST_F(Selling, AnAmountTurnedIntoTheSecondCurrency) {
   WithExchangeRate(20000);
   // "Preis 4" in number entry: the typed amount is the change, in the
   // currency shown when it was typed, and the display switches over.
-  ExpectDisplay(Keys("B20d"), {"B20d", "1 CHF           6.25", "ZUR\xF5" "CK         10.00"});
+  ExpectDisplay(Keys("B20d"), {"B20d", "1 CHF           6.25",
+                               "ZUR\xF5"
+                               "CK         10.00"});
   EXPECT_EQ(gImage.run.mode, kModeIdle);
 }
 
@@ -402,7 +416,9 @@ TEST_F(Selling, ResetDropsTheReceipt) {
 
 TEST_F(Selling, AFunctionNumberNeedsAnEmptyTotal) {
   // with a total the number is a tendered amount, not a function
-  ExpectDisplay(Keys("A103e"), {"A103e", "1 EUR           2.50", "ZUR\xF5" "CK        100.50"});
+  ExpectDisplay(Keys("A103e"), {"A103e", "1 EUR           2.50",
+                                "ZUR\xF5"
+                                "CK        100.50"});
   ExpectDisplay(Keys("l103e"), {"l103e", kInternal, kPrompt});
 }
 

@@ -2,8 +2,8 @@
 // answers to every request, the readout streams, the macro typed on its
 // keys, the clock setting, the faults), then `ferli register --pty` as a
 // separate program answering over a real pseudo-terminal.
-#include "child_process.h"
 #include "line_register.h"
+#include "child_process.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -248,7 +248,6 @@ TEST_F(LineRegisterTest, BadEchoRepeatsTheFirstByteWhichIsPlayedOnce) {
 }
 
 // ---- ferli register over a pseudo-terminal ----------------------------------------------------
-
 
 // The PC's end of the line: the slave opened raw, as the serial port opens it.
 class PcEnd {

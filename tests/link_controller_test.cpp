@@ -67,10 +67,10 @@ std::set<std::string> EntriesOf(const ScratchFolder& folder) {
 class FakeRegister {
  public:
   std::optional<uint8_t> handshakeAnswer = kHandshakeAnswer;  // none: it stays silent
-  Bytes stream;                        // what it sends on "("
-  std::map<uint8_t, int> wrongEchoes;  // this byte is echoed wrongly so many times
-  Bytes received;                      // every byte the PC sent
-  Bytes clock;                         // the bytes that followed ")"
+  Bytes stream;                                               // what it sends on "("
+  std::map<uint8_t, int> wrongEchoes;                         // this byte is echoed wrongly so many times
+  Bytes received;                                             // every byte the PC sent
+  Bytes clock;                                                // the bytes that followed ")"
 
   Bytes Answer(uint8_t b) {
     received.push_back(b);
@@ -92,11 +92,8 @@ class FakeRegister {
         }
         mode_ = Mode::Typing;
         return Echo(b);
-      case Mode::Typing:
-        return Echo(b);
-      case Mode::Clock:
-        clock.push_back(b);
-        return {0};  // any byte asks for the next
+      case Mode::Typing: return Echo(b);
+      case Mode::Clock: clock.push_back(b); return {0};  // any byte asks for the next
     }
     return {};
   }
@@ -179,8 +176,7 @@ class LinkControllerTest : public ::testing::Test {
 
     Bytes stream(kFullReadoutBytes);
     std::memcpy(stream.data(), gImage.deviceMemory.data(), mem::kDeviceMemorySize);
-    std::memcpy(stream.data() + mem::kDeviceMemorySize, gImage.dataSetStore.data(),
-                mem::kDataSetStoreSize - 1);
+    std::memcpy(stream.data() + mem::kDeviceMemorySize, gImage.dataSetStore.data(), mem::kDataSetStoreSize - 1);
     stream.back() = Sum(stream, stream.size() - 1);
     link.LoadFile(folder.Path("none.fer"));  // the PC's register starts cleared
     return stream;
@@ -213,8 +209,11 @@ TEST_F(LinkControllerTest, AFullReadoutIsStoredUnderItsNameLoadedAndAcknowledged
   const struct {
     std::size_t received;
     std::string line1;
-  } progress[] = {{1, "0 von 65536         "}, {1024, "0 von 65536         "}, {1025, "1024 von 65536      "},
-                  {64513, "64512 von 65536     "}, {65535, "64512 von 65536     "}};
+  } progress[] = {{1, "0 von 65536         "},
+                  {1024, "0 von 65536         "},
+                  {1025, "1024 von 65536      "},
+                  {64513, "64512 von 65536     "},
+                  {65535, "64512 von 65536     "}};
   std::size_t done = 0;
   for (const auto& p : progress) {
     Receive(stream, done, p.received);
@@ -222,7 +221,9 @@ TEST_F(LinkControllerTest, AFullReadoutIsStoredUnderItsNameLoadedAndAcknowledged
     EXPECT_EQ(Line1(), p.line1) << "after " << p.received << " bytes";
   }
   Receive(stream, done, stream.size());
-  EXPECT_EQ(Line1(), "\xDC" "BERTRAGUNG BEENDET ");
+  EXPECT_EQ(Line1(),
+            "\xDC"
+            "BERTRAGUNG BEENDET ");
   EXPECT_EQ(Line2(), "BESTELLUNG ENDE     ");
   EXPECT_EQ(LinkState(), link_state::kReadoutComplete);
   EXPECT_EQ(AsBytes(folder.Read(kTemporaryName)), stream) << "the file as received, before it is stored";
@@ -273,9 +274,12 @@ TEST_F(LinkControllerTest, AFaultyOrInterruptedStreamEndsAfterEightyQuietTicks) 
     const char* line2;
     bool fileStays;  // and its place is named
   } cases[] = {
-      {"one flipped data byte", kFullReadoutBytes, 40000, "DATENFEHLER! VORGANG", "BITTE WIEDERHOLEN   ",
-       false},
-      {"silence after 1000 bytes", 1000, 0, "0 von 65536         ", "\xDC" "BERTRAGUNG L\xC4" "UFT   ", true},
+      {"one flipped data byte", kFullReadoutBytes, 40000, "DATENFEHLER! VORGANG", "BITTE WIEDERHOLEN   ", false},
+      {"silence after 1000 bytes", 1000, 0, "0 von 65536         ",
+       "\xDC"
+       "BERTRAGUNG L\xC4"
+       "UFT   ",
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -293,7 +297,10 @@ TEST_F(LinkControllerTest, AFaultyOrInterruptedStreamEndsAfterEightyQuietTicks) 
     EXPECT_TRUE(panel.messages.empty());
     EXPECT_EQ(TickOnce(), std::nullopt);
     ASSERT_FALSE(panel.messages.empty());
-    EXPECT_EQ(panel.messages.front(), "Es findet kein Datenaustausch statt. Bitte \xFC" "berpr\xFC" "fen");
+    EXPECT_EQ(panel.messages.front(),
+              "Es findet kein Datenaustausch statt. Bitte \xFC"
+              "berpr\xFC"
+              "fen");
     EXPECT_EQ(panel.messages.size(), c.fileStays ? 6u : 5u);
     if (c.fileStays) {
       EXPECT_EQ(panel.messages.back(), "Die empfangenen Daten liegen in: " + folder.Path(kTemporaryName));
@@ -325,10 +332,20 @@ TEST_F(LinkControllerTest, AHandshakeWithoutTheRightAnswerEndsWithItsNotice) {
     const char* rangeLine;
     std::size_t lines;
   } cases[] = {
-      {"no answer", std::nullopt, 20, "Bitte \xFC" "berpr\xFC" "fen Sie die Verbindung zwischen Computer",
-       "252 und 299 oder 352 und 399 (je einschlie\xDF" "lich) lie-", 15},
-      {"another byte", '?', 0, "Bitte \xFC" "berpr\xFC" "fen Softwareversion des Druckers. Hierzu",
-       "255 und 299 oder 355 und 399 (je einschlie\xDF" "lich) lie-", 13},
+      {"no answer", std::nullopt, 20,
+       "Bitte \xFC"
+       "berpr\xFC"
+       "fen Sie die Verbindung zwischen Computer",
+       "252 und 299 oder 352 und 399 (je einschlie\xDF"
+       "lich) lie-",
+       15},
+      {"another byte", '?', 0,
+       "Bitte \xFC"
+       "berpr\xFC"
+       "fen Softwareversion des Druckers. Hierzu",
+       "255 und 299 oder 355 und 399 (je einschlie\xDF"
+       "lich) lie-",
+       13},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -347,7 +364,8 @@ TEST_F(LinkControllerTest, AHandshakeWithoutTheRightAnswerEndsWithItsNotice) {
     EXPECT_EQ(panel.messages[1], c.firstLine);
     EXPECT_NE(std::find(panel.messages.begin(), panel.messages.end(), c.rangeLine), panel.messages.end());
     EXPECT_NE(std::find(panel.messages.begin(), panel.messages.end(),
-                        "               GER\xC4" "T abcde fgh Vijk                  "),
+                        "               GER\xC4"
+                        "T abcde fgh Vijk                  "),
               panel.messages.end());
     EXPECT_TRUE(panel.messagesShown);
     EXPECT_EQ(LinkState(), link_state::kIdle);
@@ -371,28 +389,40 @@ TEST_F(LinkControllerTest, AReadoutFolderThatCannotTakeTheFileStopsBeforeTheRegi
     Bytes sent;
     std::string line;
   } cases[] = {
-      {"a plain file for a folder", folder.Write("plain", "") + "/", nullptr, {},
+      {"a plain file for a folder",
+       folder.Write("plain", "") + "/",
+       nullptr,
+       {},
        "Ordner: " + folder.Path("plain") + "/ (Not a directory)"},
-      {"no folder", folder.Path("missing") + "/", nullptr, {},
+      {"no folder",
+       folder.Path("missing") + "/",
+       nullptr,
+       {},
        "Ordner: " + folder.Path("missing") + "/ (No such file or directory)"},
-      {"another readout stores there", ReadoutFolder(),
+      {"another readout stores there",
+       ReadoutFolder(),
        [&] {
          std::string reason;
          ASSERT_TRUE(otherReadout.Take(ReadoutFolder(), reason));
        },
-       {}, "Ordner: " + ReadoutFolder() + " (ein anderer Datenabzug wird gerade dort gespeichert)"},
-      {"a link at the temporary name", ReadoutFolder(),
+       {},
+       "Ordner: " + ReadoutFolder() + " (ein anderer Datenabzug wird gerade dort gespeichert)"},
+      {"a link at the temporary name",
+       ReadoutFolder(),
        [&] {
          otherReadout.Release();
          ASSERT_EQ(::symlink(victim.c_str(), folder.Path(kTemporaryName).c_str()), 0);
        },
-       {kHandshakeRequest}, "Ordner: " + ReadoutFolder() + " (ferli_tmp.GOBD: File exists)"},
-      {"a FIFO at the temporary name", ReadoutFolder(),
+       {kHandshakeRequest},
+       "Ordner: " + ReadoutFolder() + " (ferli_tmp.GOBD: File exists)"},
+      {"a FIFO at the temporary name",
+       ReadoutFolder(),
        [&] {
          std::filesystem::remove(folder.Path(kTemporaryName));
          ASSERT_EQ(::mkfifo(folder.Path(kTemporaryName).c_str(), 0600), 0);
        },
-       {kHandshakeRequest}, "Ordner: " + ReadoutFolder() + " (ferli_tmp.GOBD: File exists)"},
+       {kHandshakeRequest},
+       "Ordner: " + ReadoutFolder() + " (ferli_tmp.GOBD: File exists)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -403,7 +433,9 @@ TEST_F(LinkControllerTest, AReadoutFolderThatCannotTakeTheFileStopsBeforeTheRegi
     link.StartReadout();
     for (int tick = 0; tick < 3; ++tick) TickOnce();
     ASSERT_EQ(panel.messages.size(), 6u);
-    EXPECT_EQ(panel.messages.front(), "Die Datei ferli_tmp.GOBD kann nicht ge\xF6" "ffnet werden.");
+    EXPECT_EQ(panel.messages.front(),
+              "Die Datei ferli_tmp.GOBD kann nicht ge\xF6"
+              "ffnet werden.");
     EXPECT_EQ(panel.messages.back(), c.line);
     EXPECT_TRUE(panel.messagesShown);
     EXPECT_EQ(LinkState(), link_state::kIdle);
@@ -424,13 +456,18 @@ TEST_F(LinkControllerTest, AReadoutThatIsNotStoredGetsNoAcknowledgement) {
     const char* firstLine;
     std::size_t lines;
   } cases[] = {
-      {"its final name exists",
-       [](const ScratchFolder& readouts) { readouts.Write(kStoredName + ".GOBD", "older"); },
-       nullptr, "Die Datei wurde nicht gespeichert! \xDC" "berpr\xFC" "fen Sie", 10},
+      {"its final name exists", [](const ScratchFolder& readouts) { readouts.Write(kStoredName + ".GOBD", "older"); },
+       nullptr,
+       "Die Datei wurde nicht gespeichert! \xDC"
+       "berpr\xFC"
+       "fen Sie",
+       10},
       {"line errors during the stream",
        [this](const ScratchFolder&) { link.SetLineErrorCounter([this] { return lineErrors; }); },
        [this](const ScratchFolder&) { ++lineErrors; },
-       "Der Datenabzug war fehlerhaft. Dr\xFC" "cken Sie am Bon-", 6},
+       "Der Datenabzug war fehlerhaft. Dr\xFC"
+       "cken Sie am Bon-",
+       6},
       {"the disk refuses the bytes", nullptr,
        [](const ScratchFolder&) {
          // A file size limit refuses the next bytes as a full disk would.
@@ -438,13 +475,18 @@ TEST_F(LinkControllerTest, AReadoutThatIsNotStoredGetsNoAcknowledgement) {
          const rlimit limit{30000, RLIM_INFINITY};
          ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
        },
-       "Die Datei wurde nicht gespeichert! \xDC" "berpr\xFC" "fen Sie", 9},
+       "Die Datei wurde nicht gespeichert! \xDC"
+       "berpr\xFC"
+       "fen Sie",
+       9},
       {"the received file was replaced", nullptr,
        [](const ScratchFolder& readouts) {
          std::filesystem::remove(readouts.Path(kTemporaryName));
          readouts.Write(kTemporaryName, std::string(kFullReadoutBytes, '\0'));
        },
-       "Der Datenabzug war fehlerhaft. Dr\xFC" "cken Sie am Bon-", 6},
+       "Der Datenabzug war fehlerhaft. Dr\xFC"
+       "cken Sie am Bon-",
+       6},
   };
   const Bytes stream = ProgrammedFullStream();
   for (const auto& c : cases) {
@@ -542,7 +584,10 @@ TEST_F(LinkControllerTest, EveryWaitEndsAfterTheSilenceLimitWithoutProgress) {
     }
     EXPECT_EQ(ticks, 80);
     ASSERT_FALSE(panel.messages.empty());
-    EXPECT_EQ(panel.messages.front(), "Es findet kein Datenaustausch statt. Bitte \xFC" "berpr\xFC" "fen");
+    EXPECT_EQ(panel.messages.front(),
+              "Es findet kein Datenaustausch statt. Bitte \xFC"
+              "berpr\xFC"
+              "fen");
     EXPECT_FALSE(link.TransferInProgress());
   }
 }
@@ -593,14 +638,18 @@ TEST_F(LinkControllerTest, DisagreeingCopiesAskForARepeatAndTheSameBytesAgainAre
     ASSERT_FALSE(panel.messages.empty());
     const auto named = std::find(panel.messages.begin(), panel.messages.end(), r.value);
     ASSERT_NE(named, panel.messages.end());
-    EXPECT_EQ(named[-1], "Mehrfach gespeicherte Werte stimmen nicht \xFC" "berein:");
+    EXPECT_EQ(named[-1],
+              "Mehrfach gespeicherte Werte stimmen nicht \xFC"
+              "berein:");
     if (r.stored) {
       EXPECT_EQ(sent, r.stream->back());
       EXPECT_EQ(panel.messages.front(), "Der Datenabzug kam zweimal gleich und wurde gespeichert.");
       EXPECT_EQ(Entries(), (std::set<std::string>{kStoredName + ".GOBD", kStoredName + ".csv"}));
     } else {
       EXPECT_EQ(sent, std::nullopt);
-      EXPECT_EQ(panel.messages.front(), "Der Datenabzug war fehlerhaft. Dr\xFC" "cken Sie am Bon-");
+      EXPECT_EQ(panel.messages.front(),
+                "Der Datenabzug war fehlerhaft. Dr\xFC"
+                "cken Sie am Bon-");
       EXPECT_EQ(panel.messages.back(), "Die empfangenen Daten liegen in: " + kept);
       EXPECT_EQ(AsBytes(folder.Read(std::string(kRepeatedReadoutName))), *r.stream);
       EXPECT_EQ(Entries(), std::set<std::string>{std::string(kRepeatedReadoutName)});
@@ -713,8 +762,10 @@ TEST_F(LinkControllerTest, TheProgrammingMacroIsWrittenSentAndDeletedWhenTheSett
     std::string expected;
     const std::string written = folder.Read("fest.tst");
     for (std::size_t i = 0; i < written.size(); ++i) {
-      if (written[i] == '\r') ++i;
-      else expected += written[i];
+      if (written[i] == '\r')
+        ++i;
+      else
+        expected += written[i];
     }
     ASSERT_NE(expected.find("D COLAe2.50eee1e3ee"), std::string::npos);
     TickOnce();  // "#"
@@ -736,7 +787,8 @@ TEST_F(LinkControllerTest, TheProgrammingMacroIsWrittenSentAndDeletedWhenTheSett
   EXPECT_EQ(panel.messages, (std::vector<std::string>{"Das Makro " + unusable + ".tst kann nicht geschrieben werden:",
                                                       std::strerror(ENAMETOOLONG)}));
   // A path of any length that the system takes is used.
-  const std::string deep = folder.Path(std::string(110, 'a') + "/" + std::string(110, 'b') + "/" + std::string(110, 'c'));
+  const std::string deep =
+      folder.Path(std::string(110, 'a') + "/" + std::string(110, 'b') + "/" + std::string(110, 'c'));
   std::filesystem::create_directories(deep);
   EXPECT_TRUE(link.StartMacroSend(deep + "/fest.fer", 1));
   EXPECT_EQ(link.MacroPath(), deep + "/fest.tst");
@@ -764,7 +816,10 @@ TEST_F(LinkControllerTest, AFileThatIsNoMacroIsNotSent) {
     ASSERT_EQ(panel.messages.size(), 4u);
     EXPECT_EQ(panel.messages[0], "Die Datei " + path + " ist kein Tastaturmakro.");
     EXPECT_EQ(panel.messages[1], reason);
-    EXPECT_EQ(panel.messages[3], "daten \xFC" "bertr\xE4" "gt \"Programmiere Kasse\".");
+    EXPECT_EQ(panel.messages[3],
+              "daten \xFC"
+              "bertr\xE4"
+              "gt \"Programmiere Kasse\".");
     EXPECT_TRUE(panel.messagesShown);
   }
 }

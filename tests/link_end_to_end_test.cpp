@@ -215,7 +215,9 @@ TEST_F(LinkEndToEnd, AReadoutFolderThatCannotBeWrittenIsReported) {
   const std::string device = StartRegister({"--load", RegisterFile()});
   const PcRun pc = Readout(device, folder.Path("kasse.fer"));  // a file, not a folder
   EXPECT_EQ(pc.exit, 1);
-  EXPECT_TRUE(pc.Notice("Die Datei ferli_tmp.GOBD kann nicht ge\xC3\xB6" "ffnet werden."));
+  EXPECT_TRUE(
+      pc.Notice("Die Datei ferli_tmp.GOBD kann nicht ge\xC3\xB6"
+                "ffnet werden."));
   EXPECT_TRUE(pc.Notice("Ordner: " + folder.Path("kasse.fer") + "/ (Not a directory)"));
 }
 
@@ -240,13 +242,13 @@ TEST_F(LinkEndToEnd, ProgrammingARegisterGivesItTheFilesProgrammingDataAndTheClo
     const std::string programmed = folder.Read("programmed.fer");
     ASSERT_EQ(programmed.size(), original.size());
     // The programming area: settings, key map, articles, texts.
-    EXPECT_EQ(programmed.substr(1, mem::kProgrammingAreaSize - 1),
-              original.substr(1, mem::kProgrammingAreaSize - 1));
+    EXPECT_EQ(programmed.substr(1, mem::kProgrammingAreaSize - 1), original.substr(1, mem::kProgrammingAreaSize - 1));
   }
 }
 
 TEST_F(LinkEndToEnd, AFileDeepInFoldersProgramsTheRegisterAndAMacroThatCannotBeWrittenIsAnError) {
-  const std::string deep = folder.Path(std::string(110, 'a') + "/" + std::string(110, 'b') + "/" + std::string(90, 'c'));
+  const std::string deep =
+      folder.Path(std::string(110, 'a') + "/" + std::string(110, 'b') + "/" + std::string(90, 'c'));
   fs::create_directories(deep);
   const std::string file = deep + "/kasse.fer";
   fs::copy_file(RegisterFile(), file);

@@ -34,7 +34,6 @@ namespace fs = std::filesystem;
 
 // ---- helpers ---------------------------------------------------------------------------
 
-
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -69,9 +68,7 @@ void PlayOnRegister(KeySession& session, uint8_t k) {
 
 // Prices of the levels 1 to 3; a level left out holds price 1 and has no
 // price of its own.
-std::array<int, 3> Prices(int first, int second = kNoPrice, int third = kNoPrice) {
-  return {first, second, third};
-}
+std::array<int, 3> Prices(int first, int second = kNoPrice, int third = kNoPrice) { return {first, second, third}; }
 
 void SetPin(uint16_t pin) {
   WriteTripleU16(gImage.working.pinArea.data(), pin);
@@ -130,7 +127,9 @@ TEST(EncodeMacroText, TypesEachCharacterOnItsKey) {
       {"Z[x$,", "Z", "[x$,"},
       {"cola el", "^", "colael"},
       {"A\"';_`{|}~^\\]B", "AB", "\"';_`{|}~^\\]"},
-      {"\x01\x7F\x80\xE0\xFF" "9", "9", "\x01\x7F\x80\xE0\xFF"},
+      {"\x01\x7F\x80\xE0\xFF"
+       "9",
+       "9", "\x01\x7F\x80\xE0\xFF"},
   };
   for (const EncodeCase& c : cases) {
     std::string leftOut;
@@ -170,8 +169,7 @@ class MacroBuildTest : public testing::Test {
 
 TEST_F(MacroBuildTest, ArticleLineGivesPricesPrintModeCounterAndCombination) {
   ProgramArticle(3, {.key = 3, .name = "COLA", .prices = Prices(250, 250, 250), .counter = 3});
-  ProgramArticle(
-      0, {.key = 0, .name = "WEIN", .prices = Prices(400, 450, kNoPrice), .mode = PrintMode::Collective});
+  ProgramArticle(0, {.key = 0, .name = "WEIN", .prices = Prices(400, 450, kNoPrice), .mode = PrintMode::Collective});
   ProgramArticle(7, {.key = 29,
                      .name = "BIER",
                      .prices = Prices(300, kNoPrice, 65535),
@@ -180,16 +178,13 @@ TEST_F(MacroBuildTest, ArticleLineGivesPricesPrintModeCounterAndCombination) {
                      .combination = "PFAND",
                      .combinationPrice = 25,
                      .combinationVoucher = false});
-  ProgramArticle(
-      8,
-      {.key = 9, .name = "WASSER", .prices = Prices(150), .combination = "BECHER", .combinationPrice = 100});
+  ProgramArticle(8,
+                 {.key = 9, .name = "WASSER", .prices = Prices(150), .combination = "BECHER", .combinationPrice = 100});
   FinishProgramming();
   const std::vector<std::string> lines = MacroLines();
   const std::vector<std::string> articles(lines.begin() + 15, lines.begin() + 19);
   EXPECT_EQ(articles, (std::vector<std::string>{
-                          "A WEINe4.00e4.50ee2e1ee",
-                          "D COLAe2.50eee1e3ee",
-                          "J WASSERe1.50eee1e1eBECHERe1.00e1e",
+                          "A WEINe4.00e4.50ee2e1ee", "D COLAe2.50eee1e3ee", "J WASSERe1.50eee1e1eBECHERe1.00e1e",
                           "^ BIERe3.00eee0e30ePFANDe0.25e0e",  // 65535: no price, Enter alone
                       }));
   EXPECT_EQ(lines[19], "l");
@@ -216,8 +211,10 @@ TEST_F(MacroBuildTest, WhatTheDialoguesWouldNotTakeIsLeftOutWithANotice) {
   ProgramArticle(3, {.key = 3, .name = "ALT", .prices = Prices(65535)});
   ProgramArticle(4, {.key = 4, .name = "TEE", .prices = Prices(100, 65500, 65535), .counter = 31});
   ProgramArticle(5, {.key = 5, .name = "SAFT", .prices = Prices(100), .combination = "  ", .combinationPrice = 5});
-  ProgramArticle(6, {.key = 6, .name = "WEIN", .prices = Prices(400), .combination = "GLAS", .combinationPrice = 65535});
-  ProgramArticle(7, {.key = 7, .name = "SEKT", .prices = Prices(500), .combination = "FLASCHE", .combinationPrice = 65520});
+  ProgramArticle(6,
+                 {.key = 6, .name = "WEIN", .prices = Prices(400), .combination = "GLAS", .combinationPrice = 65535});
+  ProgramArticle(
+      7, {.key = 7, .name = "SEKT", .prices = Prices(500), .combination = "FLASCHE", .combinationPrice = 65520});
   ProgramOperator(0, {.keyNumber = 5, .name = "$", .priceLevel = 2, .mode = 2, .privilege = 1});
   ProgramOperator(1, {.keyNumber = 6, .name = "EVA", .priceLevel = 3});
   ProgramOperator(2, {.keyNumber = 7, .name = "MAX", .mode = 0});
@@ -229,14 +226,13 @@ TEST_F(MacroBuildTest, WhatTheDialoguesWouldNotTakeIsLeftOutWithANotice) {
   EXPECT_EQ(lines[5], "PREIS^IN^^UND^YK1e");
   EXPECT_EQ(lines[8], "l106e58293e58293e58293e") << "the register keeps its default PIN";
   EXPECT_EQ(lines[14], "l102e58293e");
-  EXPECT_EQ(std::vector<std::string>(lines.begin() + 15, lines.begin() + 20),
-            (std::vector<std::string>{
-                "A COLAe2.50eee1e1ee",
-                "E TEEe1.00eee1eee",
-                "F SAFTe1.00eee1e1ee",
-                "G WEINe4.00eee1e1eGLASee1e",
-                "H SEKTe5.00eee1e1eFLASCHEee1e",
-            }));
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 15, lines.begin() + 20), (std::vector<std::string>{
+                                                                                  "A COLAe2.50eee1e1ee",
+                                                                                  "E TEEe1.00eee1eee",
+                                                                                  "F SAFTe1.00eee1e1ee",
+                                                                                  "G WEINe4.00eee1e1eGLASee1e",
+                                                                                  "H SEKTe5.00eee1e1eFLASCHEee1e",
+                                                                              }));
   EXPECT_EQ(lines[20], "l");
   EXPECT_EQ(lines[23], "5ee3e2e1e");
   EXPECT_EQ(lines[24], "l");
@@ -438,7 +434,10 @@ TEST(CheckMacroFile, OnlyTextThatIsNoProgrammingDataOrReadoutIsAMacro) {
   ASSERT_NE(control, programmingData.end());
   const auto controlAt = static_cast<uint64_t>(control - programmingData.begin());
   const MacroCheckCase cases[] = {
-      {"fest.tst", "l102e58293e#PREIS f\xFC" "r ALLE\t#\r\nA COLAe2.50eee1e1ee\r\n$\r\n", MacroFileProblem::kNone},
+      {"fest.tst",
+       "l102e58293e#PREIS f\xFC"
+       "r ALLE\t#\r\nA COLAe2.50eee1e1ee\r\n$\r\n",
+       MacroFileProblem::kNone},
       {"leer.tst", "", MacroFileProblem::kNone},
       {"kopie.fer", "l$", MacroFileProblem::kProgrammingData},  // by its name, whatever it holds
       {"KOPIE.FER", "l$", MacroFileProblem::kProgrammingData},
@@ -487,14 +486,14 @@ std::map<std::string, std::string> StoredProgramming() {
     if (a >= prog::kArticleCount) continue;
     const uint8_t* article = ArticleBytes(a);
     std::string fields = text(article + art::kName, prog::kTextSize);
-    fields += FormatText(" prices %u/%u/%u valid %u counter %u flags %02x active %u",
-                         LoadU16(PriceBytes(a, 0)), LoadU16(PriceBytes(a, 1)), LoadU16(PriceBytes(a, 2)),
-                         unsigned{article[art::kValidPrices]}, unsigned{article[art::kCounter]},
-                         unsigned{article[art::kFlags]}, unsigned{article[art::kActive]});
+    fields +=
+        FormatText(" prices %u/%u/%u valid %u counter %u flags %02x active %u", LoadU16(PriceBytes(a, 0)),
+                   LoadU16(PriceBytes(a, 1)), LoadU16(PriceBytes(a, 2)), unsigned{article[art::kValidPrices]},
+                   unsigned{article[art::kCounter]}, unsigned{article[art::kFlags]}, unsigned{article[art::kActive]});
     if (article[art::kHasCombination] == 1) {
       fields += " combination " + text(article + art::kCombinationName, prog::kTextSize);
-      fields += FormatText(" %u flags %02x", LoadU16(CombinationPriceBytes(a)),
-                           unsigned{article[art::kCombinationFlags]});
+      fields +=
+          FormatText(" %u flags %02x", LoadU16(CombinationPriceBytes(a)), unsigned{article[art::kCombinationFlags]});
     }
     data[FormatText("key %c", static_cast<char>('A' + k))] = fields;
   }
@@ -515,8 +514,8 @@ std::map<std::string, std::string> StoredProgramming() {
       text(CurrencyName(0), 4) + "/" + text(CurrencyName(1), 4) + FormatText(" rate %u", GetExchangeRate());
   data["commission"] = FormatText("%u", unsigned{GetCommission()});
   data["PIN"] = FormatText("%u", unsigned{GetPin()});
-  data["settings"] = FormatText("auto list %d free %d sum %d turbo %d", AutoPrintListSetting(),
-                                FreeReceiptsSetting(), ShowSumSetting(), TurboModeSetting());
+  data["settings"] = FormatText("auto list %d free %d sum %d turbo %d", AutoPrintListSetting(), FreeReceiptsSetting(),
+                                ShowSumSetting(), TurboModeSetting());
   data["data present"] = FormatText("%d", IsDataPresent());
   data["tax number"] = text(TaxNumberText(), prog::kTextSize);
   return data;
@@ -553,11 +552,9 @@ RoundTrip PlayedOnClearedRegister(Program program) {
 
 void ProgramFestival() {
   ProgramArticle(3, {.key = 3, .name = "COLA", .prices = Prices(250), .counter = 3});
-  ProgramArticle(11, {.key = 0,
-                      .name = "WEIN & SEKT",
-                      .prices = Prices(400, 450, 500),
-                      .counter = 2,
-                      .mode = PrintMode::Collective});
+  ProgramArticle(
+      11,
+      {.key = 0, .name = "WEIN & SEKT", .prices = Prices(400, 450, 500), .counter = 2, .mode = PrintMode::Collective});
   ProgramArticle(4, {.key = 24,
                      .name = "BABY-SAFT 0.2 (BIO)",
                      .prices = Prices(120, kNoPrice, 99),
@@ -583,9 +580,8 @@ void ProgramFestival() {
                      .prices = Prices(0),
                      .mode = PrintMode::NoVoucher});
   ProgramArticle(1, {.key = 1, .name = "SEKT", .prices = Prices(500, 500, 600)});
-  ProgramArticle(
-      6,
-      {.key = 13, .name = "KUCHEN", .prices = Prices(180), .combination = "TELLER", .combinationPrice = 0});
+  ProgramArticle(6,
+                 {.key = 13, .name = "KUCHEN", .prices = Prices(180), .combination = "TELLER", .combinationPrice = 0});
   ProgramOperator(0, {.keyNumber = 3, .name = "ANNA", .priceLevel = 0, .mode = 1, .privilege = 1});
   ProgramOperator(1, {.keyNumber = 31, .name = "BEN?!", .priceLevel = 2, .mode = 2, .privilege = 0});
   ProgramOperator(2, {.keyNumber = 12, .name = "CHEF YVES", .priceLevel = 1, .mode = 1, .privilege = 1});

@@ -38,9 +38,7 @@ void PrintTo(const AreaCase& c, std::ostream* os) { *os << c.name; }
 WorkingSet& W() { return gImage.working; }
 uint8_t* WorkingBytes() { return reinterpret_cast<uint8_t*>(&gImage.working); }
 
-std::size_t WorkingOffset(uint8_t* (*working)()) {
-  return static_cast<std::size_t>(working() - WorkingBytes());
-}
+std::size_t WorkingOffset(uint8_t* (*working)()) { return static_cast<std::size_t>(working() - WorkingBytes()); }
 
 // Distinct patterns, so that a byte copied from the wrong place shows.
 void FillDevice() {
@@ -110,27 +108,39 @@ TEST_P(AreaTransfer, SaveWritesOnlyItsOwnBytes) {
 }
 
 template <std::size_t Offset>
-uint8_t* ProgrammingAt() { return W().programming.data() + Offset; }
+uint8_t* ProgrammingAt() {
+  return W().programming.data() + Offset;
+}
 template <std::size_t Offset>
-uint8_t* PinAreaAt() { return W().pinArea.data() + Offset; }
+uint8_t* PinAreaAt() {
+  return W().pinArea.data() + Offset;
+}
 template <std::size_t Offset>
-uint8_t* SystemAt() { return W().systemBlock.data() + Offset; }
+uint8_t* SystemAt() {
+  return W().systemBlock.data() + Offset;
+}
 uint8_t* PriceTable() { return W().priceTable.data(); }
 uint8_t* Rate() { return W().exchangeRate.data(); }
 template <unsigned Slot>
-uint8_t* RecordOf() { return W().slots[Slot].record.data(); }
+uint8_t* RecordOf() {
+  return W().slots[Slot].record.data();
+}
 template <unsigned Slot, std::size_t Offset>
-uint8_t* CountersOf() { return W().slots[Slot].counters.data() + Offset; }
+uint8_t* CountersOf() {
+  return W().slots[Slot].counters.data() + Offset;
+}
 template <unsigned Slot>
-uint8_t* TotalsOf() { return W().slots[Slot].totals.data(); }
+uint8_t* TotalsOf() {
+  return W().slots[Slot].totals.data();
+}
 
 constexpr std::size_t Counter(unsigned o, unsigned a, unsigned c) { return 2674 + 720 * o + 24 * a + 6 * c; }
 
 INSTANTIATE_TEST_SUITE_P(
     Areas, AreaTransfer,
     ::testing::Values(
-        AreaCase{"programming", Area::ProgrammingData, 0, 0, 0,
-                 {{0, 2257, ProgrammingAt<0>}, {13474, 720, PriceTable}}},
+        AreaCase{
+            "programming", Area::ProgrammingData, 0, 0, 0, {{0, 2257, ProgrammingAt<0>}, {13474, 720, PriceTable}}},
         AreaCase{"marker", Area::PowerUpMarker, 0, 0, 0, {{0, 1, ProgrammingAt<0>}}},
         AreaCase{"key_beep", Area::KeyBeep, 0, 0, 0, {{12, 1, ProgrammingAt<12>}}},
         AreaCase{"pin_area", Area::PinArea, 0, 0, 0, {{2648, 20, PinAreaAt<0>}}},
@@ -142,11 +152,10 @@ INSTANTIATE_TEST_SUITE_P(
         AreaCase{"operator_14", Area::OperatorRecord, 14, 0, 0, {{2257 + 24 * 14, 24, RecordOf<3>}}},
         AreaCase{"operator_15", Area::OperatorRecord, 15, 0, 0, {}},
         AreaCase{"counter_0_0_0", Area::CounterEntry, 0, 0, 0, {{Counter(0, 0, 0), 6, CountersOf<0, 0>}}},
-        AreaCase{"counter_7_29_3", Area::CounterEntry, 7, 29, 3,
-                 {{Counter(7, 29, 3), 6, CountersOf<0, 24 * 29 + 18>}}},
+        AreaCase{"counter_7_29_3", Area::CounterEntry, 7, 29, 3, {{Counter(7, 29, 3), 6, CountersOf<0, 24 * 29 + 18>}}},
         AreaCase{"counter_12_1_2", Area::CounterEntry, 12, 1, 2, {{Counter(12, 1, 2), 6, CountersOf<1, 36>}}},
-        AreaCase{"counter_14_29_3", Area::CounterEntry, 14, 29, 3,
-                 {{Counter(14, 29, 3), 6, CountersOf<3, 24 * 29 + 18>}}},
+        AreaCase{
+            "counter_14_29_3", Area::CounterEntry, 14, 29, 3, {{Counter(14, 29, 3), 6, CountersOf<3, 24 * 29 + 18>}}},
         AreaCase{"counter_article_30", Area::CounterEntry, 0, 30, 0, {}},
         AreaCase{"counter_column_4", Area::CounterEntry, 0, 29, 4, {}},
         AreaCase{"counter_operator_15", Area::CounterEntry, 15, 0, 0, {}},

@@ -132,9 +132,9 @@ TEST(TextChars, ArticleKeysTypePlainAndShifted) {
     uint8_t typed;
   };
   const Case cases[] = {
-      {'A', false, 'A'}, {'A', true, '?'},  {'P', true, '@'},   {'Q', true, 'Q'},   {'S', true, 0xE2},
-      {'X', true, 'Y'},  {'Z', true, 'Z'},  {'[', false, 0xE1}, {'\\', true, 0xEF}, {']', false, 0xF5},
-      {'^', false, ' '}, {'^', true, ' '},  {'1', false, 0},    {'e', true, 0},
+      {'A', false, 'A'}, {'A', true, '?'}, {'P', true, '@'},   {'Q', true, 'Q'},   {'S', true, 0xE2},
+      {'X', true, 'Y'},  {'Z', true, 'Z'}, {'[', false, 0xE1}, {'\\', true, 0xEF}, {']', false, 0xF5},
+      {'^', false, ' '}, {'^', true, ' '}, {'1', false, 0},    {'e', true, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TextCharOf(c.key, c.shifted), c.typed) << c.key << (c.shifted ? " shifted" : "");

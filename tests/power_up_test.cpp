@@ -104,7 +104,9 @@ TEST_F(PowerUpTest, KeepsGoodValuesAndCorrectsBadSettings) {
     std::size_t offset;
     uint8_t stored, after;
   } settings[] = {
-      {sys::kPrintDarkness, 50, 50}, {sys::kDrawer, 1, 1},     {sys::kKeySpacing, 92, 92},
+      {sys::kPrintDarkness, 50, 50},
+      {sys::kDrawer, 1, 1},
+      {sys::kKeySpacing, 92, 92},
   };
   for (const auto& s : settings) *DeviceSystem(s.offset) = s.stored;
   *DeviceSystem(sys::kTenantIndex) = 4;
@@ -119,9 +121,8 @@ TEST_F(PowerUpTest, KeepsGoodValuesAndCorrectsBadSettings) {
     std::size_t offset;
     uint8_t stored, after;
   } bad[] = {
-      {sys::kPrintDarkness, 49, 75}, {sys::kPrintDarkness, 101, 75}, {sys::kDrawer, 0, 1},
-      {sys::kDrawer, 2, 1},          {sys::kKeySpacing, 71, 82},     {sys::kKeySpacing, 93, 82},
-      {sys::kTenantIndex, 5, 0},
+      {sys::kPrintDarkness, 49, 75}, {sys::kPrintDarkness, 101, 75}, {sys::kDrawer, 0, 1},      {sys::kDrawer, 2, 1},
+      {sys::kKeySpacing, 71, 82},    {sys::kKeySpacing, 93, 82},     {sys::kTenantIndex, 5, 0},
   };
   for (const auto& s : bad) {
     *DeviceSystem(s.offset) = s.stored;
@@ -187,8 +188,8 @@ TEST_F(PowerUpTest, ClearAllDataPutsTheDefaults) {
     const char* name;
     uint8_t level, mode, privilege;
   } operators[] = {
-      {0, "", 1, 2, 0},           {2, "", 1, 2, 0},        {11, "", 1, 2, 0},
-      {12, "GESAMTDATEN", 0, 1, 1}, {13, "GRATIS", 0, 1, 1}, {14, "STORNIERT", 0, 1, 0},
+      {0, "", 1, 2, 0},        {2, "", 1, 2, 0},           {11, "", 1, 2, 0}, {12, "GESAMTDATEN", 0, 1, 1},
+      {13, "GRATIS", 0, 1, 1}, {14, "STORNIERT", 0, 1, 0},
   };
   for (const auto& o : operators) {
     const uint8_t* record = DeviceOperator(o.o);
@@ -384,8 +385,7 @@ TEST(PowerUpScenario, AMemoryFullOfGarbageStartsAndSells) {
     EXPECT_GE(LoadU32(DeviceSystem(sys::kClock)), sys::kEarliestClock);
     EXPECT_NE(Pin(), 0);
 
-    const test::ScenarioResult r =
-        s.Keys("{T 1}A3B^kAabcd12.5e{K 1}{K 254}mxiAfel103e12345eA{T 6}1{T 6}/g");
+    const test::ScenarioResult r = s.Keys("{T 1}A3B^kAabcd12.5e{K 1}{K 254}mxiAfel103e12345eA{T 6}1{T 6}/g");
     EXPECT_EQ(r.line1.size(), 20u);
     EXPECT_EQ(r.line2.size(), 20u);
     for (const std::string& line : r.printed) EXPECT_LE(line.size(), 27u);

@@ -159,9 +159,18 @@ struct LegacyFile {
     if (at + size > bytes.size()) throw std::out_of_range("legacy field");
     return bytes.data() + at;
   }
-  LegacyFile& U8(std::size_t at, uint8_t v) { *At(at, 1) = v; return *this; }
-  LegacyFile& U16(std::size_t at, uint16_t v) { StoreU16(At(at, 2), v); return *this; }
-  LegacyFile& U32(std::size_t at, uint32_t v) { StoreU32(At(at, 4), v); return *this; }
+  LegacyFile& U8(std::size_t at, uint8_t v) {
+    *At(at, 1) = v;
+    return *this;
+  }
+  LegacyFile& U16(std::size_t at, uint16_t v) {
+    StoreU16(At(at, 2), v);
+    return *this;
+  }
+  LegacyFile& U32(std::size_t at, uint32_t v) {
+    StoreU32(At(at, 4), v);
+    return *this;
+  }
   LegacyFile& Text(std::size_t at, const char* text) {
     std::memcpy(At(at, std::strlen(text)), text, std::strlen(text));
     return *this;
@@ -225,12 +234,23 @@ TEST_F(ProgrammingFileTest, LegacyFieldsLandAtTheirPlacesConverted) {
   for (const std::size_t i : {std::size_t{7}, std::size_t{29}}) {
     const std::size_t a = 65 + 37 * i;
     const std::size_t c = 1175 + 31 * i;
-    legacy.Text(a, "BIER 0,5L MIT LANGEM NAMEN!").U8(a + 28, 5).U8(a + 29, 11).U8(a + 30, 9).U8(a + 31, 9)
-        .U8(a + 32, 1).U8(a + 33, 27).U8(a + 34, 0x11).U8(a + 35, 9).U8(a + 36, static_cast<uint8_t>(i));
+    legacy.Text(a, "BIER 0,5L MIT LANGEM NAMEN!")
+        .U8(a + 28, 5)
+        .U8(a + 29, 11)
+        .U8(a + 30, 9)
+        .U8(a + 31, 9)
+        .U8(a + 32, 1)
+        .U8(a + 33, 27)
+        .U8(a + 34, 0x11)
+        .U8(a + 35, 9)
+        .U8(a + 36, static_cast<uint8_t>(i));
     legacy.Text(c, "PFAND").U8(c + 28, 1).U8(c + 29, 5).U8(c + 30, 0x0A);
   }
   legacy.Text(2105 + 30, "HAPPY HOUR").Text(2165 + 28, "SOMMERFEST 2024");
-  legacy.Text(2249 + 24 * 14, "LETZTE").U8(2263 + 24 * 14, 31).U8(2264 + 24 * 14, 2).U8(2265 + 24 * 14, 1)
+  legacy.Text(2249 + 24 * 14, "LETZTE")
+      .U8(2263 + 24 * 14, 31)
+      .U8(2264 + 24 * 14, 2)
+      .U8(2265 + 24 * 14, 1)
       .U8(2266 + 24 * 14, 1);
   legacy.U16(2865, 1111).U16(2867, 2222).U16(2869, 3333);
   for (std::size_t n = 0; n < 12; ++n) legacy.U32(21503 + 48 * 29 + 4 * n, 0x0001FFF0u + static_cast<uint32_t>(n % 9));
@@ -312,10 +332,10 @@ TEST_F(ProgrammingFileTest, LegacyExchangeRateIsDefinedForEveryFloat) {
     float rate;
     uint32_t stored;
   };
-  for (const Case& c : {Case{1.0f, 10000}, Case{1.5f, 15000}, Case{0.00005f, 0}, Case{-0.0f, 0}, Case{-2.5f, 0},
-                        Case{std::nanf(""), 0}, Case{-std::nanf(""), 0}, Case{inf, 4294967295u}, Case{-inf, 0},
-                        Case{1e9f, 4294967295u}, Case{429496.71875f, 4294967187u},
-                        Case{std::numeric_limits<float>::denorm_min(), 0}}) {
+  for (const Case& c :
+       {Case{1.0f, 10000}, Case{1.5f, 15000}, Case{0.00005f, 0}, Case{-0.0f, 0}, Case{-2.5f, 0}, Case{std::nanf(""), 0},
+        Case{-std::nanf(""), 0}, Case{inf, 4294967295u}, Case{-inf, 0}, Case{1e9f, 4294967295u},
+        Case{429496.71875f, 4294967187u}, Case{std::numeric_limits<float>::denorm_min(), 0}}) {
     SCOPED_TRACE(c.rate);
     LegacyFile legacy;
     legacy.U32(24867, std::bit_cast<uint32_t>(c.rate));
@@ -440,14 +460,10 @@ TEST_F(ProgrammingFileTest, ClassifyFile) {
     int unprivileged;  // as a user without root's powers
   };
   const Case cases[] = {
-      {Path("daten.fer"), kFileWritable},
-      {Path("nurlesen.fer"), kFileReadOnly},
-      {Path("gesperrt.fer"), kFileUnreadable},
-      {Path("fehlt.fer"), kFileUnreadable},
-      {dir_.string(), kFileUnreadable},
-      {Path("fehlt.GOBD"), kFileReadout},  // never opened
-      {Path("x.GOBD/daten.fer"), kFileReadout},
-      {Path("fehlt.gobd"), kFileUnreadable},
+      {Path("daten.fer"), kFileWritable},       {Path("nurlesen.fer"), kFileReadOnly},
+      {Path("gesperrt.fer"), kFileUnreadable},  {Path("fehlt.fer"), kFileUnreadable},
+      {dir_.string(), kFileUnreadable},         {Path("fehlt.GOBD"), kFileReadout},  // never opened
+      {Path("x.GOBD/daten.fer"), kFileReadout}, {Path("fehlt.gobd"), kFileUnreadable},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -511,7 +527,7 @@ TEST_F(ProgrammingFileTest, ASaveWithoutRightsFailsAndKeepsTheOldFile) {
   Spit(dir_ / "zu" / "daten.fer", {7, 7, 7});
   fs::permissions(dir_ / "zu" / "daten.fer", fs::perms::all);
   fs::permissions(dir_ / "zu", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+                                   fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   fs::create_directory(dir_ / "offen");
   fs::permissions(dir_ / "offen", fs::perms::all);
   Spit(dir_ / "offen" / "daten.fer", {8, 8, 8});
@@ -562,7 +578,9 @@ TEST_F(ProgrammingFileTest, ASaveKeepsPermissionsAndWritesThroughALink) {
 // --- Notices and the correction flags ------------------------------------------------
 
 TEST(LoadCorrectionLinesTest, BlocksForTheFlags) {
-  const std::string unreadable = "Die Datei konnte nicht ausgewertet werden. Bitte \xFC" "ber-";
+  const std::string unreadable =
+      "Die Datei konnte nicht ausgewertet werden. Bitte \xFC"
+      "ber-";
   struct Case {
     uint32_t flags;
     std::size_t lines;
@@ -597,9 +615,12 @@ TEST_F(ProgrammingFileTest, CorrectionFlagsFollowTheOperatorsInMemory) {
     uint32_t flags;
   };
   const Case cases[] = {
-      {3, 1, 3, kLoadPriceLevel4}, {11, 254, 3, kLoadPriceLevel4}, {3, 255, 3, 0},
+      {3, 1, 3, kLoadPriceLevel4},
+      {11, 254, 3, kLoadPriceLevel4},
+      {3, 255, 3, 0},
       {12, 1, 3, 0},  // the totals operator is no operator of the twelve
-      {3, 1, 2, 0},   {0, 1, 4, 0},
+      {3, 1, 2, 0},
+      {0, 1, 4, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.o);

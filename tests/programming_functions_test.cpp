@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "programming_functions.h"
 #include "display_case.h"
+#include "programming_functions.h"
 #include "register_fixture.h"
 #include "register_image.h"
 #include "scenario.h"
@@ -187,7 +187,7 @@ TEST(Function101, StoresTheHeadingLinesAndLoeschenEmptiesOne) {
   Scenario s;
   ExpectPrompt(s.Keys("l101e58293eHALLOe^^^eDATUM^UND^ZEIT^ABCDEFGHIJKLMNOPQe"), {"", kIdle1, kIdle2});
   EXPECT_EQ(StoredText(HeadingAt(0), prog::kTextSize), "HALLO");
-  EXPECT_EQ(StoredText(HeadingAt(1), prog::kTextSize), "   ");  // blanks are a text here
+  EXPECT_EQ(StoredText(HeadingAt(1), prog::kTextSize), "   ");                          // blanks are a text here
   EXPECT_EQ(StoredText(HeadingAt(2), prog::kTextSize), "DATUM UND ZEIT ABCDEFGHIJKL");  // 27 characters
 
   // the stored line is offered again; LÖSCHEN empties it, Enter keeps one

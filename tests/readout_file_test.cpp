@@ -201,7 +201,9 @@ TEST_F(ReadoutFileTest, ShortFormTurnsEveryListedNumberLittleEndian) {
       {"last u16 from 572", mem::kSystemBlock + 572 + 12 * 10 + 4, {0x01, 0x02}, {0x02, 0x01}},
       // not numbers of the list: as sent
       {"reserved triple at 470", mem::kSystemBlock + 470, Bytes(12, 0x5A), Bytes(12, 0x5A)},
-      {"reserved triple at 518", mem::kSystemBlock + 518, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+      {"reserved triple at 518",
+       mem::kSystemBlock + 518,
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
       {"unused after the operators", 2617, {1, 2, 3, 4}, {1, 2, 3, 4}},
   };
@@ -240,22 +242,52 @@ TEST_F(ReadoutFileTest, ShortFormJournalIsConvertedRecordByRecord) {
     bool restore;
     std::vector<Record> sent, stored;
   } cases[] = {
-      {"ten records, the fourth data-cleared: only the first four converted", 10, false,
+      {"ten records, the fourth data-cleared: only the first four converted",
+       10,
+       false,
        {time, fullItem, compact, cleared, time, fullItem, {record::kCashIn, 0, 0, 3, 0xE8}, time, fullItem, compact},
-       {timeStored, fullItemStored, compact, cleared, time, fullItem, {record::kCashIn, 0, 0, 3, 0xE8}, time,
-        fullItem, compact}},
-      {"every kind of record", 11, false,
-       {time, {record::kCashIn, 0, 0, 3, 0xE8}, {record::kCashOut, 0, 1, 2, 3}, {record::kReportNumber, 0, 0, 0, 7},
-        {record::kDemo, 1, 2, 3, 4}, {record::kAllCountersCleared, 1, 2, 3, 4}, {record::kOperatorCleared, 3, 1, 2, 4},
-        {0x84, 12, 1, 0x01, 0x2C}, {0x84, 0x1F, 0x2C, 0x51, 0x0A}, time, {0xE0, 5, 2, 0x00, 0x64},
+       {timeStored,
+        fullItemStored,
+        compact,
+        cleared,
+        time,
+        fullItem,
+        {record::kCashIn, 0, 0, 3, 0xE8},
+        time,
+        fullItem,
+        compact}},
+      {"every kind of record",
+       11,
+       false,
+       {time,
+        {record::kCashIn, 0, 0, 3, 0xE8},
+        {record::kCashOut, 0, 1, 2, 3},
+        {record::kReportNumber, 0, 0, 0, 7},
+        {record::kDemo, 1, 2, 3, 4},
+        {record::kAllCountersCleared, 1, 2, 3, 4},
+        {record::kOperatorCleared, 3, 1, 2, 4},
+        {0x84, 12, 1, 0x01, 0x2C},
+        {0x84, 0x1F, 0x2C, 0x51, 0x0A},
+        time,
+        {0xE0, 5, 2, 0x00, 0x64},
         time},
-       {timeStored, {record::kCashIn, 0xE8, 3, 0, 0}, {record::kCashOut, 3, 2, 1, 0},
-        {record::kReportNumber, 7, 0, 0, 0}, {record::kDemo, 1, 2, 3, 4}, {record::kAllCountersCleared, 1, 2, 3, 4},
-        {record::kOperatorCleared, 3, 1, 2, 4}, {0x84, 12, 1, 0x2C, 0x01}, {0x84, 0x1F, 0x2C, 0x51, 0x0A},
-        timeStored, {0xE0, 5, 2, 0x64, 0x00},
+       {timeStored,
+        {record::kCashIn, 0xE8, 3, 0, 0},
+        {record::kCashOut, 3, 2, 1, 0},
+        {record::kReportNumber, 7, 0, 0, 0},
+        {record::kDemo, 1, 2, 3, 4},
+        {record::kAllCountersCleared, 1, 2, 3, 4},
+        {record::kOperatorCleared, 3, 1, 2, 4},
+        {0x84, 12, 1, 0x2C, 0x01},
+        {0x84, 0x1F, 0x2C, 0x51, 0x0A},
+        timeStored,
+        {0xE0, 5, 2, 0x64, 0x00},
         time /* past the count */}},
       {"a count of 0 converts nothing", 0, false, {time, fullItem}, {time, fullItem}},
-      {"restoring reads past the count up to the data-cleared record", 0, true, {time, fullItem, cleared, time},
+      {"restoring reads past the count up to the data-cleared record",
+       0,
+       true,
+       {time, fullItem, cleared, time},
        {timeStored, fullItemStored, cleared, time}},
   };
   for (const auto& c : cases) {
@@ -286,7 +318,8 @@ TEST_F(ReadoutFileTest, ShortFormJournalIsConvertedRecordByRecord) {
 TEST_F(ReadoutFileTest, JournalCountAboveCapacityStaysInsideTheJournal) {
   Bytes file(kReadoutFileSize, 0);
   file[0] = 1;
-  for (std::size_t copy = 0; copy < 3; ++copy) StoreU16(file.data() + mem::kSystemBlock + sys::kJournalCount + 2 * copy, 0xFFFF);
+  for (std::size_t copy = 0; copy < 3; ++copy)
+    StoreU16(file.data() + mem::kSystemBlock + sys::kJournalCount + 2 * copy, 0xFFFF);
   // time records throughout the journal and on into the data-set part
   for (std::size_t at = mem::kJournal; at + 5 <= kReadoutFileSize - 1; at += 5) {
     const Record time = {record::kTime, 1, 2, 3, 4};
@@ -304,8 +337,8 @@ TEST_F(ReadoutFileTest, JournalCountAboveCapacityStaysInsideTheJournal) {
               Bytes({record::kTime, 4, 3, 2, 1}))
         << "record " << i;
   }
-  EXPECT_TRUE(std::equal(stored.begin() + mem::kDeviceMemorySize, stored.end() - 1,
-                         file.begin() + mem::kDeviceMemorySize));
+  EXPECT_TRUE(
+      std::equal(stored.begin() + mem::kDeviceMemorySize, stored.end() - 1, file.begin() + mem::kDeviceMemorySize));
 }
 
 TEST_F(ReadoutFileTest, ChecksumTest) {
@@ -416,11 +449,21 @@ TEST(ReadoutName, IsBuiltFromTenantTextTimesAndDeviceNumber) {
       {"slash and colon", HeadingOf("A/B:C"), first, last, 1, "A_B_C_" + first + "_" + last + "_1"},
       {"a way out of the folder", HeadingOf("../../ETC/X"), "", "", 1, ".._.._ETC_X_OHNE_EINZELDATEN_1"},
       {"every forbidden character", HeadingOf("\\*?\"<>|/:"), "", "", 1, std::string(9, '_') + "_OHNE_EINZELDATEN_1"},
-      {"control bytes", HeadingOf("A\tB\x01\x7F" "C"), "", "", 1, "A_B__C_OHNE_EINZELDATEN_1"},
-      {"register characters become UTF-8", HeadingOf("M\xE1RZ \xF5" "BER \xE2\xEF"), "", "", 1,
-       "M\xC3\x84RZ_\xC3\x9C" "BER_\xC3\x9F\xC3\x96_OHNE_EINZELDATEN_1"},
+      {"control bytes",
+       HeadingOf("A\tB\x01\x7F"
+                 "C"),
+       "", "", 1, "A_B__C_OHNE_EINZELDATEN_1"},
+      {"register characters become UTF-8",
+       HeadingOf("M\xE1RZ \xF5"
+                 "BER \xE2\xEF"),
+       "", "", 1,
+       "M\xC3\x84RZ_\xC3\x9C"
+       "BER_\xC3\x9F\xC3\x96_OHNE_EINZELDATEN_1"},
       {"PC characters beyond ASCII", HeadingOf("\x80 \xE9"), "", "", 1, "\xE2\x82\xAC_\xC3\xA9_OHNE_EINZELDATEN_1"},
-      {"bytes without a PC character", HeadingOf("A\x81\x9D" "B"), "", "", 1, "A__B_OHNE_EINZELDATEN_1"},
+      {"bytes without a PC character",
+       HeadingOf("A\x81\x9D"
+                 "B"),
+       "", "", 1, "A__B_OHNE_EINZELDATEN_1"},
       {"blanks only are kept", HeadingOf("   "), "", "", 1, "   _OHNE_EINZELDATEN_1"},
       {"at most 27 characters of a line without its NUL", HeadingOf(std::string(28, 'X')), "", "", 1,
        std::string(27, 'X') + "_OHNE_EINZELDATEN_1"},
@@ -436,12 +479,8 @@ TEST(ReadoutName, EvaluationPathLooksOnlyAtTheFileName) {
     const char* path;
     const char* evaluation;
   } cases[] = {
-      {"/r/ferli_tmp.GOBD", "/r/ferli_tmp.csv"},
-      {"/r/x.GOBD.bak", "/r/x.csv"},
-      {"x.GOBD", "x.csv"},
-      {"/archiv.GOBD/x.GOBD", "/archiv.GOBD/x.csv"},
-      {"/archiv.GOBD/x.fer", ""},
-      {"/r/x.gobd", ""},
+      {"/r/ferli_tmp.GOBD", "/r/ferli_tmp.csv"},     {"/r/x.GOBD.bak", "/r/x.csv"}, {"x.GOBD", "x.csv"},
+      {"/archiv.GOBD/x.GOBD", "/archiv.GOBD/x.csv"}, {"/archiv.GOBD/x.fer", ""},    {"/r/x.gobd", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(EvaluationPathOf(c.path), c.evaluation) << c.path;
 }
@@ -492,8 +531,7 @@ TEST_F(ReadoutFileTest, NamingNeverReplacesAFile) {
     WriteBytes(TemporaryReadout(), {1, 2, 3});
     WriteBytes(scratch_ / "ferli_tmp.csv", {4, 5});
     WriteBytes(scratch_ / (base + c.existing), {9});
-    EXPECT_EQ(NameReadoutFiles(TemporaryReadout(), "20240303_140509", "20240304_011000", scratch_.Folder()),
-              c.result);
+    EXPECT_EQ(NameReadoutFiles(TemporaryReadout(), "20240303_140509", "20240304_011000", scratch_.Folder()), c.result);
     EXPECT_EQ(scratch_.Names(), (std::set<std::string>{"ferli_tmp.GOBD", "ferli_tmp.csv", base + c.existing}));
     EXPECT_EQ(ReadBytes(TemporaryReadout()), Bytes({1, 2, 3}));
     EXPECT_FALSE(Writable(TemporaryReadout())) << "a readout is read-only before it gets its name";
@@ -520,8 +558,8 @@ TEST_F(ReadoutFileTest, FinishStoresAReadoutWithoutRecordsAsFer) {
   EXPECT_TRUE(Writable(scratch_ / readout));
   // the register holds the stored readout
   EXPECT_EQ(gImage.deviceMemory[0], 2);
-  EXPECT_TRUE(std::equal(kReadoutIdentifier.begin(), kReadoutIdentifier.end(),
-                         gImage.deviceMemory.begin() + kIdentifierAt));
+  EXPECT_TRUE(
+      std::equal(kReadoutIdentifier.begin(), kReadoutIdentifier.end(), gImage.deviceMemory.begin() + kIdentifierAt));
   EXPECT_EQ(gImage.dataSetStore.back(), Stored(stream).back());
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(ProgrammingBytes(prog::kHeadingLines))), "SOMMERFEST");
   EXPECT_EQ(DeviceNumber(), 12345);
@@ -684,18 +722,23 @@ TEST(TripleValues, DisagreementsOfAReadoutAreFoundAndNamed) {
       {"all copies agree", false, {{pin, {0xB5, 0xE3, 0xB5, 0xE3, 0xB5, 0xE3}}}, {}},
       {"the last PIN copy differs", false, {{pin, {0xB5, 0xE3, 0xB5, 0xE3, 1, 0}}}, {"PIN: 58293 / 58293 / 1"}},
       {"a short form is read big-endian", true, {{pin, {0xE3, 0xB5, 0xE3, 0xB5, 0, 1}}}, {"PIN: 58293 / 58293 / 1"}},
-      {"a counter's first copy outside demo mode", false, {{counter, {3, 0, 0, 0, 0, 0}}},
+      {"a counter's first copy outside demo mode",
+       false,
+       {{counter, {3, 0, 0, 0, 0, 0}}},
        {"Z\xE4hler Bediener 2 Artikel 5 Spalte 2: 3 / 0 / 0"}},
       {"a demo booking changes only the first copy", false, {{counter, {3, 0, 0, 0, 0, 0}}, {demo, {1, 1, 1}}}, {}},
-      {"in demo mode the copies still agree with each other", false,
-       {{counter, {3, 0, 2, 0, 0, 0}}, {demo, {1, 1, 1}}}, {"Z\xE4hler Bediener 2 Artikel 5 Spalte 2: 3 / 2 / 0"}},
+      {"in demo mode the copies still agree with each other",
+       false,
+       {{counter, {3, 0, 2, 0, 0, 0}}, {demo, {1, 1, 1}}},
+       {"Z\xE4hler Bediener 2 Artikel 5 Spalte 2: 3 / 2 / 0"}},
       {"a clock copy", false, {{mem::kSystemBlock + sys::kClock + 8, {1, 0, 0, 0}}}, {"Systemwert 542: 0 / 0 / 1"}},
       {"the operator totals are not voted", false, {{mem::kOperatorTotals, {1}}}, {}},
   };
   for (const auto& c : cases) {
     Bytes readout(kReadoutFileSize, 0);
     readout[0] = c.shortForm ? 1 : 255;
-    for (const auto& [at, bytes] : c.bytes) std::copy(bytes.begin(), bytes.end(), readout.begin() + static_cast<long>(at));
+    for (const auto& [at, bytes] : c.bytes)
+      std::copy(bytes.begin(), bytes.end(), readout.begin() + static_cast<long>(at));
     std::vector<std::string> found;
     for (const TripleDisagreement& d : FindTripleDisagreements(readout)) found.push_back(DescribeDisagreement(d));
     EXPECT_EQ(found, c.found) << c.what;

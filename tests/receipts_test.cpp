@@ -55,11 +55,8 @@ void ProgramMenu() {
                      .counter = 1,
                      .combination = "PFAND",
                      .combinationPrice = 100});
-  ProgramArticle(2, {.key = 2,
-                     .name = "COLA",
-                     .prices = {200, kNoPrice, kNoPrice},
-                     .counter = 1,
-                     .mode = PrintMode::Collective});
+  ProgramArticle(
+      2, {.key = 2, .name = "COLA", .prices = {200, kNoPrice, kNoPrice}, .counter = 1, .mode = PrintMode::Collective});
   ProgramArticle(3, {.key = 3, .name = "GELD SCHUBLADE", .prices = {0, kNoPrice, kNoPrice}, .counter = 1});
   ProgramArticle(4, {.key = 4,
                      .name = "PFANDBECHER",
@@ -167,10 +164,8 @@ TEST(Receipts, VouchersWithoutOperators) {
             Voucher("PFANDBECHER", "BON 00002          2.00 EUR"),
             {kTear}})},
       {"OHNE BON on the article: neither it nor its combination, and no foot", "Fe", {}},
-      {"OHNE BON article beside a printed one", "FAe",
-       Cat({Voucher("BIER", "BON 00001          2.50 EUR"), {kTear}})},
-      {"OHNE BON only on the combination", "Ge",
-       Cat({Voucher("POMMES", "BON 00001          2.80 EUR"), {kTear}})},
+      {"OHNE BON article beside a printed one", "FAe", Cat({Voucher("BIER", "BON 00001          2.50 EUR"), {kTear}})},
+      {"OHNE BON only on the combination", "Ge", Cat({Voucher("POMMES", "BON 00001          2.80 EUR"), {kTear}})},
       {"a number before the key sets the quantity", "3A1Ae",
        Cat({Voucher("BIER", "BON 00001          2.50 EUR"), {kTear}})},
       {"a number above 255 is ignored: one unit", "300Ae",
@@ -181,8 +176,7 @@ TEST(Receipts, VouchersWithoutOperators) {
        Cat({Voucher("WURST", "BON 00001          3.00 EUR"),
             Voucher("PFAND", "BON 00001          1.00 EUR"),
             {kTear}})},
-      {"Storno lasts for one booking only", "AkAAe",
-       Cat({Voucher("BIER", "BON 00001          2.50 EUR"), {kTear}})},
+      {"Storno lasts for one booking only", "AkAAe", Cat({Voucher("BIER", "BON 00001          2.50 EUR"), {kTear}})},
       {"Storno with a number removes that many units", "5Ak2Ae",
        Cat({Voucher("BIER", "BON 00001          2.50 EUR"),
             Voucher("BIER", "BON 00002          2.50 EUR"),
@@ -190,16 +184,11 @@ TEST(Receipts, VouchersWithoutOperators) {
             {kTear}})},
       {"a drawer article is never booked", "DDe", {}},
       {"a number before a drawer key does not reach the next article", "A3DAe",
-       Cat({Voucher("BIER", "BON 00001          2.50 EUR"),
-            Voucher("BIER", "BON 00002          2.50 EUR"),
-            {kTear}})},
-      {"a drawer article beside a sale", "DAe",
-       Cat({Voucher("BIER", "BON 00001          2.50 EUR"), {kTear}})},
+       Cat({Voucher("BIER", "BON 00001          2.50 EUR"), Voucher("BIER", "BON 00002          2.50 EUR"), {kTear}})},
+      {"a drawer article beside a sale", "DAe", Cat({Voucher("BIER", "BON 00001          2.50 EUR"), {kTear}})},
       {"Reset drops the receipt", "AAle", {}},
       {"Preis 2 re-prices the receipt and numbers from the level-2 counter", "AbAe",
-       Cat({Voucher("BIER", "BON 00001          3.00 EUR"),
-            Voucher("BIER", "BON 00002          3.00 EUR"),
-            {kTear}})},
+       Cat({Voucher("BIER", "BON 00001          3.00 EUR"), Voucher("BIER", "BON 00002          3.00 EUR"), {kTear}})},
       {"the next receipt returns to the default level", "bAeAe",
        Cat({Voucher("BIER", "BON 00001          3.00 EUR"),
             {kTear},
@@ -209,13 +198,9 @@ TEST(Receipts, VouchersWithoutOperators) {
        Cat({Voucher("BIER", "BON 00001          2.50 EUR"), {kTear}})},
       {"Enter without a receipt prints nothing", "e", {}},
       {"a tendered amount completes the receipt", "AA7.5e",
-       Cat({Voucher("BIER", "BON 00001          2.50 EUR"),
-            Voucher("BIER", "BON 00002          2.50 EUR"),
-            {kTear}})},
+       Cat({Voucher("BIER", "BON 00001          2.50 EUR"), Voucher("BIER", "BON 00002          2.50 EUR"), {kTear}})},
       {"a tendered amount too small, then enough", "AA4e6e",
-       Cat({Voucher("BIER", "BON 00001          2.50 EUR"),
-            Voucher("BIER", "BON 00002          2.50 EUR"),
-            {kTear}})},
+       Cat({Voucher("BIER", "BON 00001          2.50 EUR"), Voucher("BIER", "BON 00002          2.50 EUR"), {kTear}})},
   };
   ExpectPrinted(cases, false);
 }
@@ -238,9 +223,7 @@ TEST(Receipts, VouchersWithOperators) {
             {kTear, "3 X", "TASSENPFAND", "BON 00003 BED 03   2.00 EUR", kBanner},
             {kTear}})},
       {"SAMMEL article for an operator in mode EINZEL", "{K4}2Ce",
-       Cat({Voucher("COLA", "BON 00001 BED 04   2.00 EUR"),
-            Voucher("COLA", "BON 00002 BED 04   2.00 EUR"),
-            {kTear}})},
+       Cat({Voucher("COLA", "BON 00001 BED 04   2.00 EUR"), Voucher("COLA", "BON 00002 BED 04   2.00 EUR"), {kTear}})},
       {"an operator without privilege keeps the level", "{K3}aAe",
        Cat({Voucher("BIER", "BON 00001 BED 03   3.00 EUR"), {kTear}})},
       {"a privileged operator chooses the level, for one receipt", "{K4}bAe{K4}Ae",
@@ -268,8 +251,7 @@ TEST(Receipts, TheLimitOf255UnitsOfOneArticle) {
   EXPECT_EQ(sold.line2, "BIER" + std::string(13, ' ') + "255");
   const Lines printed = reg.Keys("e").printed;
   ASSERT_EQ(printed.size(), 255u * 4 + 1);
-  EXPECT_EQ(Lines(printed.end() - 5, printed.end()),
-            Cat({Voucher("BIER", "BON 00255          2.50 EUR"), {kTear}}));
+  EXPECT_EQ(Lines(printed.end() - 5, printed.end()), Cat({Voucher("BIER", "BON 00255          2.50 EUR"), {kTear}}));
 }
 
 TEST(Receipts, ATotalAbove99999Point99IsDropped) {
@@ -313,10 +295,8 @@ TEST(Receipts, SumLinesOnlyForThoseWhoSeeTheSum) {
     const char* keys;
     bool shown;
   } cases[] = {
-      {"no operators", false, 1, "AABe", true},
-      {"SUMMENANZEIGE off", false, 0, "AABe", false},
-      {"privileged operator", true, 1, "{K4}AABe", true},
-      {"operator without privilege", true, 1, "{K3}AABe", false},
+      {"no operators", false, 1, "AABe", true},           {"SUMMENANZEIGE off", false, 0, "AABe", false},
+      {"privileged operator", true, 1, "{K4}AABe", true}, {"operator without privilege", true, 1, "{K3}AABe", false},
       {"free receipt", false, 1, "AABf", false},
   };
   for (const auto& c : cases) {
@@ -366,15 +346,14 @@ TEST(Receipts, FreeReceiptNeedsTheSettingAndThePrivilege) {
 TEST(Receipts, TurboModeLeavesOutTheBanner) {
   Register reg;
   reg.Set(prog::kTurboMode, 1).Finish();
-  EXPECT_EQ(reg.Keys("2Ae").printed, (Lines{kTear, "BIER", "BON 00001          2.50 EUR", kTear, "BIER",
-                                            "BON 00002          2.50 EUR", kTear}));
+  EXPECT_EQ(reg.Keys("2Ae").printed,
+            (Lines{kTear, "BIER", "BON 00001          2.50 EUR", kTear, "BIER", "BON 00002          2.50 EUR", kTear}));
 }
 
 // --- bookings -----------------------------------------------------------
 
 std::size_t CounterOffset(unsigned o, unsigned a, unsigned c) {
-  return mem::kCounterTable + mem::kCountersPerOperator * o + mem::kCountersPerArticle * a +
-         mem::kCounterEntrySize * c;
+  return mem::kCounterTable + mem::kCountersPerOperator * o + mem::kCountersPerArticle * a + mem::kCounterEntrySize * c;
 }
 
 using CounterKey = std::tuple<unsigned, unsigned, unsigned>;  // operator, article, column
@@ -393,9 +372,7 @@ std::map<CounterKey, uint16_t> StoredCounters() {
   return counters;
 }
 
-uint16_t VoucherCount() {
-  return LoadU16(gImage.working.pinArea.data() + (mem::kVoucherCounter - mem::kPinArea));
-}
+uint16_t VoucherCount() { return LoadU16(gImage.working.pinArea.data() + (mem::kVoucherCounter - mem::kPinArea)); }
 
 TEST(Receipts, BookingsIntoTheCounterTable) {
   const struct {
@@ -430,8 +407,8 @@ TEST(Receipts, BookingsIntoTheCounterTable) {
     reg.Keys(c.keys);
     EXPECT_EQ(StoredCounters(), c.counters);
     for (const auto& [entry, value] : c.counters) {
-      const uint8_t* bytes = gImage.deviceMemory.data() +
-                             CounterOffset(std::get<0>(entry), std::get<1>(entry), std::get<2>(entry));
+      const uint8_t* bytes =
+          gImage.deviceMemory.data() + CounterOffset(std::get<0>(entry), std::get<1>(entry), std::get<2>(entry));
       EXPECT_EQ(LoadU16(bytes + 2), value) << "second copy";
       EXPECT_EQ(LoadU16(bytes + 4), value) << "third copy";
     }
@@ -480,9 +457,9 @@ TEST(Receipts, CalculatorResult) {
        false,
        333,
        "128e2ABe",
-       {"WARENWERTRECHNER", "GESAMTDATEN", "PREISSTUFE 1", blank, "BIER", "    2     5.00", "WURST",
-        "    1     3.00", "PFAND", "    1     1.00", blank, "WARENWERT              8.00",
-        " 3.33% PROVISION       0.27", "WAREN - PROVISION      7.73", "PFANDWERT              1.00", kTear}},
+       {"WARENWERTRECHNER", "GESAMTDATEN", "PREISSTUFE 1", blank, "BIER", "    2     5.00", "WURST", "    1     3.00",
+        "PFAND", "    1     1.00", blank, "WARENWERT              8.00", " 3.33% PROVISION       0.27",
+        "WAREN - PROVISION      7.73", "PFANDWERT              1.00", kTear}},
       {"an operator's price level, no commission, no deposit",
        true,
        0,
@@ -563,21 +540,20 @@ TEST(Receipts, TestOrderShowsTheCountersAndBooksNothing) {
   Hooks().journalAppended.Add(count);
   const Lines printed = reg.Keys("e").printed;
   Hooks().journalAppended.Remove(count);
-  EXPECT_EQ(
-      printed,
-      (Lines{"GESAMTDATEN", "TESTBESTELLUNG PREIS 1",
-             // counter 1: OHNE BON items print in a test order
-             "WURST", "BON 00000          3.00 EUR", kBanner, "COLA", "BON 00000          2.00 EUR", kBanner,
-             "SAFT", "BON 00003          1.50 EUR", kBanner, "POMMES", "BON 00000          2.80 EUR", kBanner,
-             "KETCHUP", "BON 00000          0.20 EUR", kBanner,
-             // counter 2
-             "BIER", "BON 00002          2.50 EUR", kBanner, "KAKAO", "BON 00000          1.80 EUR", kBanner,
-             // counter 3: the ordinary combination of a deposit article
-             Pc("GL\xF5HWEIN"), "BON 00000          3.50 EUR", kBanner,
-             // the deposit items, counter by counter
-             "PFAND", "BON 00000          1.00 EUR", kBanner, "FLASCHENPFAND", "BON 00003          0.25 EUR",
-             kBanner, "TASSENPFAND", "BON 00000          2.00 EUR", kBanner, "PFANDBECHER",
-             "BON 00000          2.00 EUR", kBanner, kTear}));
+  EXPECT_EQ(printed,
+            (Lines{"GESAMTDATEN", "TESTBESTELLUNG PREIS 1",
+                   // counter 1: OHNE BON items print in a test order
+                   "WURST", "BON 00000          3.00 EUR", kBanner, "COLA", "BON 00000          2.00 EUR", kBanner,
+                   "SAFT", "BON 00003          1.50 EUR", kBanner, "POMMES", "BON 00000          2.80 EUR", kBanner,
+                   "KETCHUP", "BON 00000          0.20 EUR", kBanner,
+                   // counter 2
+                   "BIER", "BON 00002          2.50 EUR", kBanner, "KAKAO", "BON 00000          1.80 EUR", kBanner,
+                   // counter 3: the ordinary combination of a deposit article
+                   Pc("GL\xF5HWEIN"), "BON 00000          3.50 EUR", kBanner,
+                   // the deposit items, counter by counter
+                   "PFAND", "BON 00000          1.00 EUR", kBanner, "FLASCHENPFAND", "BON 00003          0.25 EUR",
+                   kBanner, "TASSENPFAND", "BON 00000          2.00 EUR", kBanner, "PFANDBECHER",
+                   "BON 00000          2.00 EUR", kBanner, kTear}));
   EXPECT_EQ(StoredCounters(), countersBefore);
   EXPECT_EQ(gJournalRecords, 0u);
   EXPECT_EQ(gImage.run.testOperator, op::kTotalsOperator);
@@ -605,13 +581,7 @@ TEST(Receipts, TestOrderHeadingAndBookkeeping) {
       {"totals at level 2", false, 2, "be", {"GESAMTDATEN", "TESTBESTELLUNG PREIS 2"}, 12, 0x02},
       {"free", false, 2, "f", {"GESAMTDATEN", "TESTBESTELLUNG GRATIS"}, 12, 0x08},
       {"an operator's own", true, 1, "e", {"BEDIENER 4", "TESTBESTELLUNG PREIS 1"}, 1, 0x01},
-      {"the totals while an operator is current",
-       true,
-       2,
-       "e",
-       {"GESAMTDATEN", "TESTBESTELLUNG PREIS 1"},
-       12,
-       0x01},
+      {"the totals while an operator is current", true, 2, "e", {"GESAMTDATEN", "TESTBESTELLUNG PREIS 1"}, 12, 0x01},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -683,8 +653,7 @@ TEST(Receipts, ReceiptHeadWithHeadingLines) {
   } cases[] = {
       {{"FESTZELT", "", ""}, {"FESTZELT"}},
       {{"DATUM", "AM TOR", ""}, {"18.12.2026", "AM TOR"}},
-      {{"ZELT", "DATUM", "DATUM UND ZEIT"},
-       {"ZELT", "18.12.2026        12:00:07", "18.12.2026        12:00:07"}},
+      {{"ZELT", "DATUM", "DATUM UND ZEIT"}, {"ZELT", "18.12.2026        12:00:07", "18.12.2026        12:00:07"}},
       {{"A", "", "C"}, {"A"}},
       {{"", "B", "C"}, {}},
       {{"DAT UM", "DA TUM", "D"}, {"DAT UM", "DA TUM", "D"}},
@@ -701,8 +670,7 @@ TEST(Receipts, ReceiptHeadWithHeadingLines) {
 
 void SetLandlordTexts(const char* first, const char* second, const char* third) {
   const char* texts[] = {first, second, third};
-  for (unsigned k = 0; k < 3; ++k)
-    SetDeviceText(SystemBytes(sys::kLandlordTexts + prog::kTextSize * k), 28, texts[k]);
+  for (unsigned k = 0; k < 3; ++k) SetDeviceText(SystemBytes(sys::kLandlordTexts + prog::kTextSize * k), 28, texts[k]);
 }
 
 TEST(Receipts, ReceiptFootWithLandlordTexts) {
@@ -713,11 +681,7 @@ TEST(Receipts, ReceiptFootWithLandlordTexts) {
     const char* keys;
     Lines foot;
   } cases[] = {
-      {"operator mode off",
-       false,
-       {"DANKE", "BIS BALD", "IHR WIRT"},
-       "Ae",
-       {kTear, "DANKE", "BIS BALD", "IHR WIRT"}},
+      {"operator mode off", false, {"DANKE", "BIS BALD", "IHR WIRT"}, "Ae", {kTear, "DANKE", "BIS BALD", "IHR WIRT"}},
       {"an empty text ends them", false, {"DANKE", "", "IHR WIRT"}, "Ae", {kTear, "DANKE"}},
       {"an empty first text: none", false, {"", "BIS BALD", ""}, "Ae", {kTear}},
       {"privileged operator", true, {"DANKE", "", ""}, "{K4}Ae", {kTear, "DANKE"}},

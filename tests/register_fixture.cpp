@@ -11,7 +11,8 @@ void ProgramArticle(unsigned a, const ArticleSetup& setup) {
   article[art::kValidPrices] = 0;
   for (unsigned l = 0; l < 3; ++l) {
     const int price = setup.prices[l] != kNoPrice ? setup.prices[l] : setup.prices[0];
-    if (setup.prices[l] != kNoPrice) article[art::kValidPrices] = static_cast<uint8_t>(article[art::kValidPrices] | (1u << l));
+    if (setup.prices[l] != kNoPrice)
+      article[art::kValidPrices] = static_cast<uint8_t>(article[art::kValidPrices] | (1u << l));
     WriteTripleU16(PriceBytes(a, l), static_cast<uint16_t>(price));
   }
   uint8_t flags = 0;

@@ -14,7 +14,7 @@ struct ArticleSetup {
   unsigned key = 0;  // register key 0..29 ('A' + key)
   const char* name = "";
   std::array<int, 3> prices{kNoPrice, kNoPrice, kNoPrice};  // cents; a level without a price holds level 1's
-  unsigned counter = 1;                                      // "Theke" 1..30
+  unsigned counter = 1;                                     // "Theke" 1..30
   PrintMode mode = PrintMode::Single;
   const char* combination = nullptr;
   int combinationPrice = 0;

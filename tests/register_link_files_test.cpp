@@ -137,8 +137,10 @@ TEST_F(RegisterLinkFilesTest, NoEvaluationBesideWhenTheSettingsSaySo) {
 TEST_F(RegisterLinkFilesTest, AFileWithAWrongLegacySignatureIsFaulty) {
   const std::string path = folder.Write("alt.fer", std::string(58005, 'x'));
   EXPECT_EQ(Link().LoadFile(path), 0);
-  EXPECT_EQ(Panel().messages, (std::vector<std::string>{"Die Datei konnte nicht ausgewertet werden. Bitte \xFC" "ber-",
-                                                        "pr\xFC" "fen Sie diese Daten."}));
+  EXPECT_EQ(Panel().messages, (std::vector<std::string>{"Die Datei konnte nicht ausgewertet werden. Bitte \xFC"
+                                                        "ber-",
+                                                        "pr\xFC"
+                                                        "fen Sie diese Daten."}));
   EXPECT_TRUE(Panel().messagesShown);
 }
 

@@ -15,9 +15,9 @@
 #include "function_dispatcher.h"
 #include "recording_panel.h"
 #include "register_fixture.h"
-#include "scratch_folder.h"
 #include "register_image.h"
 #include "register_link.h"
+#include "scratch_folder.h"
 #include "transfer_engine.h"
 #include "transfer_protocol.h"
 
@@ -102,8 +102,8 @@ TEST(StripLineForPanelTest, ShowsDoubledPercentOnceAndReplacesWhatTheListCannotS
       {"%%%%", "%%"},
       {"5% ", "5% "},  // a single one stays
       {"\"A\";$B'C,D", " A   B C=D"},
-      {x28 + ",,", x28 + "=,"},          // the 29th character is the last one replaced
-      {x28 + "%%,", x28 + "%,"},         // counted as shown: the "%" is the 29th
+      {x28 + ",,", x28 + "=,"},            // the 29th character is the last one replaced
+      {x28 + "%%,", x28 + "%,"},           // counted as shown: the "%" is the 29th
       {x28 + "x;\"$',", x28 + "x;\"$',"},  // from the 30th on, nothing is replaced
       {"", ""},
   };

@@ -22,10 +22,17 @@ const std::string kDashes(27, '-');
 class ReportsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ProgramArticle(0, {.key = 0, .name = "BIER", .prices = {250, 300, kNoPrice}, .counter = 1,
-                       .combination = "PFAND", .combinationPrice = 100});
-    ProgramArticle(1, {.key = 1, .name = "BRATWURST MIT SENF UND BROT", .prices = {350, kNoPrice, kNoPrice},
-                       .counter = 2, .mode = PrintMode::Collective});
+    ProgramArticle(0, {.key = 0,
+                       .name = "BIER",
+                       .prices = {250, 300, kNoPrice},
+                       .counter = 1,
+                       .combination = "PFAND",
+                       .combinationPrice = 100});
+    ProgramArticle(1, {.key = 1,
+                       .name = "BRATWURST MIT SENF UND BROT",
+                       .prices = {350, kNoPrice, kNoPrice},
+                       .counter = 2,
+                       .mode = PrintMode::Collective});
     ProgramOperator(0, {.keyNumber = 3, .name = "ANNA", .priceLevel = 0, .mode = 2, .privilege = 1});
     FinishProgramming();
   }
@@ -43,9 +50,8 @@ class ReportsTest : public ::testing::Test {
 TEST_F(ReportsTest, InfoAfterAReceiptListsItThenTheFunctionOverview) {
   scenario.Keys("{K3}AAbBe");
   const ScenarioResult list = scenario.Keys("{K3}i");
-  EXPECT_EQ(list.printed, (Lines{kTear, "BEDIENUNG 3", "PREIS 2", "DRUCKLISTE", kBlank,
-                                 "2 BIER                 3.00", "2 PFAND                1.00",
-                                 "1 BRATWURST MIT SENF   3.50", kTear}));
+  EXPECT_EQ(list.printed, (Lines{kTear, "BEDIENUNG 3", "PREIS 2", "DRUCKLISTE", kBlank, "2 BIER                 3.00",
+                                 "2 PFAND                1.00", "1 BRATWURST MIT SENF   3.50", kTear}));
   const ScenarioResult second = scenario.Keys("i");
   ASSERT_FALSE(second.printed.empty());
   EXPECT_EQ(second.printed.front(), "DIE FKT. STARTEN SIE MIT:");
@@ -166,9 +172,9 @@ TEST(CommissionTest, RoundsHalfUpAndSplitsProductsBeyond32Bits) {
     uint32_t expected;
   };
   const Case cases[] = {
-      {750, 1000, 75},            // 10 % of 7.50
-      {5, 1000, 1},               // 0.5 cent rounds up
-      {4, 1000, 0},               // 0.4 cent rounds down
+      {750, 1000, 75},                    // 10 % of 7.50
+      {5, 1000, 1},                       // 0.5 cent rounds up
+      {4, 1000, 0},                       // 0.4 cent rounds down
       {4294967295u, 10000, 4294967295u},  // 100 %: pieces that each fit
       // Each piece is rounded by itself, as the register does: 291 pieces of
       // 3435973 cents each round 0.375 cent up.

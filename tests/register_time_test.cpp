@@ -11,8 +11,7 @@ namespace {
 
 using Date = std::array<uint8_t, 6>;  // second, minute, hour, day, month, year - 1970
 
-Date D(unsigned day, unsigned month, unsigned year, unsigned hour = 0, unsigned minute = 0,
-       unsigned second = 0) {
+Date D(unsigned day, unsigned month, unsigned year, unsigned hour = 0, unsigned minute = 0, unsigned second = 0) {
   return {static_cast<uint8_t>(second), static_cast<uint8_t>(minute), static_cast<uint8_t>(hour),
           static_cast<uint8_t>(day),    static_cast<uint8_t>(month),  static_cast<uint8_t>(year - 1970)};
 }
@@ -59,8 +58,7 @@ TEST(RegisterTimeTest, EveryDayFrom2018AgreesWithTheCivilCalendar) {
     const year_month_day ymd{day};
     const Date expected = D(static_cast<unsigned>(ymd.day()), static_cast<unsigned>(ymd.month()),
                             static_cast<unsigned>(static_cast<int>(ymd.year())), 12, 34, 56);
-    const auto seconds =
-        static_cast<uint32_t>(day.time_since_epoch().count()) * 86400u + 12u * 3600u + 34u * 60u + 56u;
+    const auto seconds = static_cast<uint32_t>(day.time_since_epoch().count()) * 86400u + 12u * 3600u + 34u * 60u + 56u;
     ASSERT_EQ(SecondsFromDate(expected.data()), seconds) << static_cast<int>(ymd.year());
     if (seconds >= 1669762800u) {  // earlier clocks read as 1970, checked below
       ASSERT_EQ(ToDate(seconds), expected) << seconds;

@@ -159,8 +159,8 @@ class RecordingOwner : public SerialPortOwner {
   std::vector<std::string> errors_;
 };
 
-bool Open(SerialPort& port, SerialPortOwner& owner, unsigned portnr, const std::string& device,
-          unsigned baud = 9600, char parity = 'N', unsigned databits = 8) {
+bool Open(SerialPort& port, SerialPortOwner& owner, unsigned portnr, const std::string& device, unsigned baud = 9600,
+          char parity = 'N', unsigned databits = 8) {
   return port.OpenPort(&owner, portnr, device, baud, parity, databits, 1, kEventMask, kWriteBufferSize);
 }
 
@@ -325,9 +325,8 @@ TEST(SerialPortTest, SettingsTheLineDoesNotTakeAreReportedAndThePortStaysOpen) {
   EXPECT_TRUE(Open(port, owner, 2, pty.path(), 12345));
   const std::vector<std::string> errors = owner.Errors();
   ASSERT_EQ(errors.size(), 2u);
-  EXPECT_EQ(
-      errors[1],
-      "WARNING:  cfsetspeed() Failed with the following error: \nInvalid argument (12345 baud)\nPort: 2\n");
+  EXPECT_EQ(errors[1],
+            "WARNING:  cfsetspeed() Failed with the following error: \nInvalid argument (12345 baud)\nPort: 2\n");
 }
 
 TEST(SerialPortTest, BytesFlowBothWaysInOrderAndAWriteKeepsQueuedInput) {
@@ -364,8 +363,7 @@ TEST(SerialPortTest, ALineHeldOpenCannotBeOpenedAgain) {
   // The lock refuses it, or for a user other than the superuser already
   // the tty's exclusive mark.
   const std::string error = second.OpenError();
-  EXPECT_TRUE(error ==
-                  pty.path() + ": Resource temporarily unavailable (the line is in use by another program)" ||
+  EXPECT_TRUE(error == pty.path() + ": Resource temporarily unavailable (the line is in use by another program)" ||
               error == pty.path() + ": Device or resource busy (the line is in use by another program)")
       << error;
 

@@ -66,9 +66,7 @@ uint32_t ReportNumber() { return LoadU32(gImage.deviceMemory.data() + mem::kSyst
 uint8_t KeyMapInMemory(unsigned k) { return gImage.deviceMemory[prog::kKeyMap + k]; }
 bool DataPresentFlag() { return *ProgrammingBytes(prog::kDataPresent) != 0; }
 
-std::string FirstHeadingLine() {
-  return reinterpret_cast<const char*>(ProgrammingBytes(prog::kHeadingLines));
-}
+std::string FirstHeadingLine() { return reinterpret_cast<const char*>(ProgrammingBytes(prog::kHeadingLines)); }
 void SetFirstHeadingLine(const char* text) {
   SetDeviceText(ProgrammingBytes(prog::kHeadingLines), prog::kTextSize, text);
 }
@@ -252,8 +250,9 @@ TEST(ClearAllCounters, AsksForFunction116WhileOperatorsHoldCounters) {
   s.Keys("{K2}Ae");
   s.Keys("l118e" + kPin + "ee");
   const ScenarioResult result = s.Keys("l115e" + kPin + "e");
-  const Lines expected = {Pc("BEDIENSCHL\xF5SSEL 2"), kBlank, Pc("BITTE ARTIKELZ\xE1HLER OBEN"),
-                          "AUFGELISTETER BEDIENUNGEN", Pc("MIT FUNKTION 116 L\xEFSCHEN"), kTear};
+  const Lines expected = {Pc("BEDIENSCHL\xF5SSEL 2"),        kBlank,
+                          Pc("BITTE ARTIKELZ\xE1HLER OBEN"), "AUFGELISTETER BEDIENUNGEN",
+                          Pc("MIT FUNKTION 116 L\xEFSCHEN"), kTear};
   EXPECT_EQ(result.printed, expected);
   EXPECT_EQ(result.line1, "BITTE AUSDRUCK LESEN");
   EXPECT_EQ(result.line2, "BITTE AUSDRUCK LESEN");
@@ -420,12 +419,15 @@ TEST(SwapKeys, ExchangesPairsOfKeysUntilReset) {
   ProgramArticle(2, {.key = 2, .name = "SAFT", .prices = {150, kNoPrice, kNoPrice}});
   FinishProgramming();
 
-  EXPECT_EQ(Pc(Trimmed(s.Keys("l117e" + kPin + "e").line2)), Pc("DR\xF5" "CKE 1. TASTE"));
+  EXPECT_EQ(Pc(Trimmed(s.Keys("l117e" + kPin + "e").line2)), Pc("DR\xF5"
+                                                                "CKE 1. TASTE"));
   const ScenarioResult first = s.Keys("A");
   EXPECT_EQ(Trimmed(first.line1), "BIER");
-  EXPECT_EQ(Trimmed(first.line2), Pc("DR\xF5" "CKE 2. TASTE"));
+  EXPECT_EQ(Trimmed(first.line2), Pc("DR\xF5"
+                                     "CKE 2. TASTE"));
   const ScenarioResult second = s.Keys("B");
-  EXPECT_EQ(Trimmed(second.line2), Pc("DR\xF5" "CKE 1. TASTE"));
+  EXPECT_EQ(Trimmed(second.line2), Pc("DR\xF5"
+                                      "CKE 1. TASTE"));
   EXPECT_EQ(KeyMapInMemory(0), 1);
   EXPECT_EQ(KeyMapInMemory(1), 0);
 
@@ -449,7 +451,8 @@ TEST(SwapKeys, StartsWithoutPinFromTheDesktop) {
   StartMenu(false);
   RunFunction(117);
   EXPECT_EQ(gImage.run.mode, kModeFunction);
-  EXPECT_EQ(Trimmed(s.Session().DisplayLine2()), Pc("DR\xF5" "CKE 1. TASTE"));
+  EXPECT_EQ(Trimmed(s.Session().DisplayLine2()), Pc("DR\xF5"
+                                                    "CKE 1. TASTE"));
 }
 
 // --- 124, 125, 147 ----------------------------------------------------------
