@@ -333,8 +333,10 @@ void Serve(int fd, bool isPty, const RegisterOptions& options) {
     // Events are told once their answers are on the line.
     if (sender.Empty()) PrintEvents(line);
     if (!options.stay && line.TransfersEnded() > 0 && sender.Empty()) {
-      // An answer to the PC's last byte may still be unread.
-      if (answeredSinceRead) LetTheLastBytesArrive(fd, isPty, lastWrite);
+      // An answer to the PC's last byte may still be unread; and a PC that
+      // still drains its own last byte (the acknowledgement) would take a
+      // hang-up for a line that failed. A real register keeps its line.
+      LetTheLastBytesArrive(fd, isPty, answeredSinceRead ? lastWrite : Clock::now());
       return;
     }
 

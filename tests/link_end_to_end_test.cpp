@@ -97,7 +97,7 @@ class LinkEndToEnd : public ::testing::Test {
 TEST_F(LinkEndToEnd, AReadoutIsStoredNamedEvaluatedAndAcknowledged) {
   const std::string device = StartRegister({"--load", RegisterFile()});
   const PcRun pc = Readout(device, folder.Path("archiv"));
-  EXPECT_EQ(pc.exit, 0);
+  EXPECT_EQ(pc.exit, 0) << pc.errors;
   const std::string name = "SOMMERFEST_2024_20240303_140509_20240303_140509_12345";
   EXPECT_TRUE(pc.Has("stored " + folder.Path("archiv/") + name + ".GOBD")) << ::testing::PrintToString(pc.lines);
   // stdout holds the results only; the notices went to stderr, and no
@@ -122,7 +122,7 @@ TEST_F(LinkEndToEnd, AReadoutFolderOfAnyLengthIsUsedWhole) {
   fs::create_directories(deep);
   const std::string device = StartRegister({"--load", RegisterFile()});
   const PcRun pc = Readout(device, deep);
-  EXPECT_EQ(pc.exit, 0);
+  EXPECT_EQ(pc.exit, 0) << pc.errors;
   const std::string name = "SOMMERFEST_2024_20240303_140509_20240303_140509_12345";
   EXPECT_TRUE(fs::exists(deep + "/" + name + ".GOBD"));
   EXPECT_TRUE(fs::exists(deep + "/" + name + ".csv"));
@@ -145,7 +145,7 @@ TEST_F(LinkEndToEnd, AShortFormReadoutIsConvertedAndStored) {
 
   const std::string device = StartRegister({"--load", folder.Path("alt.fer")});
   const PcRun pc = Readout(device, folder.Path("archiv"));
-  EXPECT_EQ(pc.exit, 0);
+  EXPECT_EQ(pc.exit, 0) << pc.errors;
   const std::string stored = folder.Read("archiv/SOMMERFEST_2024_OHNE_EINZELDATEN_12345.fer");
   ASSERT_EQ(stored.size(), 65536u);
   EXPECT_EQ(stored[0], 2);
@@ -230,7 +230,7 @@ TEST_F(LinkEndToEnd, ProgrammingARegisterGivesItTheFilesProgrammingDataAndTheClo
     SCOPED_TRACE(from);
     const std::string device = StartRegister({"--save", folder.Path("programmed.fer")});
     const PcRun pc = Pc({"--clock", "2024-03-03T14:05:09", "program", "--device", device, from});
-    EXPECT_EQ(pc.exit, 0);
+    EXPECT_EQ(pc.exit, 0) << pc.errors;
     EXPECT_TRUE(pc.Notice("Programmierung gestartet."));
     // stdout holds the one line that says what was done.
     ASSERT_EQ(pc.lines.size(), 1u) << ::testing::PrintToString(pc.lines);
@@ -255,7 +255,7 @@ TEST_F(LinkEndToEnd, AFileDeepInFoldersProgramsTheRegisterAndAMacroThatCannotBeW
   ASSERT_GT(file.size(), 330u);
   std::string device = StartRegister({"--save", folder.Path("programmed.fer")});
   const PcRun pc = Pc({"--clock", "2024-03-03T14:05:09", "program", "--device", device, file});
-  EXPECT_EQ(pc.exit, 0);
+  EXPECT_EQ(pc.exit, 0) << pc.errors;
   EXPECT_TRUE(Finish(*line).Has("clock set 03.03.2024 14:05:"));
   EXPECT_TRUE(fs::exists(deep + "/kasse.tst"));
 
@@ -272,7 +272,7 @@ TEST_F(LinkEndToEnd, AMacroByteEchoedWronglyIsSentAgainUntilItComesBack) {
   const std::string macro = folder.Write("kopf.tst", "l101e58293eHALLOe\r\nl$");
   const std::string device = StartRegister({"--bad-echo", "3", "--save", folder.Path("after.fer")});
   const PcRun pc = Pc({"send", "--device", device, macro});
-  EXPECT_EQ(pc.exit, 0);
+  EXPECT_EQ(pc.exit, 0) << pc.errors;
   // Each byte counts once however often it was sent: 19 with the "$".
   EXPECT_EQ(pc.lines, std::vector<std::string>{"sent " + macro + " to the register on " + device +
                                                ": 19 bytes typed, clock set"});
