@@ -22,11 +22,6 @@ struct CommonOptions {
   std::optional<uint32_t> clock;  // local seconds since 1970
 };
 
-// Local time "YYYY-MM-DDTHH:MM:SS" as seconds since 1970; nothing when the
-// text is not such a time or lies outside kClockRange.
-std::optional<uint32_t> ParseClock(std::string_view text);
-inline constexpr const char* kClockRange = "1970-01-01T00:00:00 to 2105-12-31T23:59:59";
-
 // Takes a common option at args[i] (advancing i past its value); returns
 // false when args[i] is not one, and sets error when it is malformed.
 bool TakeCommonOption(const Arguments& args, std::size_t& i, CommonOptions& options, std::string& error);

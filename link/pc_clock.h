@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string_view>
 
 namespace ferli {
 
@@ -13,6 +15,11 @@ namespace ferli {
 uint32_t LocalWallClockSeconds();
 
 uint32_t PcClockSeconds();
+// Local time "YYYY-MM-DDTHH:MM:SS" as seconds since 1970; nothing when the
+// text is not such a time or lies outside kClockRange.
+std::optional<uint32_t> ParseClock(std::string_view text);
+inline constexpr const char* kClockRange = "1970-01-01T00:00:00 to 2105-12-31T23:59:59";
+
 void SetPcClock(std::function<uint32_t()> source);  // empty: wall clock again
 
 }  // namespace ferli
