@@ -1,0 +1,72 @@
+#include "desktop_app.h"
+
+#include <QApplication>
+#include <QDir>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "desktop_command_line.h"
+#include "front_panel.h"
+#include "pc_clock.h"
+#include "qt_text.h"
+
+namespace ferli {
+
+namespace {
+
+constexpr int kExitUsage = 2;
+
+// --help and --version answer before Qt starts, so they need no display.
+bool AnswerInformationOptions(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--") break;
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kDesktopHelp, stdout);
+      return true;
+    }
+    if (arg == "--version") {
+      std::printf("ferlidanti %s\n", FERLI_VERSION);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void DesktopApp::SetDialogColours() {
+  qApp->setStyleSheet(QStringLiteral(
+      "QMessageBox { background-color: rgb(50, 47, 76); }"
+      "QMessageBox QLabel { color: rgb(121, 209, 231); }"));
+}
+
+int DesktopApp::Run(int argc, char** argv) {
+  if (AnswerInformationOptions(argc, argv)) return 0;
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("ferlidanti"));
+  QApplication::setApplicationVersion(QStringLiteral(FERLI_VERSION));
+
+  std::vector<std::string> args;
+  const QStringList given = QApplication::arguments();
+  for (qsizetype i = 1; i < given.size(); ++i) args.push_back(ToPath(given[i]));
+  DesktopCommandLine line;
+  std::string error;
+  if (!ParseDesktopCommandLine(args, line, error)) {
+    std::fprintf(stderr, "ferlidanti: %s\n%s", error.c_str(), kDesktopHelp);
+    return kExitUsage;
+  }
+  if (line.clock) SetPcClock([clock = *line.clock] { return clock; });
+
+  SetDialogColours();
+  FrontPanelSetup setup;
+  setup.workingFolder = ToPath(QDir::currentPath());
+  setup.settingsPath = line.settingsFile.value_or(DefaultSettingsPath(ToPath(QApplication::applicationFilePath())));
+  FrontPanel panel(std::move(setup));
+  panel.Start(line.file.value_or(kDefaultFilePath));
+  panel.show();
+  return QApplication::exec();
+}
+
+}  // namespace ferli

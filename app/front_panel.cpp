@@ -1,0 +1,359 @@
+#include "front_panel.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStyle>
+
+#include "desktop_start.h"
+#include "key_face_button.h"
+#include "logo_picture.h"
+#include "panel_case.h"
+#include "panel_colours.h"
+#include "panel_fonts.h"
+#include "panel_layout.h"
+#include "paper_slot.h"
+#include "pc_keys.h"
+#include "qt_file_chooser.h"
+#include "qt_text.h"
+
+namespace ferli {
+
+namespace {
+
+constexpr int kTimerMilliseconds = 50;
+
+NamedKey NamedKeyOf(int qtKey) {
+  switch (qtKey) {
+    case Qt::Key_Return: return NamedKey::Return;
+    case Qt::Key_Enter: return NamedKey::Enter;
+    case Qt::Key_Escape: return NamedKey::Escape;
+    case Qt::Key_Backspace: return NamedKey::Backspace;
+    case Qt::Key_Delete: return NamedKey::Delete;
+    case Qt::Key_Space: return NamedKey::Space;
+    case Qt::Key_F1: return NamedKey::F1;
+    case Qt::Key_F2: return NamedKey::F2;
+    case Qt::Key_F3: return NamedKey::F3;
+    case Qt::Key_F4: return NamedKey::F4;
+    case Qt::Key_F5: return NamedKey::F5;
+    case Qt::Key_F6: return NamedKey::F6;
+    case Qt::Key_F7: return NamedKey::F7;
+    default: return NamedKey::None;
+  }
+}
+
+PcKeyPress PcKeyPressOf(const QKeyEvent& event) {
+  PcKeyPress press;
+  press.key = NamedKeyOf(event.key());
+  const QList<uint> characters = event.text().toUcs4();
+  if (characters.size() == 1) press.character = characters.constFirst();
+  if (press.key == NamedKey::None && press.character == 0) press.key = NamedKey::Other;
+  press.commandModifier = (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
+  return press;
+}
+
+QListWidget* MakeList(const char* objectName, const QString& accessibleName, QWidget* parent) {
+  auto* list = new QListWidget(parent);
+  list->setObjectName(QString::fromLatin1(objectName));
+  list->setAccessibleName(accessibleName);
+  list->setSelectionMode(QAbstractItemView::NoSelection);
+  list->setFocusPolicy(Qt::NoFocus);
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list->setUniformItemSizes(true);
+  list->setTextElideMode(Qt::ElideNone);
+  list->hide();
+  return list;
+}
+
+// The printer strip shows a whole printed line: a font too wide for that is
+// made smaller.
+QFont FittingStripFont(QFont font, const QListWidget& strip) {
+  constexpr int kPrintedLineWidth = 27;
+  const int room = strip.width() - 2 * strip.frameWidth() - strip.style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 4;
+  const QString line(kPrintedLineWidth, QLatin1Char('M'));
+  while (font.pixelSize() > 4 && QFontMetrics(font).horizontalAdvance(line) > room) {
+    font.setPixelSize(font.pixelSize() - 1);
+  }
+  return font;
+}
+
+void SetListShown(QListWidget* list, bool on) {
+  list->setVisible(on);
+  if (on) list->raise();
+}
+
+}  // namespace
+
+FrontPanel::FrontPanel(FrontPanelSetup setup, QWidget* parent)
+    : QMainWindow(parent), settingsPath_(std::move(setup.settingsPath)) {
+  setObjectName(QStringLiteral("frontPanel"));
+  setWindowTitle(QStringLiteral("Ferlidanti"));
+  FileChooser* chooser = setup.chooser;
+  if (chooser == nullptr) {
+    ownChooser_ = std::make_unique<QtFileChooser>(this);
+    chooser = ownChooser_.get();
+  }
+  link_ = std::make_unique<RegisterLink>(this, &settings_);
+  files_ = std::make_unique<FileMenu>(*link_, *this, *chooser, std::move(setup.workingFolder));
+  files_->changed = [this] { ShowFileState(); };
+  CreateControls();
+  CreateMenus();
+  SetZoom(1.0);
+  timer_.setInterval(kTimerMilliseconds);
+  connect(&timer_, &QTimer::timeout, this, &FrontPanel::OnTimer);
+}
+
+FrontPanel::~FrontPanel() {
+  timer_.stop();
+  link_->ClosePort();
+}
+
+int FrontPanel::Start(const std::string& filePath) {
+  const int result = StartRegister(*link_, *this, *files_, settingsPath_, filePath);
+  timer_.start();
+  return result;
+}
+
+void FrontPanel::CreateControls() {
+  case_ = new PanelCase(this);
+  setCentralWidget(case_);
+  for (const PanelControl& control : PanelControls()) {
+    switch (control.kind) {
+      case PanelControlKind::PaperSlot: {
+        const PixelRect slot = ToPixels(control.place, 1.0);
+        const PixelRect strip = ToPixels(FindPanelControl(1090)->place, 1.0);
+        paperSlot_ = new PaperSlot(static_cast<double>(strip.Bottom() - slot.y) / slot.height, case_);
+        break;
+      }
+      case PanelControlKind::Logo: logo_ = new LogoPicture(case_); break;
+      case PanelControlKind::KeyPicture: {
+        auto* key = new KeyFaceButton(*FindKeyButton(control.id), case_);
+        connect(key, &KeyFaceButton::keyPressed, this, &FrontPanel::OnKeyPressed);
+        keys_[control.id] = key;
+        break;
+      }
+      case PanelControlKind::ArticleLabel: {
+        const int n = control.id - 1029;
+        auto* label = new QLabel(QStringLiteral("Artikel %1").arg(n), case_);
+        label->setObjectName(QString::fromStdString(control.objectName));
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        label->setAccessibleName(label->text());
+        labels_[static_cast<std::size_t>(n)] = label;
+        break;
+      }
+      case PanelControlKind::DisplayLine: {
+        const std::size_t line = static_cast<std::size_t>(control.id - 1080);
+        auto* label = new QLabel(case_);
+        label->setObjectName(QString::fromStdString(control.objectName));
+        label->setTextFormat(Qt::PlainText);
+        label->setAccessibleName(QStringLiteral("Display Zeile %1").arg(line + 1));
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::Window, colours::kDisplayGreen);
+        palette.setColor(QPalette::WindowText, Qt::black);
+        label->setPalette(palette);
+        label->setAutoFillBackground(true);
+        displayLines_[line] = label;
+        break;
+      }
+      case PanelControlKind::StripList:
+        strip_ = MakeList("stripList", QStringLiteral("Druckerstreifen"), case_);
+        break;
+      case PanelControlKind::TransferList:
+        transferList_ = MakeList("transferList", QStringLiteral("Übertragung"), case_);
+        break;
+      case PanelControlKind::MessageList:
+        messageList_ = MakeList("messageList", QStringLiteral("Meldungen"), case_);
+        break;
+    }
+  }
+}
+
+QAction* FrontPanel::AddCommand(QMenu* menu, int id, const char* text) {
+  QAction* action = menu->addAction(QString::fromUtf8(text));
+  action->setObjectName(QStringLiteral("action%1").arg(id));
+  return action;
+}
+
+void FrontPanel::CreateMenus() {
+  QMenu* file = menuBar()->addMenu(QStringLiteral("Datei"));
+  file->setObjectName(QStringLiteral("menuDatei"));
+  QAction* open = AddCommand(file, 40001, "&Öffnen...\tCtrl+O");
+  open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  connect(open, &QAction::triggered, this, [this] { files_->Open(); });
+  save_ = AddCommand(file, 40002, "&Speichern... \tCtrl+S");
+  save_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  save_->setEnabled(false);
+  connect(save_, &QAction::triggered, this, [this] { files_->Save(); });
+  QAction* saveAs = AddCommand(file, 40003, "Speichern &unter...");
+  connect(saveAs, &QAction::triggered, this, [this] { files_->SaveAs(); });
+  menuBar()->addMenu(CreateFunctionsMenu());
+  menuBar()->addMenu(CreateTransferMenu());
+  menuBar()->addMenu(CreateHelpMenu());
+}
+
+// The commands of these menus come with the table editor, the link and the
+// smaller dialogs; until then they stand grayed in their places.
+QMenu* FrontPanel::CreateFunctionsMenu() {
+  auto* functions = new QMenu(QStringLiteral("&Funktionen"), this);
+  functions->setObjectName(QStringLiteral("menuFunktionen"));
+  QMenu* programming = functions->addMenu(QStringLiteral("&Programmieren"));
+  programming->setObjectName(QStringLiteral("menuProgrammieren"));
+  AddCommand(programming, 40005, "&Artikeltabelle")->setEnabled(false);
+  AddCommand(programming, 40054, "&Sortieren")->setEnabled(false);
+  AddCommand(programming, 40060, "&Zentrieren Überschrift")->setEnabled(false);
+  AddCommand(functions, 40048, "&Bediener anwählen")->setEnabled(false);
+  AddCommand(functions, 40062, "Optionen")->setEnabled(false);
+  return functions;
+}
+
+QMenu* FrontPanel::CreateTransferMenu() {
+  auto* transfer = new QMenu(QStringLiteral("D&atentransfer"), this);
+  transfer->setObjectName(QStringLiteral("menuDatentransfer"));
+  QMenu* ports = transfer->addMenu(QStringLiteral("&Auswahl Schnittstelle"));
+  ports->setObjectName(QStringLiteral("menuAuswahlSchnittstelle"));
+  AddCommand(ports, 40022, "COM&1")->setEnabled(false);
+  AddCommand(ports, 40023, "COM&2")->setEnabled(false);
+  AddCommand(ports, 40055, "COM&3")->setEnabled(false);
+  AddCommand(ports, 40056, "COM&4")->setEnabled(false);
+  AddCommand(transfer, 40020, "&Programmiere Kasse")->setEnabled(false);
+  AddCommand(transfer, 40021, "&Hole Kassendaten")->setEnabled(false);
+  AddCommand(transfer, 40050, "&Makro senden")->setEnabled(false);
+  AddCommand(transfer, 40059, "Ma&kro lesen")->setEnabled(false);
+  return transfer;
+}
+
+QMenu* FrontPanel::CreateHelpMenu() {
+  auto* help = new QMenu(QStringLiteral("?"), this);
+  help->setObjectName(QStringLiteral("menuHilfe"));
+  AddCommand(help, 40004, "&Info...")->setEnabled(false);
+  AddCommand(help, 40063, "Kurzanleitung")->setEnabled(false);
+  return help;
+}
+
+void FrontPanel::SetZoom(double zoom) {
+  zoom_ = zoom;
+  case_->SetZoom(zoom);
+  PlaceControls();
+  ApplyFonts();
+  const PixelRect size = ToPixels(kPanelSize, zoom);
+  case_->setFixedSize(size.width, size.height);
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  layout()->activate();
+}
+
+void FrontPanel::PlaceControls() {
+  for (const PanelControl& control : PanelControls()) {
+    const PixelRect place = ToPixels(control.place, zoom_);
+    QWidget* widget = control.kind == PanelControlKind::Logo        ? logo_
+                      : control.kind == PanelControlKind::PaperSlot ? paperSlot_
+                                                                    : case_->findChild<QWidget*>(QString::fromStdString(control.objectName),
+                                                                                                 Qt::FindDirectChildrenOnly);
+    if (widget == nullptr) continue;
+    widget->setGeometry(place.x, place.y, place.width, place.height);
+    widget->raise();
+  }
+  for (QListWidget* list : {strip_, transferList_, messageList_}) {
+    if (list->isVisible()) list->raise();
+  }
+}
+
+void FrontPanel::ApplyFonts() {
+  const PanelFonts fonts = PanelFontsAt(zoom_);
+  for (std::size_t n = 1; n < labels_.size(); ++n) labels_[n]->setFont(fonts.labels);
+  for (QLabel* line : displayLines_) line->setFont(fonts.display);
+  strip_->setFont(FittingStripFont(fonts.strip, *strip_));
+  transferList_->setFont(fonts.lists);
+  messageList_->setFont(fonts.lists);
+  QPalette labelPalette = labels_[1]->palette();
+  labelPalette.setColor(QPalette::WindowText, colours::kDialogText);
+  for (std::size_t n = 1; n < labels_.size(); ++n) labels_[n]->setPalette(labelPalette);
+}
+
+void FrontPanel::ShowFileState() {
+  setWindowTitle(FromPath(files_->Title()));
+  save_->setEnabled(files_->SaveEnabled());
+}
+
+void FrontPanel::OnTimer() { link_->SendToPort(link_->Tick()); }
+
+void FrontPanel::OnKeyPressed(int id) {
+  const KeyButton* key = FindKeyButton(id);
+  if (key == nullptr) return;
+  ClearMessages();
+  link_->FeedKey(key->code);
+}
+
+void FrontPanel::keyPressEvent(QKeyEvent* event) {
+  const auto code = PcKeyCodeOf(PcKeyPressOf(*event));
+  if (!code) {
+    QMainWindow::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  ClearMessages();
+  link_->FeedKey(*code);
+}
+
+void FrontPanel::closeEvent(QCloseEvent* event) {
+  // A close that arrives while the save question of the first one is open
+  // is not asked twice.
+  if (!closed_) {
+    closed_ = true;
+    timer_.stop();
+    files_->Close();
+  }
+  event->accept();
+}
+
+void FrontPanel::ClearMessages() {
+  ClearMessageList();
+  ShowMessageList(false);
+  ClearTransferList();
+  ShowTransferList(false);
+}
+
+void FrontPanel::ShowMessageList(bool on) { SetListShown(messageList_, on); }
+void FrontPanel::AddMessage(const std::string& text) { messageList_->addItem(FromPcText(text)); }
+void FrontPanel::ClearMessageList() { messageList_->clear(); }
+void FrontPanel::ShowTransferList(bool on) { SetListShown(transferList_, on); }
+void FrontPanel::AddTransferLine(const std::string& text) { transferList_->addItem(FromPcText(text)); }
+void FrontPanel::ClearTransferList() { transferList_->clear(); }
+void FrontPanel::ShowStrip(bool on) { SetListShown(strip_, on); }
+
+void FrontPanel::AddStripLine(const std::string& text) {
+  strip_->addItem(FromPcText(text));
+  strip_->scrollToBottom();
+}
+
+void FrontPanel::ClearStripList() { strip_->clear(); }
+
+void FrontPanel::SetDisplayLine1(const std::string& text) {
+  displayLines_[0]->setText(FromLabelText(text));
+}
+
+void FrontPanel::SetDisplayLine2(const std::string& text) {
+  displayLines_[1]->setText(FromLabelText(text));
+}
+
+void FrontPanel::SetArticleLabel(int n, const std::string& text) {
+  if (n < 1 || n > 30) return;
+  QLabel* label = labels_[static_cast<std::size_t>(n)];
+  label->setText(FromLabelText(text));
+  label->setAccessibleName(label->text());
+}
+
+void FrontPanel::ShowMessageBox(const std::string& text) {
+  QMessageBox::information(this, QStringLiteral("Ferlidanti"), FromPcText(text));
+}
+
+bool FrontPanel::AskYesNo(const std::string& text) {
+  return QMessageBox::question(this, QStringLiteral("Ferlidanti"), FromPcText(text),
+                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+}  // namespace ferli

@@ -1,0 +1,112 @@
+// The program's main window: the register's front with its keys, display,
+// article labels, printer strip and notice lists, and the program's menu.
+// It shows what the register link tells it and feeds clicks and typed keys
+// into the link.
+#pragma once
+
+#include <QMainWindow>
+#include <QTimer>
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "desktop_settings.h"
+#include "file_menu.h"
+#include "register_link.h"
+#include "register_panel.h"
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QMenu;
+
+namespace ferli {
+
+class KeyFaceButton;
+class PanelCase;
+class LogoPicture;
+class PaperSlot;
+
+struct FrontPanelSetup {
+  std::string workingFolder;  // the current directory at program start
+  std::string settingsPath;   // the settings file read at start
+  FileChooser* chooser = nullptr;  // the file dialogs; nullptr: Qt's own
+};
+
+class FrontPanel : public QMainWindow, public RegisterPanel {
+  Q_OBJECT
+
+ public:
+  explicit FrontPanel(FrontPanelSetup setup, QWidget* parent = nullptr);
+  ~FrontPanel() override;
+
+  // Reads the settings, loads the file (the register's first run), sets the
+  // title and the menu and starts the 50 ms timer.
+  int Start(const std::string& filePath);
+
+  // 1.0 is the panel's own size; the fonts and every control follow.
+  void SetZoom(double zoom);
+  double Zoom() const { return zoom_; }
+
+  RegisterLink& Link() { return *link_; }
+  FileMenu& Files() { return *files_; }
+
+  // RegisterPanel: the panel shows what it is told.
+  void ClearMessages() override;
+  void ShowMessageList(bool on) override;
+  void AddMessage(const std::string& text) override;
+  void ClearMessageList() override;
+  void ShowTransferList(bool on) override;
+  void AddTransferLine(const std::string& text) override;
+  void ClearTransferList() override;
+  void ShowStrip(bool on) override;
+  void AddStripLine(const std::string& text) override;
+  void ClearStripList() override;
+  void SetDisplayLine1(const std::string& text) override;
+  void SetDisplayLine2(const std::string& text) override;
+  void SetArticleLabel(int n, const std::string& text) override;
+  void ShowMessageBox(const std::string& text) override;
+  bool AskYesNo(const std::string& text) override;
+
+ public Q_SLOTS:
+  void OnKeyPressed(int id);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateControls();
+  void CreateMenus();
+  QMenu* CreateFunctionsMenu();
+  QMenu* CreateTransferMenu();
+  QMenu* CreateHelpMenu();
+  QAction* AddCommand(QMenu* menu, int id, const char* text);
+  void PlaceControls();
+  void ApplyFonts();
+  void ShowFileState();
+  void OnTimer();
+
+  DesktopSettings settings_;
+  std::string settingsPath_;
+  std::unique_ptr<FileChooser> ownChooser_;
+  std::unique_ptr<RegisterLink> link_;
+  std::unique_ptr<FileMenu> files_;
+  QTimer timer_;
+  double zoom_ = 1.0;
+  bool closed_ = false;
+
+  PanelCase* case_ = nullptr;
+  LogoPicture* logo_ = nullptr;
+  PaperSlot* paperSlot_ = nullptr;
+  std::map<int, KeyFaceButton*> keys_;
+  std::array<QLabel*, 31> labels_{};  // by label number 1..30
+  std::array<QLabel*, 2> displayLines_{};
+  QListWidget* strip_ = nullptr;
+  QListWidget* transferList_ = nullptr;
+  QListWidget* messageList_ = nullptr;
+  QAction* save_ = nullptr;
+};
+
+}  // namespace ferli

@@ -1,0 +1,115 @@
+#include "key_face_button.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "panel_colours.h"
+
+namespace ferli {
+
+namespace {
+
+QColor FaceColour(KeyFaceKind kind) {
+  switch (kind) {
+    case KeyFaceKind::Article: return colours::kArticleKey;
+    case KeyFaceKind::Function: return colours::kFunctionKey;
+    case KeyFaceKind::Price: return colours::kPriceKey;
+    case KeyFaceKind::Number: return colours::kNumberKey;
+  }
+  return colours::kArticleKey;
+}
+
+QColor TextColour(KeyFaceKind kind) {
+  switch (kind) {
+    case KeyFaceKind::Article: return colours::kArticleKeyText;
+    case KeyFaceKind::Number: return colours::kNumberKeyText;
+    case KeyFaceKind::Function:
+    case KeyFaceKind::Price: return colours::kLightKeyText;
+  }
+  return colours::kArticleKeyText;
+}
+
+QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// The largest pixel size at which text fits the box, at most maxSize.
+qreal FittingSize(const QFont& base, const QString& text, const QSizeF& box, qreal maxSize) {
+  QFont font = base;
+  qreal size = maxSize;
+  for (; size > 4; size -= 0.5) {
+    font.setPixelSize(static_cast<int>(size));
+    const QFontMetricsF metrics(font);
+    if (metrics.horizontalAdvance(text) <= box.width() && metrics.height() <= box.height()) break;
+  }
+  return size;
+}
+
+}  // namespace
+
+KeyFaceButton::KeyFaceButton(const KeyButton& key, QWidget* parent) : QAbstractButton(parent), key_(key) {
+  setObjectName(QStringLiteral("key%1").arg(key.id));
+  setFocusPolicy(Qt::NoFocus);
+  setCursor(Qt::PointingHandCursor);
+  setToolTip(QString::fromStdString(KeyToolTip(key)));
+  setAccessibleName(Text(key.face));
+  setAccessibleDescription(toolTip());
+  connect(this, &QAbstractButton::pressed, this, [this] { Q_EMIT keyPressed(key_.id); });
+}
+
+void KeyFaceButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  const qreal radius = bounds.width() * 0.18;
+  const qreal depth = qMax<qreal>(1.0, bounds.height() * 0.08);
+
+  // The key's skirt: a darker rim below the face; pressed, the face sinks
+  // onto it.
+  const QColor face = FaceColour(key_.kind);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(face.darker(isDown() ? 170 : 150));
+  painter.drawRoundedRect(bounds, radius, radius);
+  const QRectF top = isDown() ? bounds.adjusted(depth * 0.6, depth, -depth * 0.6, -depth * 0.2)
+                              : bounds.adjusted(depth * 0.4, depth * 0.2, -depth * 0.4, -depth * 1.4);
+  QLinearGradient shine(top.topLeft(), top.bottomLeft());
+  shine.setColorAt(0, isDown() ? face.darker(115) : face.lighter(118));
+  shine.setColorAt(1, isDown() ? face.darker(105) : face);
+  painter.setBrush(shine);
+  painter.setPen(QPen(face.darker(isDown() ? 190 : 160), qMax<qreal>(0.8, bounds.width() / 30)));
+  painter.drawRoundedRect(top, radius * 0.8, radius * 0.8);
+  PaintFace(painter, top);
+}
+
+void KeyFaceButton::PaintFace(QPainter& painter, const QRectF& face) const {
+  painter.setPen(TextColour(key_.kind));
+  QFont font = painter.font();
+  font.setBold(true);
+  const QString text = Text(key_.face);
+  const QRectF inner = face.adjusted(face.width() * 0.08, face.height() * 0.06, -face.width() * 0.08,
+                                     -face.height() * 0.06);
+  // "Preis 1" stands on two lines, the other words on one.
+  const QStringList lines = text.startsWith(QStringLiteral("Preis")) ? text.split(' ') : QStringList{text};
+  const bool word = text.size() > 1;
+  qreal size = word ? inner.height() : inner.height() * 0.78;
+  // The function keys share the size at which their longest word fits, so
+  // their faces match.
+  const QStringList fitted = key_.kind == KeyFaceKind::Function ? QStringList{QStringLiteral("Storno")} : lines;
+  for (const QString& line : fitted) {
+    size = qMin(size, FittingSize(font, line, QSizeF(inner.width(), inner.height() / static_cast<qreal>(lines.size())), size));
+  }
+  font.setPixelSize(qMax(4, static_cast<int>(size)));
+  painter.setFont(font);
+  if (key_.symbol.empty()) {
+    painter.drawText(inner, Qt::AlignCenter, lines.join('\n'));
+    return;
+  }
+  // The big letter left of centre, its text symbol small at the top right.
+  painter.drawText(inner.adjusted(0, inner.height() * 0.12, -inner.width() * 0.25, 0), Qt::AlignCenter, text);
+  QFont small = font;
+  small.setBold(false);
+  small.setPixelSize(qMax(4, static_cast<int>(inner.height() * 0.42)));
+  painter.setFont(small);
+  painter.drawText(inner, Qt::AlignTop | Qt::AlignRight, Text(key_.symbol));
+}
+
+}  // namespace ferli

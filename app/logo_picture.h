@@ -1,0 +1,18 @@
+// The product's name plate on the register's front.
+#pragma once
+
+#include <QWidget>
+
+namespace ferli {
+
+class LogoPicture : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit LogoPicture(QWidget* parent);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace ferli

@@ -1,0 +1,21 @@
+#include "qt_text.h"
+
+#include <QFile>
+
+#include "pc_text.h"
+
+namespace ferli {
+
+QString FromPcText(const std::string& text) { return QString::fromStdString(Windows1252ToUtf8(text)); }
+
+QString FromLabelText(const std::string& text) {
+  QString shown = FromPcText(text);
+  shown.replace(QStringLiteral("&&"), QStringLiteral("&"));
+  return shown;
+}
+
+QString FromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace ferli

@@ -1,0 +1,20 @@
+#include "desktop_start.h"
+
+#include <vector>
+
+#include "desktop_settings.h"
+
+namespace ferli {
+
+int StartRegister(RegisterLink& link, RegisterPanel& panel, FileMenu& files, const std::string& settingsPath,
+                  const std::string& filePath) {
+  std::vector<std::string> notices;
+  ReadSettings(settingsPath, link.Settings(), notices);
+  SwitchOnStartOptions(link.Settings());
+  const int result = files.Start(filePath);
+  for (const std::string& line : notices) panel.AddMessage(line);
+  if (!notices.empty()) panel.ShowMessageList(true);
+  return result;
+}
+
+}  // namespace ferli

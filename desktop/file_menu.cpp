@@ -1,0 +1,83 @@
+#include "file_menu.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "function_dispatcher.h"
+
+namespace ferli {
+
+FileMenu::FileMenu(RegisterLink& link, RegisterPanel& panel, FileChooser& chooser, std::string workingFolder)
+    : link_(link), panel_(panel), chooser_(chooser), workingFolder_(std::move(workingFolder)) {}
+
+int FileMenu::Start(const std::string& path) { return LoadAndShow(path); }
+
+int FileMenu::LoadAndShow(const std::string& path) {
+  currentPath_ = path;
+  const int result = link_.LoadFile(currentPath_);
+  saveEnabled_ = SaveEnabledAfterLoad(result, saveEnabled_);
+  SetTitle(result);
+  return result;
+}
+
+void FileMenu::SetTitle(int result) {
+  title_ = WindowTitle(result, currentPath_);
+  if (changed) changed();
+}
+
+void FileMenu::Open() {
+  if (QuerySaveData(false) != 0) return;
+  const auto chosen = chooser_.ChooseFileToOpen(OpenFilter(link_.Settings()), workingFolder_);
+  if (!chosen) return;
+  LoadAndShow(*chosen);
+}
+
+int FileMenu::SaveCurrent() {
+  const int result = link_.SaveFile(currentPath_);
+  if (result == 0) SetTitle(0);
+  return result;
+}
+
+void FileMenu::Save() { SaveCurrent(); }
+
+void FileMenu::SaveAs() {
+  const auto chosen = chooser_.ChooseFileToSave(SaveAsFilter(link_.Settings()), workingFolder_, "");
+  if (!chosen) return;
+  currentPath_ = *chosen;
+  if (SaveCurrent() == 0) {
+    saveEnabled_ = true;
+    if (changed) changed();
+  }
+}
+
+int FileMenu::QuerySaveData(bool mustSave) {
+  int result = 0;
+  if (DataModified() && panel_.AskYesNo(kSaveQuestion)) {
+    int cancels = 0;
+    for (;;) {
+      const auto chosen = chooser_.ChooseFileToSave(SaveQuestionFilter(), workingFolder_, currentPath_);
+      if (chosen) {
+        currentPath_ = *chosen;
+        result = link_.SaveFile(currentPath_);
+        if (result == 0 || !mustSave) break;
+      } else {
+        if (!mustSave) break;
+        if (++cancels >= 2 && panel_.AskYesNo(kLeaveUnsavedQuestion)) {
+          result = 0;
+          break;
+        }
+      }
+    }
+  }
+  SetDataModified(false);
+  return result;
+}
+
+void FileMenu::Close() {
+  QuerySaveData(true);
+  std::error_code ignored;
+  std::filesystem::remove(std::filesystem::path(workingFolder_) / kPrintFileName, ignored);
+}
+
+}  // namespace ferli

@@ -1,0 +1,72 @@
+// The "Datei" menu of the front panel without its window: the current path,
+// the window title, whether "Speichern" is enabled, and the save question.
+// The file dialogs come from a FileChooser, the questions from the panel.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "file_dialogs.h"
+#include "register_link.h"
+#include "register_panel.h"
+
+namespace ferli {
+
+class FileChooser {
+ public:
+  virtual ~FileChooser() = default;
+  // The chosen path, or nothing when the dialog was cancelled.
+  virtual std::optional<std::string> ChooseFileToOpen(const FileDialogFilter& filter, const std::string& folder) = 0;
+  virtual std::optional<std::string> ChooseFileToSave(const FileDialogFilter& filter, const std::string& folder,
+                                                      const std::string& fileName) = 0;
+};
+
+inline constexpr const char* kDefaultFilePath = "ferli_m.fer";
+inline constexpr const char* kSaveQuestion = "Daten speichern?";
+// Asked when the save dialog of a save that must happen is cancelled again.
+inline constexpr const char* kLeaveUnsavedQuestion = "Ohne Speichern fortfahren?";
+inline constexpr const char* kPrintFileName = "A_DRUCK.txt";
+
+class FileMenu {
+ public:
+  // workingFolder: the current directory at program start, where every
+  // file dialog opens and where the print file lies.
+  FileMenu(RegisterLink& link, RegisterPanel& panel, FileChooser& chooser, std::string workingFolder);
+
+  // The load at program start; the title and "Speichern" as after Open.
+  int Start(const std::string& path);
+  void Open();
+  void Save();
+  void SaveAs();
+  // Asks "Daten speichern?" when the data changed and saves on Yes. With
+  // mustSave the save dialog comes again after Cancel or a failed save;
+  // from the second Cancel on it first asks whether to go on unsaved.
+  // Returns the save result (0 when nothing was saved).
+  int QuerySaveData(bool mustSave);
+  // Closing the panel: the save question, then the print file goes.
+  void Close();
+
+  const std::string& CurrentPath() const { return currentPath_; }
+  const std::string& Title() const { return title_; }
+  bool SaveEnabled() const { return saveEnabled_; }
+  const std::string& WorkingFolder() const { return workingFolder_; }
+
+  // Called whenever the title or the enabled state may have changed.
+  std::function<void()> changed;
+
+ private:
+  int LoadAndShow(const std::string& path);
+  int SaveCurrent();
+  void SetTitle(int result);
+
+  RegisterLink& link_;
+  RegisterPanel& panel_;
+  FileChooser& chooser_;
+  std::string workingFolder_;
+  std::string currentPath_ = kDefaultFilePath;
+  std::string title_;
+  bool saveEnabled_ = false;
+};
+
+}  // namespace ferli

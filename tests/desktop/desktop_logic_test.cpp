@@ -1,0 +1,233 @@
+// The desktop's logic without its window: keyboard codes, the panel's
+// layout, the command line and the "Datei" menu with its save question.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+
+#include "desktop_command_line.h"
+#include "file_menu.h"
+#include "function_dispatcher.h"
+#include "key_buttons.h"
+#include "panel_layout.h"
+#include "pc_keys.h"
+#include "recording_panel.h"
+#include "scratch_folder.h"
+
+namespace ferli {
+namespace {
+
+TEST(PcKeysTest, EachPcKeyFeedsTheCodeOfItsRegisterKey) {
+  struct Case {
+    PcKeyPress press;
+    std::optional<int> code;
+  };
+  const Case cases[] = {
+      {{NamedKey::Return, U'\r', false}, 0x0D},
+      {{NamedKey::Enter, U'\r', false}, 0x0D},
+      {{NamedKey::Escape, 0x1B, false}, 0x1B},
+      {{NamedKey::Backspace, 0x08, false}, 0x08},
+      {{NamedKey::Delete, 0x7F, false}, 0x5300},  // Storno, not the character
+      {{NamedKey::Space, U' ', false}, 0x20},
+      {{NamedKey::F1, 0, false}, 0x3B00},
+      {{NamedKey::F7, 0, false}, 0x4100},
+      {{NamedKey::None, U'a', false}, 0x61},
+      {{NamedKey::None, U'\u00E4', false}, -28},  // ä as a signed byte
+      {{NamedKey::None, U'\u00DF', false}, -33},
+      {{NamedKey::None, U'\u20AC', false}, -128},  // € is 0x80 in Windows-1252
+      {{NamedKey::None, U'?', false}, 0x3F},
+      {{NamedKey::None, U'\u4E2D', false}, std::nullopt},  // no Windows-1252 form
+      {{NamedKey::None, U'a', true}, std::nullopt},        // Ctrl held
+      {{NamedKey::Return, U'\r', true}, std::nullopt},
+      {{NamedKey::Other, 0, false}, std::nullopt},  // F8, arrows
+      {{NamedKey::None, 0, false}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PcKeyCodeOf(c.press), c.code) << "key " << static_cast<int>(c.press.key) << " character "
+                                            << static_cast<uint32_t>(c.press.character);
+  }
+}
+
+TEST(PanelLayoutTest, DialogUnitsBecomePixelsAtTheZoom) {
+  EXPECT_EQ(ToPixels(kPanelSize, 1.0).width, 522);
+  EXPECT_EQ(ToPixels(kPanelSize, 1.0).height, 528);
+  const PixelRect key = ToPixels(FindPanelControl(1000)->place, 2.0);
+  EXPECT_EQ(key.x, 678);
+  EXPECT_EQ(key.y, 101);  // 31 * 1.625 * 2 = 100.75
+  EXPECT_EQ(key.width, 48);
+}
+
+TEST(PanelLayoutTest, KeysAndLabelsNeitherOverlapNorLeaveThePanel) {
+  for (const double zoom : {1.0, 1.5, 2.0}) {
+    const PixelRect panel = ToPixels(kPanelSize, zoom);
+    std::vector<PixelRect> placed;
+    for (const PanelControl& control : PanelControls()) {
+      if (control.kind != PanelControlKind::KeyPicture && control.kind != PanelControlKind::ArticleLabel &&
+          control.kind != PanelControlKind::DisplayLine) {
+        continue;
+      }
+      const PixelRect r = ToPixels(control.place, zoom);
+      EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.Right() <= panel.width && r.Bottom() <= panel.height) << control.objectName;
+      for (const PixelRect& other : placed) {
+        const bool apart = r.Right() <= other.x || other.Right() <= r.x || r.Bottom() <= other.y || other.Bottom() <= r.y;
+        EXPECT_TRUE(apart) << control.objectName << " at zoom " << zoom;
+      }
+      placed.push_back(r);
+    }
+    EXPECT_EQ(placed.size(), 50u + 30u + 2u);
+  }
+}
+
+TEST(PanelLayoutTest, EveryKeyPictureHasItsKeyAndTheCaseFieldsHoldThem) {
+  const CasePainting painting = CasePaintingAt(1.0);
+  for (const KeyButton& key : kKeyButtons) {
+    const PanelControl* control = FindPanelControl(key.id);
+    ASSERT_NE(control, nullptr) << key.id;
+    EXPECT_EQ(control->objectName, "key" + std::to_string(key.id));
+    const PixelRect r = ToPixels(control->place, 1.0);
+    const PixelRect& field = key.id < 1060 ? painting.articleKeyField : painting.numberKeyField;
+    EXPECT_TRUE(r.x > field.x && r.Right() < field.Right() && r.y > field.y && r.Bottom() < field.Bottom()) << key.id;
+  }
+  EXPECT_LT(painting.numberKeyField.Right(), painting.articleKeyField.x);
+}
+
+TEST(DesktopCommandLineTest, OptionsAndTheFile) {
+  DesktopCommandLine line;
+  std::string error;
+  ASSERT_TRUE(ParseDesktopCommandLine({"--settings", "s.ini", "--clock", "2024-02-29T23:59:59", "--instance", "t1",
+                                       "\"/tmp/a b.fer\""},
+                                      line, error));
+  EXPECT_EQ(line.settingsFile, "s.ini");
+  EXPECT_TRUE(line.clock.has_value());
+  EXPECT_EQ(line.instance, "t1");
+  EXPECT_EQ(line.file, "/tmp/a b.fer");  // one pair of quotes goes
+
+  const std::vector<std::vector<std::string>> bad = {
+      {"--clock", "2024-02-30T00:00:00"}, {"--settings"}, {"--frobnicate"}, {"a.fer", "b.fer"}};
+  for (const auto& args : bad) {
+    DesktopCommandLine ignored;
+    EXPECT_FALSE(ParseDesktopCommandLine(args, ignored, error)) << args[0];
+    EXPECT_FALSE(error.empty());
+  }
+  DesktopCommandLine dashed;
+  ASSERT_TRUE(ParseDesktopCommandLine({"--", "--help.fer"}, dashed, error));
+  EXPECT_EQ(dashed.file, "--help.fer");
+  EXPECT_FALSE(dashed.helpAsked);
+}
+
+TEST(FileDialogsTest, FiltersFollowTheSettings) {
+  DesktopSettings settings;
+  EXPECT_EQ(OpenFilter(settings).description, "Ferlidanti Dateien *.fer; *.GOBD; *.tst");
+  EXPECT_EQ(SaveAsFilter(settings).patterns, (std::vector<std::string>{"*.fer", "*.tst"}));
+  settings.hideMacroFiles = true;
+  EXPECT_EQ(OpenFilter(settings).patterns, (std::vector<std::string>{"*.fer", "*.GOBD"}));
+  EXPECT_EQ(SaveAsFilter(settings).description, "Ferlidanti Dateien *.fer;");
+  settings.hideProgrammingFiles = true;  // wins over hiding macros
+  EXPECT_EQ(OpenFilter(settings).defaultSuffix, "tst");
+  EXPECT_EQ(SaveAsFilter(settings).patterns, std::vector<std::string>{"*.tst"});
+  EXPECT_EQ(SaveQuestionFilter().description, "Ferlidanti Dateien *.fer; *.tst");
+}
+
+class ListedChooser : public FileChooser {
+ public:
+  std::optional<std::string> ChooseFileToOpen(const FileDialogFilter&, const std::string&) override {
+    ++opens;
+    return Next();
+  }
+  std::optional<std::string> ChooseFileToSave(const FileDialogFilter&, const std::string&,
+                                              const std::string&) override {
+    ++saves;
+    return Next();
+  }
+  std::deque<std::optional<std::string>> answers;
+  int opens = 0;
+  int saves = 0;
+
+ private:
+  std::optional<std::string> Next() {
+    if (answers.empty()) return std::nullopt;
+    auto next = answers.front();
+    answers.pop_front();
+    return next;
+  }
+};
+
+class FileMenuTest : public ::testing::Test {
+ protected:
+  FileMenuTest() : link_(&panel_), files_(link_, panel_, chooser_, folder_.Folder().string()) {}
+
+  test::ScratchFolder folder_;
+  RecordingPanel panel_;
+  RegisterLink link_;
+  ListedChooser chooser_;
+  FileMenu files_;
+};
+
+TEST_F(FileMenuTest, TheLoadResultSetsTitleAndSave) {
+  EXPECT_EQ(files_.Start(folder_.Path("none.fer")), 2);
+  EXPECT_EQ(files_.Title(), "2 " + folder_.Path("none.fer") + " ");
+  EXPECT_TRUE(files_.SaveEnabled());
+  // A faulty file (result 0) leaves "Speichern" as it was; a read-only
+  // file (result 1) grays it.
+  chooser_.answers = {folder_.Write("short.fer", "not a register")};
+  files_.Open();
+  EXPECT_EQ(files_.Title().substr(0, 2), "0 ");
+  EXPECT_TRUE(files_.SaveEnabled());
+  EXPECT_FALSE(SaveEnabledAfterLoad(1, true));
+}
+
+TEST_F(FileMenuTest, WithoutChangesNothingIsAsked) {
+  SetDataModified(false);
+  EXPECT_EQ(files_.QuerySaveData(true), 0);
+  EXPECT_TRUE(panel_.messageBoxes.empty());
+  EXPECT_EQ(chooser_.saves, 0);
+}
+
+TEST_F(FileMenuTest, ASaveThatMayFailIsTriedOnce) {
+  panel_.answerYes = true;
+  SetDataModified(true);
+  chooser_.answers = {folder_.Path("x.GOBD")};  // refused
+  EXPECT_EQ(files_.QuerySaveData(false), 1);
+  EXPECT_EQ(chooser_.saves, 1);
+  EXPECT_FALSE(DataModified());
+}
+
+TEST_F(FileMenuTest, ASaveThatMustHappenIsAskedUntilItSucceeds) {
+  panel_.answerYes = true;
+  SetDataModified(true);
+  chooser_.answers = {std::nullopt, folder_.Path("x.GOBD"), folder_.Path("good.fer")};
+  // Yes to "Daten speichern?"; the quit question after the second Cancel
+  // is not reached: the refused save and the good one come first.
+  EXPECT_EQ(files_.QuerySaveData(true), 0);
+  EXPECT_EQ(chooser_.saves, 3);
+  EXPECT_TRUE(std::filesystem::exists(folder_.Path("good.fer")));
+  EXPECT_EQ(files_.CurrentPath(), folder_.Path("good.fer"));
+}
+
+TEST_F(FileMenuTest, TheSecondCancelOffersToGoOnUnsaved) {
+  panel_.answerYes = true;
+  SetDataModified(true);
+  chooser_.answers = {std::nullopt, std::nullopt};
+  EXPECT_EQ(files_.QuerySaveData(true), 0);
+  EXPECT_EQ(chooser_.saves, 2);
+  EXPECT_EQ(panel_.messageBoxes, (std::vector<std::string>{kSaveQuestion, kLeaveUnsavedQuestion}));
+}
+
+TEST_F(FileMenuTest, NoToTheQuestionClearsTheChangeFlag) {
+  panel_.answerYes = false;
+  SetDataModified(true);
+  EXPECT_EQ(files_.QuerySaveData(true), 0);
+  EXPECT_EQ(chooser_.saves, 0);
+  EXPECT_FALSE(DataModified());
+}
+
+TEST_F(FileMenuTest, CloseRemovesThePrintFileOfTheWorkingFolder) {
+  folder_.Write(kPrintFileName, "line\r\n");
+  SetDataModified(false);
+  files_.Close();
+  EXPECT_FALSE(std::filesystem::exists(folder_.Path(kPrintFileName)));
+}
+
+}  // namespace
+}  // namespace ferli

@@ -1,0 +1,358 @@
+// The front panel driven through Qt's event path on the offscreen platform:
+// clicks and typed keys against the console register, the start, the
+// notice lists, the "Datei" menu with a file chooser that answers from a
+// list, and pictures of the panel for a person to look at.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+
+#include "front_panel.h"
+#include "function_dispatcher.h"
+#include "pc_clock.h"
+#include "register_fixture.h"
+#include "register_image.h"
+
+namespace ferli {
+
+namespace {
+
+constexpr const char* kClockText = "2024-05-01T10:00:00";
+
+// Answers the file dialogs from a list; records what was asked.
+class ListedFileChooser : public FileChooser {
+ public:
+  std::optional<std::string> ChooseFileToOpen(const FileDialogFilter& filter, const std::string&) override {
+    asked.push_back("open " + filter.description);
+    return Next();
+  }
+  std::optional<std::string> ChooseFileToSave(const FileDialogFilter& filter, const std::string&,
+                                              const std::string& fileName) override {
+    asked.push_back("save " + filter.description + " [" + fileName + "]");
+    return Next();
+  }
+
+  std::deque<std::optional<std::string>> answers;
+  std::vector<std::string> asked;
+
+ private:
+  std::optional<std::string> Next() {
+    if (answers.empty()) return std::nullopt;
+    auto answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+};
+
+// Clicks the button of the next message box that opens and records its text.
+void AnswerNextMessageBox(QMessageBox::StandardButton button, QString* text) {
+  QTimer::singleShot(0, [button, text] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) {
+      AnswerNextMessageBox(button, text);  // not open yet
+      return;
+    }
+    if (text != nullptr) *text = box->text();
+    box->button(button)->click();
+  });
+}
+
+struct Step {
+  enum Kind { Click, Type } kind;
+  int id = 0;  // a key control for a click
+  Qt::Key key = Qt::Key_unknown;
+  QString text;
+  Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+
+Step Click(int id) { return {Step::Click, id, Qt::Key_unknown, {}, Qt::NoModifier}; }
+Step Type(Qt::Key key, const QString& text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  return {Step::Type, 0, key, text, modifiers};
+}
+
+struct ConsoleResult {
+  QStringList lastStepStrip;  // what the register printed at the last step
+  QString line1, line2;
+};
+
+// `ferli keys --trace` on the same key codes, in an empty folder.
+ConsoleResult RunConsole(const QString& keys) {
+  QTemporaryDir folder;
+  QProcess ferli;
+  ferli.setWorkingDirectory(folder.path());
+  ferli.start(QStringLiteral(FERLI_BINARY), {"--clock", kClockText, "keys", "--trace", keys});
+  ferli.waitForFinished(30000);
+  ConsoleResult result;
+  for (const QString& line : QString::fromUtf8(ferli.readAllStandardOutput()).split('\n')) {
+    if (line.startsWith("K ")) result.lastStepStrip.clear();
+    if (line.startsWith("P ")) result.lastStepStrip << line.mid(2);
+    if (line.startsWith("D1 ")) result.line1 = line.mid(3);
+    if (line.startsWith("D2 ")) result.line2 = line.mid(3);
+  }
+  return result;
+}
+
+}  // namespace
+
+class FrontPanelTest : public QObject {
+  Q_OBJECT
+
+ private:
+  // A panel started in the test's folder, empty but for what the test put
+  // there.
+  std::unique_ptr<FrontPanel> StartPanel(const std::string& file = kDefaultFilePath) {
+    const std::string settings = (folder_->path() + "/ferlidanti.ini").toStdString();
+    chooser_ = ListedFileChooser{};
+    FrontPanelSetup setup{folder_->path().toStdString(), settings, &chooser_};
+    auto panel = std::make_unique<FrontPanel>(std::move(setup));
+    panel->Start(file);
+    panel->show();
+    QTest::qWait(120);  // the first timer ticks run the register's first cycle
+    return panel;
+  }
+
+  static QString Display(FrontPanel& panel, const char* name) {
+    return panel.findChild<QLabel*>(QString::fromLatin1(name))->text();
+  }
+  static QListWidget* List(FrontPanel& panel, const char* name) {
+    return panel.findChild<QListWidget*>(QString::fromLatin1(name));
+  }
+  static QStringList Lines(QListWidget* list) {
+    QStringList lines;
+    for (int i = 0; i < list->count(); ++i) lines << list->item(i)->text();
+    return lines;
+  }
+  static void Run(FrontPanel& panel, const Step& step) {
+    if (step.kind == Step::Click) {
+      QTest::mouseClick(panel.findChild<QAbstractButton*>(QStringLiteral("key%1").arg(step.id)), Qt::LeftButton);
+    } else {
+      QTest::sendKeyEvent(QTest::Click, panel.centralWidget(), step.key, step.text, step.modifiers);
+    }
+  }
+  std::string Path(const char* name) const { return (folder_->path() + '/' + name).toStdString(); }
+
+  std::unique_ptr<QTemporaryDir> folder_;
+  ListedFileChooser chooser_;
+
+ private Q_SLOTS:
+  void initTestCase() { SetPcClock([] { return *ParseClock(kClockText); }); }
+  void init() {
+    folder_ = std::make_unique<QTemporaryDir>();
+    QDir::setCurrent(folder_->path());
+  }
+
+  void startsInAnEmptyFolderWithSaveEnabled() {
+    auto panel = StartPanel();
+    QCOMPARE(panel->windowTitle(), QStringLiteral("2 ferli_m.fer "));
+    QVERIFY(panel->findChild<QAction*>("action40002")->isEnabled());
+    const ConsoleResult console = RunConsole("");
+    QCOMPARE(Display(*panel, "display1"), console.line1);
+    QCOMPARE(Display(*panel, "display2"), console.line2);
+  }
+
+  // Each row: what is clicked and typed on the panel, and the same keys as
+  // PC key codes for the console register.
+  void clicksAndTypedKeysDoWhatTheConsoleRegisterDoes() {
+    struct Row {
+      const char* name;
+      std::vector<Step> steps;
+      const char* consoleKeys;
+    };
+    const std::vector<Row> rows = {
+        {"article keys clicked", {Click(1000), Click(1026), Click(1014), Click(1029), Click(1079)},
+         "{P 0x1E41}{P 0x288E}{P 0x2C59}{P 0x3920}{P 0x1C0D}"},
+        {"info typed as F2 prints the function list", {Type(Qt::Key_F2)}, "{P 0x3C00}"},
+        {"function keys clicked", {Click(1060), Click(1061)}, "{P 0x3B00}{P 0x3C00}"},
+        {"function number typed on the keypad, then Return",
+         {Type(Qt::Key_Escape), Type(Qt::Key_2, "2", Qt::KeypadModifier), Type(Qt::Key_0, "0", Qt::KeypadModifier),
+          Type(Qt::Key_2, "2", Qt::KeypadModifier), Type(Qt::Key_Return)},
+         "{P 27}{P 0x32}{P 0x30}{P 0x32}{P 13}"},
+        {"a number typed and dropped with Delete",
+         {Type(Qt::Key_1, "1"), Type(Qt::Key_2, "2"), Type(Qt::Key_Comma, ","), Type(Qt::Key_5, "5"),
+          Type(Qt::Key_Delete)},
+         "{P 0x31}{P 0x32}{P 0x2C}{P 0x35}{P 0x5300}"},
+        {"number keys clicked and Backspace", {Click(1070), Click(1075), Click(1073), Type(Qt::Key_Backspace)},
+         "{P 0x4F31}{P 0x532C}{P 0x4C35}{P 8}"},
+        {"umlauts typed and the price keys as F keys",
+         {Type(Qt::Key_Adiaeresis, "ä"), Type(Qt::Key_Odiaeresis, "Ö"), Type(Qt::Key_Udiaeresis, "ü"),
+          Type(Qt::Key_ssharp, "ß"), Type(Qt::Key_F4), Type(Qt::Key_F7), Type(Qt::Key_F3)},
+         "{P 0xE4}{P 0xD6}{P 0xFC}{P 0xDF}{P 0x3E00}{P 0x4100}{P 0x3D00}"},
+        {"letters and Space typed, Enter on the keypad",
+         {Type(Qt::Key_A, "a"), Type(Qt::Key_Space, " "), Type(Qt::Key_Enter, "\r", Qt::KeypadModifier)},
+         "{P 0x61}{P 0x20}{P 13}"},
+        {"keys with Ctrl held and keys the register lacks feed nothing",
+         {Type(Qt::Key_2, "2"), Type(Qt::Key_A, "\x01", Qt::ControlModifier), Type(Qt::Key_F8),
+          Type(Qt::Key_Left), Type(Qt::Key_unknown, QString::fromUcs4(U"\u4E2D", 1))},
+         "{P 0x32}"},
+    };
+    for (const Row& row : rows) {
+      init();
+      auto panel = StartPanel();
+      for (const Step& step : row.steps) Run(*panel, step);
+      const ConsoleResult console = RunConsole(QString::fromLatin1(row.consoleKeys));
+      QVERIFY2(Display(*panel, "display1") == console.line1, row.name);
+      QVERIFY2(Display(*panel, "display2") == console.line2, row.name);
+      QVERIFY2(Lines(List(*panel, "stripList")) == console.lastStepStrip, row.name);
+      QVERIFY2(List(*panel, "stripList")->isVisible() == !console.lastStepStrip.isEmpty(), row.name);
+      QVERIFY2(panel->isVisible(), row.name);  // Return and Escape leave the window open
+    }
+  }
+
+  void aKeyShowsItsPressedFaceUntilReleased() {
+    auto panel = StartPanel();
+    auto* key = panel->findChild<QAbstractButton*>("key1071");
+    QCOMPARE(key->accessibleName(), QStringLiteral("0"));
+    QCOMPARE(key->toolTip(), QStringLiteral("0 (PC-Taste: 0)"));
+    QTest::mousePress(key, Qt::LeftButton);
+    QVERIFY(key->isDown());
+    QCOMPARE(Display(*panel, "display2"), RunConsole("{P 0x5230}").line2);
+    QTest::mouseRelease(key, Qt::LeftButton);
+    QVERIFY(!key->isDown());
+  }
+
+  // An operator with the price level that no longer exists: from the key
+  // after the load on, every key empties the message list and shows the
+  // correction notice again.
+  void theCorrectionNoticeComesBackAtEveryKey() {
+    auto panel = StartPanel();
+    test::ProgramOperator(3, {.keyNumber = 4, .name = "ANNA", .priceLevel = 3});
+    test::FinishProgramming();
+    QCOMPARE(panel->Link().SaveFile(Path("level4.fer")), 0);
+    panel = StartPanel(Path("level4.fer"));
+    QTest::mouseClick(panel->findChild<QAbstractButton*>("key1070"), Qt::LeftButton);
+    QListWidget* messages = List(*panel, "messageList");
+    QVERIFY(!messages->isVisible());
+    int noticeLines = 0;
+    for (int press = 0; press < 3; ++press) {
+      QTest::mouseClick(panel->findChild<QAbstractButton*>("key1074"), Qt::LeftButton);
+      QVERIFY(messages->isVisible());
+      QCOMPARE(messages->item(0)->text(), QStringLiteral("Hinweis zur Korrektur:"));
+      if (press == 0) noticeLines = messages->count();
+      QCOMPARE(messages->count(), noticeLines);
+      QVERIFY(!List(*panel, "stripList")->isVisible());
+    }
+  }
+
+  void articleLabelsShowTheNamesOnTheirKeys() {
+    auto panel = StartPanel();
+    test::ProgramArticle(0, {.key = 0, .name = "BIER & CO", .prices = {250, test::kNoPrice, test::kNoPrice}});
+    test::ProgramArticle(1, {.key = 24, .name = "WASSER", .prices = {150, test::kNoPrice, test::kNoPrice}});
+    test::FinishProgramming();
+    QCOMPARE(panel->Link().SaveFile(Path("articles.fer")), 0);
+    panel = StartPanel(Path("articles.fer"));
+    auto* first = panel->findChild<QLabel*>("label1030");
+    QCOMPARE(first->text(), QStringLiteral("BIER & CO"));
+    QCOMPARE(first->accessibleName(), QStringLiteral("BIER & CO"));
+    QCOMPARE(panel->findChild<QLabel*>("label1044")->text(), QStringLiteral("WASSER"));  // key 24 is label 15
+  }
+
+  void saveAsThenOpenGoThroughTheChooser() {
+    auto panel = StartPanel();
+    chooser_.answers = {Path("kasse.fer")};
+    panel->findChild<QAction*>("action40003")->trigger();
+    QVERIFY(std::filesystem::exists(Path("kasse.fer")));
+    QVERIFY(std::filesystem::exists(Path("kasse.csv")));
+    QCOMPARE(panel->windowTitle(), QString::fromStdString("0 " + Path("kasse.fer") + " "));
+    QVERIFY(panel->findChild<QAction*>("action40002")->isEnabled());
+
+    chooser_.answers = {Path("kasse.fer")};
+    panel->findChild<QAction*>("action40001")->trigger();
+    QCOMPARE(panel->windowTitle(), QString::fromStdString("2 " + Path("kasse.fer") + " "));
+    QCOMPARE(chooser_.asked, (std::vector<std::string>{"save Ferlidanti Dateien *.fer; *.tst []",
+                                                        "open Ferlidanti Dateien *.fer; *.GOBD; *.tst"}));
+    chooser_.answers = {std::nullopt};  // Cancel leaves everything as it was
+    panel->findChild<QAction*>("action40001")->trigger();
+    QCOMPARE(panel->windowTitle(), QString::fromStdString("2 " + Path("kasse.fer") + " "));
+  }
+
+  void saveRefusedForAReadoutNameKeepsTheTitle() {
+    auto panel = StartPanel();
+    chooser_.answers = {Path("x.GOBD")};
+    QString text;
+    AnswerNextMessageBox(QMessageBox::Ok, &text);
+    panel->findChild<QAction*>("action40003")->trigger();
+    QCOMPARE(text, QStringLiteral("Schreiben nicht erfolgreich"));
+    QCOMPARE(panel->windowTitle(), QStringLiteral("2 ferli_m.fer "));
+    QVERIFY(!std::filesystem::exists(Path("x.GOBD")));
+  }
+
+  void theSaveQuestionBeforeOpen() {
+    auto panel = StartPanel();
+    SetDataModified(true);
+    QString question;
+    AnswerNextMessageBox(QMessageBox::No, &question);
+    chooser_.answers = {std::nullopt};
+    panel->findChild<QAction*>("action40001")->trigger();
+    QCOMPARE(question, QStringLiteral("Daten speichern?"));
+    QCOMPARE(chooser_.asked, std::vector<std::string>{"open Ferlidanti Dateien *.fer; *.GOBD; *.tst"});
+
+    SetDataModified(true);
+    chooser_.asked.clear();
+    AnswerNextMessageBox(QMessageBox::Yes, nullptr);
+    chooser_.answers = {Path("saved.fer"), std::nullopt};
+    panel->findChild<QAction*>("action40001")->trigger();
+    QVERIFY(std::filesystem::exists(Path("saved.fer")));
+    QCOMPARE(chooser_.asked, (std::vector<std::string>{"save Ferlidanti Dateien *.fer; *.tst [ferli_m.fer]",
+                                                        "open Ferlidanti Dateien *.fer; *.GOBD; *.tst"}));
+    QVERIFY(!DataModified());
+  }
+
+  // Closing must save: a cancelled dialog comes again, and from the second
+  // Cancel on the panel asks whether to go on without saving.
+  void closingAsksToSaveAndRemovesThePrintFile() {
+    auto panel = StartPanel();
+    std::ofstream(Path("A_DRUCK.txt")) << "x";
+    SetDataModified(true);
+    chooser_.answers = {std::nullopt, std::nullopt};
+    QString leave;
+    AnswerNextMessageBox(QMessageBox::Yes, nullptr);
+    QTimer::singleShot(0, [&leave] {
+      AnswerNextMessageBox(QMessageBox::Yes, &leave);
+    });
+    panel->close();
+    QCOMPARE(chooser_.asked.size(), std::size_t{2});
+    QCOMPARE(leave, QStringLiteral("Ohne Speichern fortfahren?"));
+    QVERIFY(!std::filesystem::exists(Path("A_DRUCK.txt")));
+  }
+
+  void menuBarHasTheRegisterMenus() {
+    auto panel = StartPanel();
+    QStringList titles;
+    for (QAction* menu : panel->menuBar()->actions()) titles << menu->text();
+    QCOMPARE(titles, (QStringList{"Datei", "&Funktionen", "D&atentransfer", "?"}));
+    QCOMPARE(panel->findChild<QAction*>("action40001")->text(), QStringLiteral("&Öffnen...\tCtrl+O"));
+    QCOMPARE(panel->findChild<QAction*>("action40002")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+  }
+
+  void picturesOfThePanel() {
+    auto seed = StartPanel();
+    test::ProgramArticle(0, {.key = 0, .name = "PILS 0,3L", .prices = {250, test::kNoPrice, test::kNoPrice}});
+    test::ProgramArticle(1, {.key = 1, .name = "WEIZEN & CO", .prices = {390, test::kNoPrice, test::kNoPrice}});
+    test::ProgramArticle(2, {.key = 15, .name = "MINERALWASSER", .prices = {200, test::kNoPrice, test::kNoPrice}});
+    test::FinishProgramming();
+    QCOMPARE(seed->Link().SaveFile(Path("pictures.fer")), 0);
+    for (const double zoom : {1.0, 2.0}) {
+      auto panel = StartPanel(Path("pictures.fer"));
+      panel->SetZoom(zoom);
+      Run(*panel, Type(Qt::Key_F2));
+      const QString file = QStringLiteral(FERLI_SCREENSHOT_DIR "/front_panel_%1.png").arg(static_cast<int>(zoom * 100));
+      QVERIFY(panel->grab().save(file));
+    }
+  }
+};
+
+}  // namespace ferli
+
+QTEST_MAIN(ferli::FrontPanelTest)
+#include "front_panel_qt_test.moc"
