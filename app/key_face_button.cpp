@@ -85,11 +85,12 @@ void KeyFaceButton::PaintFace(QPainter& painter, const QRectF& face) const {
   QFont font = painter.font();
   font.setBold(true);
   const QString text = Text(key_.face);
-  const QRectF inner = face.adjusted(face.width() * 0.08, face.height() * 0.06, -face.width() * 0.08,
+  const QRectF inner = face.adjusted(face.width() * 0.04, face.height() * 0.06, -face.width() * 0.04,
                                      -face.height() * 0.06);
   // "Preis 1" stands on two lines, the other words on one.
   const QStringList lines = text.startsWith(QStringLiteral("Preis")) ? text.split(' ') : QStringList{text};
   const bool word = text.size() > 1;
+  if (word) font.setStretch(QFont::Condensed);  // the words fill small faces better narrow
   qreal size = word ? inner.height() : inner.height() * 0.78;
   // The function keys share the size at which their longest word fits, so
   // their faces match.
