@@ -3,7 +3,7 @@
 # Does nothing when every package is already installed; safe to run again.
 set -euo pipefail
 
-# One package per line. The Qt desktop will add: qt6-base-dev
+# One package per line.
 PACKAGES=(
   build-essential
   g++
@@ -15,6 +15,9 @@ PACKAGES=(
   clang-14
   clang-format-14
   libclang-rt-14-dev
+  qt6-base-dev
+  xvfb
+  xauth
 )
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds Ferlidanti (Release, into build-release/) and runs the console register.
-#   bash scripts/run.sh              runs the demonstration keys below
+# Builds Ferlidanti (Release, into build-release/) and runs the register.
+#   bash scripts/run.sh              starts the desktop program when a display
+#                                    is found, else runs the demonstration keys
+#                                    below
 #   bash scripts/run.sh ARGS...      runs `ferli keys ARGS...` instead
 # Build messages go to stderr; stdout carries only what the register prints.
 # scripts/test.sh builds into build/, so switching between the two rebuilds
@@ -27,6 +29,13 @@ ferli="$build/cli/ferli"
 if [[ ! -x "$ferli" ]]; then
   echo "run: $ferli was not built" >&2
   exit 1
+fi
+
+# With a display and no arguments the desktop program starts instead.
+if (($# == 0)) && [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]] &&
+  cmake --build "$build" --target ferlidanti >&2; then
+  echo "+ $build/app/ferlidanti" >&2
+  exec "$build/app/ferlidanti"
 fi
 
 if (($# > 0)); then
