@@ -284,7 +284,7 @@ void FrontPanel::OnTimer() { link_->SendToPort(link_->Tick()); }
 void FrontPanel::OnKeyPressed(int id) {
   const KeyButton* key = FindKeyButton(id);
   if (key == nullptr) return;
-  ClearMessages();
+  link_->ClearMessages();
   link_->FeedKey(key->code);
 }
 
@@ -295,7 +295,7 @@ void FrontPanel::keyPressEvent(QKeyEvent* event) {
     return;
   }
   event->accept();
-  ClearMessages();
+  link_->ClearMessages();
   link_->FeedKey(*code);
 }
 
@@ -308,13 +308,6 @@ void FrontPanel::closeEvent(QCloseEvent* event) {
     files_->Close();
   }
   event->accept();
-}
-
-void FrontPanel::ClearMessages() {
-  ClearMessageList();
-  ShowMessageList(false);
-  ClearTransferList();
-  ShowTransferList(false);
 }
 
 void FrontPanel::ShowMessageList(bool on) { SetListShown(messageList_, on); }

@@ -53,7 +53,6 @@ class FrontPanel : public QMainWindow, public RegisterPanel {
   FileMenu& Files() { return *files_; }
 
   // RegisterPanel: the panel shows what it is told.
-  void ClearMessages() override;
   void ShowMessageList(bool on) override;
   void AddMessage(const std::string& text) override;
   void ClearMessageList() override;

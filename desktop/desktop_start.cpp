@@ -13,7 +13,7 @@ int StartRegister(RegisterLink& link, RegisterPanel& panel, FileMenu& files, con
   SwitchOnStartOptions(link.Settings());
   const int result = files.Start(filePath);
   for (const std::string& line : notices) panel.AddMessage(line);
-  if (!notices.empty()) panel.ShowMessageList(true);
+  if (!notices.empty()) link.ShowMessageList(true);
   return result;
 }
 

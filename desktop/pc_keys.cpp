@@ -1,7 +1,6 @@
 #include "pc_keys.h"
 
 #include <cstdint>
-#include <string>
 
 #include "pc_text.h"
 
@@ -33,42 +32,14 @@ std::optional<int> NamedKeyCode(NamedKey key) {
   return std::nullopt;
 }
 
-std::string Utf8Of(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
-// The Windows-1252 byte of a character, or nothing.
-std::optional<uint8_t> Windows1252Of(char32_t c) {
-  if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-  if (c == '?') return static_cast<uint8_t>('?');
-  const std::string pc = Utf8ToWindows1252(Utf8Of(c));
-  if (pc.size() != 1 || pc[0] == '?') return std::nullopt;
-  return static_cast<uint8_t>(pc[0]);
-}
-
 }  // namespace
 
 std::optional<int> PcKeyCodeOf(const PcKeyPress& press) {
   if (press.commandModifier) return std::nullopt;
   if (const auto code = NamedKeyCode(press.key)) return code;
   if (press.key == NamedKey::Other) return std::nullopt;
-  const auto byte = Windows1252Of(press.character);
+  if (press.character == 0) return std::nullopt;
+  const std::optional<char> byte = Windows1252Of(press.character);
   if (!byte) return std::nullopt;
   return static_cast<int>(static_cast<int8_t>(*byte));
 }
