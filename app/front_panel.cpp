@@ -281,6 +281,21 @@ void FrontPanel::ShowFileState() {
 
 void FrontPanel::OnTimer() { link_->SendToPort(link_->Tick()); }
 
+// The monitor thread must not wait for the window: it only queues the call,
+// and the link lets it read on once the bytes are handled.
+bool FrontPanel::ChoosePort(unsigned n) {
+  return link_->ChooseComPort(n, [this] {
+    QMetaObject::invokeMethod(this, &FrontPanel::HandleReceivedBytes, Qt::QueuedConnection);
+  });
+}
+
+void FrontPanel::HandleReceivedBytes() {
+  link_->HandleReceivedBytes();
+  for (const std::string& text : link_->TakePortErrors()) {
+    QMessageBox::critical(this, QStringLiteral("Application Error"), FromPcText(text));
+  }
+}
+
 void FrontPanel::OnKeyPressed(int id) {
   const KeyButton* key = FindKeyButton(id);
   if (key == nullptr) return;

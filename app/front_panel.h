@@ -49,6 +49,10 @@ class FrontPanel : public QMainWindow, public RegisterPanel {
   void SetZoom(double zoom);
   double Zoom() const { return zoom_; }
 
+  // Opens serial port n (1..4) for the link. Its received bytes reach the
+  // link on this window's thread: the monitor only queues a call here.
+  bool ChoosePort(unsigned n);
+
   RegisterLink& Link() { return *link_; }
   FileMenu& Files() { return *files_; }
 
@@ -86,6 +90,7 @@ class FrontPanel : public QMainWindow, public RegisterPanel {
   void ApplyFonts();
   void ShowFileState();
   void OnTimer();
+  void HandleReceivedBytes();
 
   DesktopSettings settings_;
   std::string settingsPath_;

@@ -14,6 +14,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -333,6 +338,38 @@ class FrontPanelTest : public QObject {
     QCOMPARE(titles, (QStringList{"Datei", "&Funktionen", "D&atentransfer", "?"}));
     QCOMPARE(panel->findChild<QAction*>("action40001")->text(), QStringLiteral("&Öffnen...\tCtrl+O"));
     QCOMPARE(panel->findChild<QAction*>("action40002")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+  }
+
+  // A readout asked of a register that answers wrongly: the request goes out
+  // on the line, the answer comes back through the port's monitor thread and
+  // the window thread shows the link's notice.
+  void receivedBytesReachTheLinkOnTheWindowThread() {
+    int master = -1;
+    int slave = -1;
+    char name[128] = "";
+    QCOMPARE(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    termios raw{};
+    ::tcgetattr(master, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(master, TCSANOW, &raw);
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    {
+      auto panel = StartPanel();
+      panel->Link().Settings().serialDevices[0] = name;
+      QVERIFY(panel->ChoosePort(1));
+      panel->Link().StartReadout();
+      uint8_t request = 0;
+      bool requested = false;
+      QTRY_VERIFY_WITH_TIMEOUT(requested = requested || ::read(master, &request, 1) == 1, 3000);
+      QCOMPARE(request, uint8_t{'#'});
+      const uint8_t wrongAnswer = 'x';
+      QCOMPARE(::write(master, &wrongAnswer, 1), 1);
+      QListWidget* messages = List(*panel, "messageList");
+      QTRY_VERIFY_WITH_TIMEOUT(messages->isVisible(), 3000);
+      QVERIFY(messages->item(0)->text().startsWith(QStringLiteral("Bitte überprüfen")));
+    }
+    ::close(slave);
+    ::close(master);
   }
 
   void picturesOfThePanel() {
