@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "desktop_command_line.h"
 #include "front_panel.h"
+#include "instance_server.h"
 #include "pc_clock.h"
 #include "qt_text.h"
 
@@ -15,6 +17,7 @@ namespace ferli {
 
 namespace {
 
+constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 // --help and --version answer before Qt starts, so they need no display.
@@ -42,6 +45,14 @@ void DesktopApp::SetDialogColours() {
       "QMessageBox QLabel { color: rgb(121, 209, 231); }"));
 }
 
+void DesktopApp::ServeLaterStarts(InstanceServer& instance, FrontPanel& panel) {
+  QObject::connect(&instance, &InstanceServer::raiseRequested, &panel, &FrontPanel::RaiseWindow);
+  QObject::connect(&instance, &InstanceServer::openRequested, &panel, [&panel](const QString& path) {
+    panel.RaiseWindow();
+    panel.OpenFromOutside(path);
+  });
+}
+
 int DesktopApp::Run(int argc, char** argv) {
   if (AnswerInformationOptions(argc, argv)) return 0;
   QApplication application(argc, argv);
@@ -59,11 +70,33 @@ int DesktopApp::Run(int argc, char** argv) {
   }
   if (line.clock) SetPcClock([clock = *line.clock] { return clock; });
 
+  // A later start hands its file to the program that runs and ends.
+  const InstancePaths paths = PathsOfInstance(RuntimeFolder(), CurrentUserName(), line.instance);
+  InstanceServer instance(paths);
+  QString instanceError;
+  const InstanceLock::State state = instance.Start(instanceError);
+  if (state == InstanceLock::State::kHeldByOther) {
+    InstanceRequest request;
+    if (line.file) {
+      request.kind = InstanceRequest::Kind::kOpen;
+      request.path = ToPath(QFileInfo(FromPath(*line.file)).absoluteFilePath());
+    }
+    if (!InstanceServer::HandOver(paths, request, instanceError)) {
+      std::fprintf(stderr, "ferlidanti: %s\n", instanceError.toLocal8Bit().constData());
+      return kExitFailure;
+    }
+    return 0;
+  }
+  if (!instanceError.isEmpty()) {
+    std::fprintf(stderr, "ferlidanti: runs without the single instance: %s\n", instanceError.toLocal8Bit().constData());
+  }
+
   SetDialogColours();
   FrontPanelSetup setup;
   setup.workingFolder = ToPath(QDir::currentPath());
   setup.settingsPath = line.settingsFile.value_or(DefaultSettingsPath(ToPath(QApplication::applicationFilePath())));
   FrontPanel panel(std::move(setup));
+  ServeLaterStarts(instance, panel);
   panel.Start(line.file.value_or(kDefaultFilePath));
   panel.show();
   return QApplication::exec();

@@ -1,14 +1,22 @@
-// The desktop program: reads the command line, sets up Qt and the dialog
+// The desktop program: reads the command line, hands over to the program
+// that runs already or becomes the one that runs, sets up Qt and the dialog
 // colours, creates the front panel, starts the register and runs until the
 // panel closes.
 #pragma once
 
 namespace ferli {
 
+class FrontPanel;
+class InstanceServer;
+
 class DesktopApp {
  public:
   // The process's exit status.
   int Run(int argc, char** argv);
+
+  // A later start's request comes to the front panel: the window comes to
+  // the front and a file is opened as Open does.
+  static void ServeLaterStarts(InstanceServer& instance, FrontPanel& panel);
 
  private:
   static void SetDialogColours();

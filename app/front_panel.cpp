@@ -1,6 +1,12 @@
 #include "front_panel.h"
 
+#include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -26,6 +32,21 @@ namespace ferli {
 namespace {
 
 constexpr int kTimerMilliseconds = 50;
+// How often a file from outside looks again whether the menu's question
+// is answered.
+constexpr int kOpenRetryMilliseconds = 200;
+const QString kRecentKey = QStringLiteral("recentFiles");
+const QString kZoomKey = QStringLiteral("zoom");
+
+// The local files of a drop that the panel opens.
+QStringList DroppedFiles(const QMimeData* data) {
+  QStringList files;
+  if (data == nullptr) return files;
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile() && OpensOnDrop(ToPath(url.toLocalFile()))) files << url.toLocalFile();
+  }
+  return files;
+}
 
 NamedKey NamedKeyOf(int qtKey) {
   switch (qtKey) {
@@ -97,12 +118,21 @@ FrontPanel::FrontPanel(FrontPanelSetup setup, QWidget* parent)
     ownChooser_ = std::make_unique<QtFileChooser>(this);
     chooser = ownChooser_.get();
   }
+  preferences_ = setup.preferencesPath.empty()
+                     ? std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                                   QStringLiteral("ferlidanti"), QStringLiteral("panel"))
+                     : std::make_unique<QSettings>(FromPath(setup.preferencesPath), QSettings::IniFormat);
+  std::vector<std::string> recent;
+  for (const QString& path : preferences_->value(kRecentKey).toStringList()) recent.push_back(ToPath(path));
+  recent_ = RecentFiles(std::move(recent));
   link_ = std::make_unique<RegisterLink>(this, &settings_);
   files_ = std::make_unique<FileMenu>(*link_, *this, *chooser, std::move(setup.workingFolder));
   files_->changed = [this] { ShowFileState(); };
+  files_->used = [this](const std::string& path) { UseFile(path); };
+  setAcceptDrops(true);
   CreateControls();
   CreateMenus();
-  SetZoom(1.0);
+  SetZoom(KnownZoom(preferences_->value(kZoomKey, 1.0).toDouble()));
   timer_.setInterval(kTimerMilliseconds);
   connect(&timer_, &QTimer::timeout, this, &FrontPanel::OnTimer);
 }
@@ -191,6 +221,11 @@ void FrontPanel::CreateMenus() {
   connect(save_, &QAction::triggered, this, [this] { files_->Save(); });
   QAction* saveAs = AddCommand(file, 40003, "Speichern &unter...");
   connect(saveAs, &QAction::triggered, this, [this] { files_->SaveAs(); });
+  file->addSeparator();
+  recentMenu_ = file->addMenu(QStringLiteral("Zuletzt geöffnet"));
+  recentMenu_->setObjectName(QStringLiteral("menuZuletztGeoeffnet"));
+  ShowRecentFiles();
+  file->addMenu(CreateSizeMenu());
   menuBar()->addMenu(CreateFunctionsMenu());
   menuBar()->addMenu(CreateTransferMenu());
   menuBar()->addMenu(CreateHelpMenu());
@@ -235,8 +270,105 @@ QMenu* FrontPanel::CreateHelpMenu() {
   return help;
 }
 
+// The panel's size: three steps, and Ctrl with + and - between them. With
+// Ctrl held no key reaches the register, so the shortcuts take nothing.
+QMenu* FrontPanel::CreateSizeMenu() {
+  auto* size = new QMenu(QStringLiteral("&Größe"), this);
+  size->setObjectName(QStringLiteral("menuGroesse"));
+  auto* steps = new QActionGroup(size);
+  for (const double step : kZoomSteps) {
+    const int percent = static_cast<int>(step * 100);
+    QAction* action = size->addAction(QStringLiteral("%1 %").arg(percent));
+    action->setObjectName(QStringLiteral("actionZoom%1").arg(percent));
+    action->setCheckable(true);
+    steps->addAction(action);
+    connect(action, &QAction::triggered, this, [this, step] { SetZoom(step); });
+    zoomActions_[step] = action;
+  }
+  size->addSeparator();
+  QAction* larger = size->addAction(QStringLiteral("Größer"));
+  larger->setObjectName(QStringLiteral("actionZoomIn"));
+  larger->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+  connect(larger, &QAction::triggered, this, [this] { SetZoom(NextZoom(zoom_, +1)); });
+  QAction* smaller = size->addAction(QStringLiteral("Kleiner"));
+  smaller->setObjectName(QStringLiteral("actionZoomOut"));
+  smaller->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+  connect(smaller, &QAction::triggered, this, [this] { SetZoom(NextZoom(zoom_, -1)); });
+  return size;
+}
+
+void FrontPanel::ShowRecentFiles() {
+  recentMenu_->clear();
+  int number = 0;
+  for (const std::string& path : recent_.Paths()) {
+    ++number;
+    QAction* action = recentMenu_->addAction(QStringLiteral("&%1 %2").arg(number).arg(FromPath(path)));
+    action->setObjectName(QStringLiteral("actionRecent%1").arg(number));
+    connect(action, &QAction::triggered, this, [this, path] { OpenRecent(path); });
+  }
+  recentMenu_->setEnabled(number > 0);
+}
+
+// A file of the list that is gone would only start an empty register under
+// its name: it leaves the list instead.
+void FrontPanel::OpenRecent(const std::string& path) {
+  if (!QFileInfo::exists(FromPath(path))) {
+    recent_.Remove(path);
+    KeepRecentFiles();
+    QMessageBox::information(this, QStringLiteral("Ferlidanti"),
+                             QStringLiteral("Die Datei %1 gibt es nicht mehr.").arg(FromPath(path)));
+    return;
+  }
+  OpenFromOutside(FromPath(path));
+}
+
+void FrontPanel::UseFile(const std::string& path) {
+  // The start's own default file is no choice of the user's.
+  if (path == kDefaultFilePath && !QFileInfo::exists(FromPath(path))) return;
+  recent_.Add(ToPath(QFileInfo(FromPath(path)).absoluteFilePath()));
+  KeepRecentFiles();
+}
+
+void FrontPanel::KeepRecentFiles() {
+  QStringList paths;
+  for (const std::string& kept : recent_.Paths()) paths << FromPath(kept);
+  preferences_->setValue(kRecentKey, paths);
+  ShowRecentFiles();
+}
+
+void FrontPanel::RaiseWindow() {
+  if (isMinimized()) showNormal();
+  show();
+  raise();
+  activateWindow();
+}
+
+void FrontPanel::OpenFromOutside(const QString& path) {
+  if (closed_) return;
+  if (files_->Busy() || QApplication::activeModalWidget() != nullptr) {
+    QTimer::singleShot(kOpenRetryMilliseconds, this, [this, path] { OpenFromOutside(path); });
+    return;
+  }
+  files_->OpenPath(ToPath(path));
+}
+
+void FrontPanel::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+// Only one file is open at a time: of several, the first is taken.
+void FrontPanel::dropEvent(QDropEvent* event) {
+  const QStringList files = DroppedFiles(event->mimeData());
+  if (files.isEmpty()) return;
+  event->acceptProposedAction();
+  // The drop's source waits for the answer: the open runs after it.
+  QTimer::singleShot(0, this, [this, file = files.constFirst()] { OpenFromOutside(file); });
+}
+
 void FrontPanel::SetZoom(double zoom) {
   zoom_ = zoom;
+  if (const auto action = zoomActions_.find(zoom); action != zoomActions_.end()) action->second->setChecked(true);
+  preferences_->setValue(kZoomKey, zoom);
   case_->SetZoom(zoom);
   PlaceControls();
   ApplyFonts();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QSettings>
 #include <QTimer>
 #include <array>
 #include <map>
@@ -13,6 +14,7 @@
 
 #include "desktop_settings.h"
 #include "file_menu.h"
+#include "panel_preferences.h"
 #include "register_link.h"
 #include "register_panel.h"
 
@@ -32,6 +34,9 @@ struct FrontPanelSetup {
   std::string workingFolder;  // the current directory at program start
   std::string settingsPath;   // the settings file read at start
   FileChooser* chooser = nullptr;  // the file dialogs; nullptr: Qt's own
+  // The panel's own preferences (recent files, zoom), never the register's
+  // settings file; empty: the user's configuration folder.
+  std::string preferencesPath;
 };
 
 class FrontPanel : public QMainWindow, public RegisterPanel {
@@ -74,10 +79,17 @@ class FrontPanel : public QMainWindow, public RegisterPanel {
 
  public Q_SLOTS:
   void OnKeyPressed(int id);
+  // A later start of the program asked for the window.
+  void RaiseWindow();
+  // A file from outside the menu (a later start, a drop, the recent list):
+  // opened as Open does, once no question of the menu is open any more.
+  void OpenFromOutside(const QString& path);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void CreateControls();
@@ -85,6 +97,11 @@ class FrontPanel : public QMainWindow, public RegisterPanel {
   QMenu* CreateFunctionsMenu();
   QMenu* CreateTransferMenu();
   QMenu* CreateHelpMenu();
+  QMenu* CreateSizeMenu();
+  void ShowRecentFiles();
+  void OpenRecent(const std::string& path);
+  void UseFile(const std::string& path);
+  void KeepRecentFiles();
   QAction* AddCommand(QMenu* menu, int id, const char* text);
   void PlaceControls();
   void ApplyFonts();
@@ -95,6 +112,8 @@ class FrontPanel : public QMainWindow, public RegisterPanel {
   DesktopSettings settings_;
   std::string settingsPath_;
   std::unique_ptr<FileChooser> ownChooser_;
+  std::unique_ptr<QSettings> preferences_;
+  RecentFiles recent_;
   std::unique_ptr<RegisterLink> link_;
   std::unique_ptr<FileMenu> files_;
   QTimer timer_;
@@ -111,6 +130,8 @@ class FrontPanel : public QMainWindow, public RegisterPanel {
   QListWidget* transferList_ = nullptr;
   QListWidget* messageList_ = nullptr;
   QAction* save_ = nullptr;
+  QMenu* recentMenu_ = nullptr;
+  std::map<double, QAction*> zoomActions_;
 };
 
 }  // namespace ferli

@@ -8,6 +8,26 @@
 
 namespace ferli {
 
+namespace {
+
+// Marks a command as waiting for answers while it runs.
+class BusyCommand {
+ public:
+  explicit BusyCommand(bool& busy) : busy_(busy), entered_(!busy) { busy_ = true; }
+  ~BusyCommand() {
+    if (entered_) busy_ = false;
+  }
+  BusyCommand(const BusyCommand&) = delete;
+  BusyCommand& operator=(const BusyCommand&) = delete;
+  bool Entered() const { return entered_; }
+
+ private:
+  bool& busy_;
+  const bool entered_;
+};
+
+}  // namespace
+
 FileMenu::FileMenu(RegisterLink& link, RegisterPanel& panel, FileChooser& chooser, std::string workingFolder)
     : link_(link), panel_(panel), chooser_(chooser), workingFolder_(std::move(workingFolder)) {}
 
@@ -18,6 +38,7 @@ int FileMenu::LoadAndShow(const std::string& path) {
   const int result = link_.LoadFile(currentPath_);
   saveEnabled_ = SaveEnabledAfterLoad(result, saveEnabled_);
   SetTitle(result);
+  if (used) used(currentPath_);
   return result;
 }
 
@@ -27,21 +48,37 @@ void FileMenu::SetTitle(int result) {
 }
 
 void FileMenu::Open() {
-  if (QuerySaveData(false) != 0) return;
+  const BusyCommand command(busy_);
+  if (!command.Entered() || QuerySaveData(false) != 0) return;
   const auto chosen = chooser_.ChooseFileToOpen(OpenFilter(link_.Settings()), workingFolder_);
   if (!chosen) return;
   LoadAndShow(*chosen);
 }
 
+bool FileMenu::OpenPath(const std::string& path) {
+  const BusyCommand command(busy_);
+  if (!command.Entered() || QuerySaveData(false) != 0) return false;
+  LoadAndShow(path);
+  return true;
+}
+
 int FileMenu::SaveCurrent() {
   const int result = link_.SaveFile(currentPath_);
-  if (result == 0) SetTitle(0);
+  if (result == 0) {
+    SetTitle(0);
+    if (used) used(currentPath_);
+  }
   return result;
 }
 
-void FileMenu::Save() { SaveCurrent(); }
+void FileMenu::Save() {
+  const BusyCommand command(busy_);
+  if (command.Entered()) SaveCurrent();
+}
 
 void FileMenu::SaveAs() {
+  const BusyCommand command(busy_);
+  if (!command.Entered()) return;
   const auto chosen = chooser_.ChooseFileToSave(SaveAsFilter(link_.Settings()), workingFolder_, "");
   if (!chosen) return;
   currentPath_ = *chosen;
@@ -75,6 +112,7 @@ int FileMenu::QuerySaveData(bool mustSave) {
 }
 
 void FileMenu::Close() {
+  const BusyCommand command(busy_);
   QuerySaveData(true);
   std::error_code ignored;
   std::filesystem::remove(std::filesystem::path(workingFolder_) / kPrintFileName, ignored);

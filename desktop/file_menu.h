@@ -37,6 +37,10 @@ class FileMenu {
   // The load at program start; the title and "Speichern" as after Open.
   int Start(const std::string& path);
   void Open();
+  // Opens path as Open does after its dialog: the save question first.
+  // False when nothing was opened (the question's save failed, or another
+  // command of the menu is still asking).
+  bool OpenPath(const std::string& path);
   void Save();
   void SaveAs();
   // Asks "Daten speichern?" when the data changed and saves on Yes. With
@@ -50,10 +54,15 @@ class FileMenu {
   const std::string& CurrentPath() const { return currentPath_; }
   const std::string& Title() const { return title_; }
   bool SaveEnabled() const { return saveEnabled_; }
+  // A command of the menu waits for an answer (a question or a file
+  // dialog); another command must not start inside it.
+  bool Busy() const { return busy_; }
   const std::string& WorkingFolder() const { return workingFolder_; }
 
   // Called whenever the title or the enabled state may have changed.
   std::function<void()> changed;
+  // Called with each path that was loaded or saved.
+  std::function<void(const std::string&)> used;
 
  private:
   int LoadAndShow(const std::string& path);
@@ -67,6 +76,7 @@ class FileMenu {
   std::string currentPath_ = kDefaultFilePath;
   std::string title_;
   bool saveEnabled_ = false;
+  bool busy_ = false;
 };
 
 }  // namespace ferli

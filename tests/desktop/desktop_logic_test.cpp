@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 
@@ -11,9 +12,11 @@
 #include "function_dispatcher.h"
 #include "key_buttons.h"
 #include "panel_layout.h"
+#include "panel_preferences.h"
 #include "pc_keys.h"
 #include "recording_panel.h"
 #include "scratch_folder.h"
+#include "single_instance.h"
 
 namespace ferli {
 namespace {
@@ -133,6 +136,7 @@ class ListedChooser : public FileChooser {
  public:
   std::optional<std::string> ChooseFileToOpen(const FileDialogFilter&, const std::string&) override {
     ++opens;
+    if (whileOpen) whileOpen();
     return Next();
   }
   std::optional<std::string> ChooseFileToSave(const FileDialogFilter&, const std::string&,
@@ -141,6 +145,7 @@ class ListedChooser : public FileChooser {
     return Next();
   }
   std::deque<std::optional<std::string>> answers;
+  std::function<void()> whileOpen;  // runs while the dialog is open
   int opens = 0;
   int saves = 0;
 
@@ -227,6 +232,119 @@ TEST_F(FileMenuTest, CloseRemovesThePrintFileOfTheWorkingFolder) {
   SetDataModified(false);
   files_.Close();
   EXPECT_FALSE(std::filesystem::exists(folder_.Path(kPrintFileName)));
+}
+
+// A file from a later start, a drop or the recent list: the save question
+// first, no dialog; while another command of the menu waits for an answer
+// nothing is opened inside it.
+TEST_F(FileMenuTest, AFileFromOutsideOpensAfterTheQuestionAndNeverInsideAnotherCommand) {
+  std::vector<std::string> used;
+  files_.used = [&used](const std::string& path) { used.push_back(path); };
+  panel_.answerYes = false;
+  SetDataModified(true);
+  EXPECT_TRUE(files_.OpenPath(folder_.Path("a.fer")));
+  EXPECT_EQ(panel_.messageBoxes, std::vector<std::string>{kSaveQuestion});
+  EXPECT_EQ(files_.Title(), "2 " + folder_.Path("a.fer") + " ");
+  EXPECT_EQ(chooser_.opens, 0);
+
+  bool openedInside = true;
+  chooser_.whileOpen = [&] {
+    EXPECT_TRUE(files_.Busy());
+    openedInside = files_.OpenPath(folder_.Path("b.fer"));
+  };
+  chooser_.answers = {folder_.Path("c.fer")};
+  files_.Open();
+  EXPECT_FALSE(openedInside);
+  EXPECT_FALSE(files_.Busy());
+  EXPECT_EQ(files_.CurrentPath(), folder_.Path("c.fer"));
+  EXPECT_EQ(used, (std::vector<std::string>{folder_.Path("a.fer"), folder_.Path("c.fer")}));
+}
+
+TEST(SingleInstanceTest, TheLockGoesToOneHolderAndIsFreeOnceItIsGone) {
+  test::ScratchFolder folder;
+  const InstancePaths paths = PathsOfInstance(folder.Folder().string(), "anna", "");
+  {
+    const InstanceLock first(paths.lock);
+    EXPECT_EQ(first.Taken(), InstanceLock::State::kHeld);
+    const InstanceLock second(paths.lock);  // a lock of its own open file, as another process has
+    EXPECT_EQ(second.Taken(), InstanceLock::State::kHeldByOther);
+  }
+  EXPECT_EQ(InstanceLock(paths.lock).Taken(), InstanceLock::State::kHeld);
+  const InstanceLock nowhere(folder.Path("missing/ferlidanti.lock"));
+  EXPECT_EQ(nowhere.Taken(), InstanceLock::State::kUnavailable);
+  EXPECT_NE(nowhere.Error(), 0);
+}
+
+TEST(SingleInstanceTest, PathsNameProgramUserAndInstance) {
+  EXPECT_EQ(PathsOfInstance("/run/user/1000", "anna", "").lock, "/run/user/1000/ferlidanti-anna.lock");
+  EXPECT_EQ(PathsOfInstance("/run/user/1000/", "anna", "t1").server, "/run/user/1000/ferlidanti-anna-t1.socket");
+  // A name never leaves the folder.
+  EXPECT_EQ(PathsOfInstance("/tmp", "a b", "../x/y").lock, "/tmp/ferlidanti-a_b-.._x_y.lock");
+}
+
+TEST(SingleInstanceTest, RequestsArriveWholeHoweverTheBytesAreSplit) {
+  const std::vector<InstanceRequest> sent = {
+      {InstanceRequest::Kind::kRaise, {}},
+      {InstanceRequest::Kind::kOpen, "/home/anna/Kasse 1/m\xC3\xA4rz\n.fer"},
+      {InstanceRequest::Kind::kOpen, "/x.GOBD"},
+  };
+  std::string bytes;
+  for (const InstanceRequest& request : sent) bytes += EncodeRequest(request);
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, bytes.size()}) {
+    RequestReader reader;
+    std::vector<InstanceRequest> received;
+    for (std::size_t at = 0; at < bytes.size(); at += piece) {
+      for (const InstanceRequest& request : reader.Take(std::string_view(bytes).substr(at, piece))) {
+        received.push_back(request);
+      }
+    }
+    ASSERT_EQ(received.size(), sent.size()) << "pieces of " << piece;
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+      EXPECT_EQ(received[i].kind, sent[i].kind);
+      EXPECT_EQ(received[i].path, sent[i].path);
+    }
+    EXPECT_FALSE(reader.Bad());
+  }
+}
+
+TEST(SingleInstanceTest, BadBytesEndTheConnection) {
+  const std::vector<std::string> bad = {
+      std::string("quit\0", 5), std::string("open \0", 6), std::string("raise now\0", 10),
+      std::string(RequestReader::kLongestRequest + 1, 'o'),
+  };
+  for (const std::string& bytes : bad) {
+    RequestReader reader;
+    EXPECT_TRUE(reader.Take(bytes).empty());
+    EXPECT_TRUE(reader.Bad());
+    EXPECT_TRUE(reader.Take(EncodeRequest({})).empty());  // nothing more is taken
+  }
+}
+
+TEST(PanelPreferencesTest, RecentFilesKeepTheNewestFirstAndEachOnce) {
+  RecentFiles recent({"/a.fer", "/b.fer", "/a.fer"});
+  EXPECT_EQ(recent.Paths(), (std::vector<std::string>{"/a.fer", "/b.fer"}));
+  recent.Add("/b.fer");
+  EXPECT_EQ(recent.Paths(), (std::vector<std::string>{"/b.fer", "/a.fer"}));
+  for (int i = 0; i < 20; ++i) recent.Add("/" + std::to_string(i) + ".fer");
+  EXPECT_EQ(recent.Paths().size(), RecentFiles::kMostKept);
+  EXPECT_EQ(recent.Paths().front(), "/19.fer");
+  recent.Remove("/19.fer");
+  recent.Add("");
+  EXPECT_EQ(recent.Paths().front(), "/18.fer");
+}
+
+TEST(PanelPreferencesTest, ZoomStepsAndTheFilesADropOpens) {
+  EXPECT_EQ(NextZoom(1.0, +1), 1.5);
+  EXPECT_EQ(NextZoom(2.0, +1), 2.0);
+  EXPECT_EQ(NextZoom(1.5, -1), 1.0);
+  EXPECT_EQ(NextZoom(1.0, -1), 1.0);
+  EXPECT_EQ(NextZoom(1.2, +1), 1.5);
+  EXPECT_EQ(KnownZoom(1.5), 1.5);
+  EXPECT_EQ(KnownZoom(7.0), 1.0);
+  for (const char* path : {"/k/m.fer", "m.FER", "/k/x.GOBD", "a.tst", "/k/A.TST"}) EXPECT_TRUE(OpensOnDrop(path)) << path;
+  for (const char* path : {"/k/m.csv", "/k/.fer", "x.gobd", "/k/fer", "/a.fer/b.txt", ""}) {
+    EXPECT_FALSE(OpensOnDrop(path)) << path;
+  }
 }
 
 }  // namespace

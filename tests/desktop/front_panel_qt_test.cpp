@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -23,7 +25,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "desktop_app.h"
 #include "front_panel.h"
+#include "instance_server.h"
 #include "function_dispatcher.h"
 #include "pc_clock.h"
 #include "register_fixture.h"
@@ -108,6 +112,44 @@ ConsoleResult RunConsole(const QString& keys) {
   return result;
 }
 
+// The desktop program started as a process of its own, its single instance
+// in folder.
+struct DesktopProcess {
+  DesktopProcess(const QString& folder, const QString& instance, const QStringList& args,
+                 const QString& workingFolder = {}) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
+    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM"))) {
+      environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(workingFolder.isEmpty() ? folder : workingFolder);
+    process.start(QStringLiteral(FERLIDANTI_BINARY),
+                  QStringList{"--clock", kClockText, "--settings", folder + "/ferlidanti.ini", "--instance", instance} +
+                      args);
+    process.waitForStarted();
+  }
+  ~DesktopProcess() {
+    if (process.state() != QProcess::NotRunning) {
+      process.kill();
+      process.waitForFinished();
+    }
+  }
+  DesktopProcess(const DesktopProcess&) = delete;
+  DesktopProcess& operator=(const DesktopProcess&) = delete;
+
+  bool Running() const { return process.state() != QProcess::NotRunning; }
+
+  QProcess process;
+};
+
+// The instance name of one test, so that tests and runs side by side never
+// meet.
+QString UniqueInstance() {
+  static int count = 0;
+  return QStringLiteral("test-%1-%2").arg(QCoreApplication::applicationPid()).arg(++count);
+}
+
 }  // namespace
 
 class FrontPanelTest : public QObject {
@@ -119,11 +161,13 @@ class FrontPanelTest : public QObject {
   std::unique_ptr<FrontPanel> StartPanel(const std::string& file = kDefaultFilePath) {
     const std::string settings = (folder_->path() + "/ferlidanti.ini").toStdString();
     chooser_ = ListedFileChooser{};
-    FrontPanelSetup setup{folder_->path().toStdString(), settings, &chooser_};
+    const std::string preferences = (folder_->path() + "/panel.ini").toStdString();
+    FrontPanelSetup setup{folder_->path().toStdString(), settings, &chooser_, preferences};
     auto panel = std::make_unique<FrontPanel>(std::move(setup));
     panel->Start(file);
     panel->show();
-    QTest::qWait(120);  // the first timer ticks run the register's first cycle
+    // The first timer tick runs the register's first cycle and shows it.
+    if (!QTest::qWaitFor([&panel] { return !panel->Link().RefreshPending(); }, 5000)) qWarning("no first tick");
     return panel;
   }
 
@@ -370,6 +414,125 @@ class FrontPanelTest : public QObject {
     }
     ::close(slave);
     ::close(master);
+  }
+
+  // This test is the running program; a second start of the real program
+  // hands its file over (made absolute) and ends, and the panel opens it as
+  // Open does, with the save question first.
+  void aSecondStartHandsItsFileToTheRunningPanel() {
+    const QString instance = UniqueInstance();
+    InstanceServer server(PathsOfInstance(folder_->path().toStdString(), CurrentUserName(), instance.toStdString()));
+    QString error;
+    QCOMPARE(server.Start(error), InstanceLock::State::kHeld);
+    auto panel = StartPanel();
+    DesktopApp::ServeLaterStarts(server, *panel);
+    test::ProgramArticle(0, {.key = 0, .name = "KAFFEE", .prices = {250, test::kNoPrice, test::kNoPrice}});
+    test::FinishProgramming();
+    QCOMPARE(panel->Link().SaveFile(Path("kaffee.fer")), 0);
+    SetDataModified(true);
+    QString question;
+    AnswerNextMessageBox(QMessageBox::No, &question);
+
+    QDir(folder_->path()).mkdir(QStringLiteral("elsewhere"));
+    DesktopProcess second(folder_->path(), instance, {"../kaffee.fer"}, folder_->path() + "/elsewhere");
+    QTRY_VERIFY_WITH_TIMEOUT(!second.Running(), 10000);
+    QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.process.exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(panel->windowTitle(), QString::fromStdString("2 " + Path("kaffee.fer") + " "), 5000);
+    QCOMPARE(question, QStringLiteral("Daten speichern?"));
+    QCOMPARE(panel->findChild<QLabel*>("label1030")->text(), QStringLiteral("KAFFEE"));
+  }
+
+  // Two real programs: the second start without a file ends at once with
+  // status 0; a program killed hard leaves its lock to the next start.
+  void aKilledProgramNeverBlocksTheNextStart() {
+    const QString instance = UniqueInstance();
+    const QString socket = QString::fromStdString(
+        PathsOfInstance(folder_->path().toStdString(), CurrentUserName(), instance.toStdString()).server);
+    DesktopProcess first(folder_->path(), instance, {});
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), 10000);
+    {
+      DesktopProcess second(folder_->path(), instance, {});
+      QVERIFY(second.process.waitForFinished(10000));
+      QCOMPARE(second.process.exitCode(), 0);
+    }
+    QVERIFY(first.Running());
+    first.process.kill();
+    QVERIFY(first.process.waitForFinished(5000));
+
+    DesktopProcess third(folder_->path(), instance, {});
+    QTest::qWait(500);
+    QVERIFY(third.Running());  // it took the lock and runs
+    DesktopProcess fourth(folder_->path(), instance, {"kasse.fer"});
+    QVERIFY(fourth.process.waitForFinished(10000));
+    QCOMPARE(fourth.process.exitCode(), 0);
+    QVERIFY(third.Running());
+  }
+
+  // A file dropped on the panel opens as Open opens it and joins the
+  // recent list, which the next start shows and opens from; a file that
+  // is no longer there leaves the list.
+  void droppedFilesOpenAndTheRecentListKeepsThem() {
+    auto panel = StartPanel();
+    QCOMPARE(panel->Link().SaveFile(Path("theke.fer")), 0);
+    auto dragOnto = [&panel](const QString& file, bool drop) {
+      QMimeData data;
+      data.setUrls({QUrl::fromLocalFile(file)});
+      const QPoint centre = panel->rect().center();
+      QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(panel.get(), &enter);
+      if (drop && enter.isAccepted()) {
+        QDropEvent dropped(QPointF(centre), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(panel.get(), &dropped);
+      }
+      return enter.isAccepted();
+    };
+    QVERIFY(!dragOnto(QString::fromStdString(Path("theke.csv")), false));
+    SetDataModified(true);
+    QString question;
+    AnswerNextMessageBox(QMessageBox::No, &question);
+    QVERIFY(dragOnto(QString::fromStdString(Path("theke.fer")), true));
+    QTRY_COMPARE(panel->windowTitle(), QString::fromStdString("2 " + Path("theke.fer") + " "));
+    QCOMPARE(question, QStringLiteral("Daten speichern?"));
+
+    panel = StartPanel();
+    QAction* recent = panel->findChild<QAction*>("actionRecent1");
+    QVERIFY(recent != nullptr);
+    QCOMPARE(recent->text(), QString::fromStdString("&1 " + Path("theke.fer")));
+    recent->trigger();
+    QTRY_COMPARE(panel->windowTitle(), QString::fromStdString("2 " + Path("theke.fer") + " "));
+
+    std::filesystem::remove(Path("theke.fer"));
+    QString gone;
+    AnswerNextMessageBox(QMessageBox::Ok, &gone);
+    panel->findChild<QAction*>("actionRecent1")->trigger();
+    QVERIFY(gone.contains(QString::fromStdString(Path("theke.fer"))));
+    QVERIFY(panel->findChild<QAction*>("actionRecent1") == nullptr);
+    QVERIFY(!panel->findChild<QMenu*>("menuZuletztGeoeffnet")->isEnabled());
+  }
+
+  // Ctrl with + and - steps the zoom; nothing of it reaches the register.
+  void ctrlPlusAndMinusZoomWithoutTypingOnTheRegister() {
+    auto panel = StartPanel();
+    QVERIFY(QTest::qWaitForWindowActive(panel.get()));
+    const QString before = Display(*panel, "display2");
+    const QStringList stripBefore = Lines(List(*panel, "stripList"));
+    const QSize small = panel->size();
+    QTest::keyClick(panel.get(), Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(panel->Zoom(), 1.5);
+    QVERIFY(panel->findChild<QAction*>("actionZoom150")->isChecked());
+    QTest::keyClick(panel.get(), Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(panel.get(), Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(panel->Zoom(), 2.0);
+    QVERIFY(panel->size().width() > small.width() * 3 / 2);
+    QTest::keyClick(panel.get(), Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(panel->Zoom(), 1.5);
+    QCOMPARE(Display(*panel, "display2"), before);
+    QCOMPARE(Lines(List(*panel, "stripList")), stripBefore);
+    panel = StartPanel();  // the zoom is kept for the next start
+    QCOMPARE(panel->Zoom(), 1.5);
+    panel->findChild<QAction*>("actionZoom100")->trigger();
+    QCOMPARE(panel->size(), small);
   }
 
   void picturesOfThePanel() {

@@ -1,0 +1,106 @@
+#include "single_instance.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace ferli {
+
+namespace {
+
+constexpr std::string_view kRaise = "raise";
+constexpr std::string_view kOpenPrefix = "open ";
+
+std::string SafeName(const std::string& name) {
+  std::string safe;
+  for (const char c : name) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                       c == '-';
+    safe += plain ? c : '_';
+  }
+  return safe;
+}
+
+std::optional<InstanceRequest> ParseRequest(std::string_view text) {
+  if (text == kRaise) return InstanceRequest{InstanceRequest::Kind::kRaise, {}};
+  if (text.substr(0, kOpenPrefix.size()) == kOpenPrefix && text.size() > kOpenPrefix.size()) {
+    return InstanceRequest{InstanceRequest::Kind::kOpen, std::string(text.substr(kOpenPrefix.size()))};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+InstancePaths PathsOfInstance(const std::string& folder, const std::string& user, const std::string& instance) {
+  std::string base = folder;
+  if (!base.empty() && base.back() != '/') base += '/';
+  base += "ferlidanti-" + SafeName(user);
+  if (!instance.empty()) base += "-" + SafeName(instance);
+  return {base + ".lock", base + ".socket"};
+}
+
+std::string RuntimeFolder() {
+  for (const char* variable : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[0] != '\0') return value;
+  }
+  return "/tmp";
+}
+
+std::string CurrentUserName() {
+  const uid_t uid = ::getuid();
+  if (const passwd* entry = ::getpwuid(uid); entry != nullptr && entry->pw_name != nullptr && entry->pw_name[0] != 0) {
+    return entry->pw_name;
+  }
+  return std::to_string(uid);
+}
+
+InstanceLock::InstanceLock(const std::string& path) {
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd_ < 0) {
+    error_ = errno;
+    return;
+  }
+  if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+    state_ = State::kHeld;
+  } else if (errno == EWOULDBLOCK) {
+    state_ = State::kHeldByOther;
+  } else {
+    error_ = errno;
+  }
+}
+
+InstanceLock::~InstanceLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string EncodeRequest(const InstanceRequest& request) {
+  std::string text = request.kind == InstanceRequest::Kind::kRaise ? std::string(kRaise)
+                                                                     : std::string(kOpenPrefix) + request.path;
+  text += '\0';
+  return text;
+}
+
+std::vector<InstanceRequest> RequestReader::Take(std::string_view bytes) {
+  std::vector<InstanceRequest> requests;
+  if (bad_) return requests;
+  pending_.append(bytes);
+  std::size_t end = 0;
+  while ((end = pending_.find('\0')) != std::string::npos) {
+    const std::optional<InstanceRequest> request = ParseRequest(std::string_view(pending_).substr(0, end));
+    pending_.erase(0, end + 1);
+    if (!request) {
+      bad_ = true;
+      return requests;
+    }
+    requests.push_back(*request);
+  }
+  if (pending_.size() > kLongestRequest) bad_ = true;
+  return requests;
+}
+
+}  // namespace ferli

@@ -1,0 +1,75 @@
+// One program per user: the first start holds a lock file and answers the
+// requests of later starts on a local socket beside it. The kernel drops
+// the lock when the holder ends in any way, so a program that was killed
+// never blocks the next start.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ferli {
+
+struct InstancePaths {
+  std::string lock;    // the file whose lock decides which start runs
+  std::string server;  // the local socket of the running program
+};
+
+// In folder, named after the program, the user and the instance name (a
+// name's characters other than letters, digits, "." and "-" become "_").
+InstancePaths PathsOfInstance(const std::string& folder, const std::string& user, const std::string& instance);
+// $XDG_RUNTIME_DIR, else $TMPDIR, else /tmp.
+std::string RuntimeFolder();
+// The login name of the user the program runs as, else the user id.
+std::string CurrentUserName();
+
+class InstanceLock {
+ public:
+  enum class State {
+    kHeld,         // this start is the one that runs
+    kHeldByOther,  // another program of the user runs
+    kUnavailable,  // no lock file can be made: every start runs on its own
+  };
+
+  explicit InstanceLock(const std::string& path);
+  ~InstanceLock();
+  InstanceLock(const InstanceLock&) = delete;
+  InstanceLock& operator=(const InstanceLock&) = delete;
+
+  State Taken() const { return state_; }
+  int Error() const { return error_; }  // errno when unavailable
+
+ private:
+  int fd_ = -1;
+  State state_ = State::kUnavailable;
+  int error_ = 0;
+};
+
+// What a later start asks of the running program. Each request ends with a
+// NUL byte, since a path may hold any other byte.
+struct InstanceRequest {
+  enum class Kind { kRaise, kOpen } kind = Kind::kRaise;
+  std::string path;  // absolute, for kOpen
+};
+
+std::string EncodeRequest(const InstanceRequest& request);
+inline constexpr std::string_view kRequestAnswer = "ok\n";
+
+// Collects the bytes of one connection and hands out its requests. A
+// connection that sends more than fits in a request, or a request of
+// another kind, is bad: Bad() says so and nothing more is taken from it.
+class RequestReader {
+ public:
+  std::vector<InstanceRequest> Take(std::string_view bytes);
+  bool Bad() const { return bad_; }
+
+  static constexpr std::size_t kLongestRequest = 64 * 1024;
+
+ private:
+  std::string pending_;
+  bool bad_ = false;
+};
+
+}  // namespace ferli
