@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -26,6 +27,7 @@
 #include <fstream>
 
 #include "desktop_app.h"
+#include "desktop_accessors.h"
 #include "front_panel.h"
 #include "instance_server.h"
 #include "function_dispatcher.h"
@@ -208,6 +210,66 @@ class FrontPanelTest : public QObject {
     const ConsoleResult console = RunConsole("");
     QCOMPARE(Display(*panel, "display1"), console.line1);
     QCOMPARE(Display(*panel, "display2"), console.line2);
+  }
+
+  // The settings' notice is read before the first load empties the message
+  // list; it shows once the panel is up. While it shows the key labels stay
+  // as they are; a key hides it and the labels follow again.
+  void theSettingsNoticeShowsAfterStartAndKeepsTheLabelsUntilAKey() {
+    std::ofstream(Path("ferlidanti.ini")) << "VERM_TEXT_1=Gasthof \xE4\xB8\xAD\n";
+    auto panel = StartPanel();
+    QListWidget* messages = List(*panel, "messageList");
+    QVERIFY(messages->isVisible());
+    QCOMPARE(Lines(messages), (QStringList{"In VERM_TEXT_1 wurden Zeichen weggelassen, die die Kasse",
+                                           "nicht darstellen kann: U+4E2D"}));
+    test::ProgramArticle(0, {.key = 0, .name = "SEKT", .prices = {450, test::kNoPrice, test::kNoPrice}});
+    test::FinishProgramming();
+    SetDataPresent();
+    panel->Link().RefreshArticleLabels();
+    auto* label = panel->findChild<QLabel*>("label1030");
+    QCOMPARE(label->text(), QString());
+    QTest::mouseClick(panel->findChild<QAbstractButton*>("key1070"), Qt::LeftButton);
+    QVERIFY(!messages->isVisible());
+    QCOMPARE(messages->count(), 0);
+    panel->Link().RefreshArticleLabels();
+    QCOMPARE(label->text(), QStringLiteral("SEKT"));
+  }
+
+  void aReadOnlyFileStartsWithResult1AndSaveGrayed() {
+    std::ofstream(Path("nur.fer")) << std::string(65536, '\0');
+    std::filesystem::permissions(Path("nur.fer"), std::filesystem::perms::owner_read);
+    if (std::ofstream(Path("nur.fer"), std::ios::app)) QSKIP("this user may write read-only files");
+    auto panel = StartPanel(Path("nur.fer"));
+    QCOMPARE(panel->windowTitle(), QString::fromStdString("1 " + Path("nur.fer") + " "));
+    QVERIFY(!panel->findChild<QAction*>("action40002")->isEnabled());
+  }
+
+  // Qt's own file dialog once, as the program shows it.
+  void theRealOpenDialogOpensTheChosenFile() {
+    auto seed = StartPanel();
+    QCOMPARE(seed->Link().SaveFile(Path("echt.fer")), 0);
+    seed.reset();
+    const std::string preferences = (folder_->path() + "/panel.ini").toStdString();
+    FrontPanel panel({folder_->path().toStdString(), Path("ferlidanti.ini"), nullptr, preferences});
+    panel.Start(kDefaultFilePath);
+    panel.show();
+    QString offered;
+    QTimer::singleShot(0, [this, &offered] {
+      std::function<void()> answer = [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+          QTimer::singleShot(10, answer);
+          return;
+        }
+        offered = dialog->nameFilters().join(';');
+        dialog->selectFile(QString::fromStdString(Path("echt.fer")));
+        QMetaObject::invokeMethod(dialog, "accept");
+      };
+      answer();
+    });
+    panel.findChild<QAction*>("action40001")->trigger();
+    QCOMPARE(offered, QStringLiteral("Ferlidanti Dateien *.fer; *.GOBD; *.tst (*.fer *.GOBD *.tst)"));
+    QCOMPARE(panel.windowTitle(), QString::fromStdString("2 " + Path("echt.fer") + " "));
   }
 
   // Each row: what is clicked and typed on the panel, and the same keys as
