@@ -31,16 +31,28 @@ QColor TextColour(KeyFaceKind kind) {
 
 QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// The largest pixel size at which text fits the box, at most maxSize.
-qreal FittingSize(const QFont& base, const QString& text, const QSizeF& box, qreal maxSize) {
-  QFont font = base;
-  qreal size = maxSize;
-  for (; size > 4; size -= 0.5) {
-    font.setPixelSize(static_cast<int>(size));
-    const QFontMetricsF metrics(font);
-    if (metrics.horizontalAdvance(text) <= box.width() && metrics.height() <= box.height()) break;
+// Words stand on the small faces as tall as they can: a word too wide is
+// drawn narrower, down to kNarrowest of its width, and only beyond that
+// smaller.
+constexpr qreal kNarrowest = 0.58;
+
+struct WordFit {
+  int pixelSize;
+  qreal widthScale;
+};
+
+WordFit FitWords(QFont font, const QStringList& lines, const QSizeF& box, qreal lineHeight) {
+  WordFit fit{qMax(4, static_cast<int>(lineHeight)), 1.0};
+  font.setPixelSize(fit.pixelSize);
+  qreal widest = 0;
+  for (const QString& line : lines) widest = qMax(widest, QFontMetricsF(font).horizontalAdvance(line));
+  if (widest <= box.width()) return fit;
+  fit.widthScale = box.width() / widest;
+  if (fit.widthScale < kNarrowest) {
+    fit.pixelSize = qMax(4, static_cast<int>(fit.pixelSize * fit.widthScale / kNarrowest));
+    fit.widthScale = kNarrowest;
   }
-  return size;
+  return fit;
 }
 
 }  // namespace
@@ -89,16 +101,24 @@ void KeyFaceButton::PaintFace(QPainter& painter, const QRectF& face) const {
                                      -face.height() * 0.06);
   // "Preis 1" stands on two lines, the other words on one.
   const QStringList lines = text.startsWith(QStringLiteral("Preis")) ? text.split(' ') : QStringList{text};
-  const bool word = text.size() > 1;
-  if (word) font.setStretch(QFont::Condensed);  // the words fill small faces better narrow
-  qreal size = word ? inner.height() : inner.height() * 0.78;
-  // The function keys share the size at which their longest word fits, so
-  // their faces match.
-  const QStringList fitted = key_.kind == KeyFaceKind::Function ? QStringList{QStringLiteral("Storno")} : lines;
-  for (const QString& line : fitted) {
-    size = qMin(size, FittingSize(font, line, QSizeF(inner.width(), inner.height() / static_cast<qreal>(lines.size())), size));
+  if (text.size() > 1) {
+    // The function keys share the size at which their longest word fits, so
+    // their faces match.
+    const QStringList fitted = key_.kind == KeyFaceKind::Function ? QStringList{QStringLiteral("Storno")} : lines;
+    const qreal lineHeight = inner.height() * (lines.size() > 1 ? 0.46 : 0.52);
+    const WordFit fit = FitWords(font, fitted, inner.size(), lineHeight);
+    font.setPixelSize(fit.pixelSize);
+    painter.setFont(font);
+    painter.save();
+    painter.translate(inner.center());
+    painter.scale(fit.widthScale, 1.0);
+    const QRectF box(-inner.width() / (2 * fit.widthScale), -inner.height() / 2, inner.width() / fit.widthScale,
+                     inner.height());
+    painter.drawText(box, Qt::AlignCenter, lines.join('\n'));
+    painter.restore();
+    return;
   }
-  font.setPixelSize(qMax(4, static_cast<int>(size)));
+  font.setPixelSize(qMax(4, static_cast<int>(inner.height() * 0.78)));
   painter.setFont(font);
   if (key_.symbol.empty()) {
     painter.drawText(inner, Qt::AlignCenter, lines.join('\n'));

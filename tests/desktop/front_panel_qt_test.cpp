@@ -576,6 +576,7 @@ class FrontPanelTest : public QObject {
   // Ctrl with + and - steps the zoom; nothing of it reaches the register.
   void ctrlPlusAndMinusZoomWithoutTypingOnTheRegister() {
     auto panel = StartPanel();
+    panel->activateWindow();  // there may be no window manager to do it
     QVERIFY(QTest::qWaitForWindowActive(panel.get()));
     const QString before = Display(*panel, "display2");
     const QStringList stripBefore = Lines(List(*panel, "stripList"));
