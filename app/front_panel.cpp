@@ -463,12 +463,14 @@ void FrontPanel::ClearMessageList() { messageList_->clear(); }
 void FrontPanel::ShowTransferList(bool on) { SetListShown(transferList_, on); }
 void FrontPanel::AddTransferLine(const std::string& text) { transferList_->addItem(FromPcText(text)); }
 void FrontPanel::ClearTransferList() { transferList_->clear(); }
-void FrontPanel::ShowStrip(bool on) { SetListShown(strip_, on); }
-
-void FrontPanel::AddStripLine(const std::string& text) {
-  strip_->addItem(FromPcText(text));
-  strip_->scrollToBottom();
+// The strip shows its newest lines, as the paper leaves the printer; it is
+// shown once all lines of a key are in.
+void FrontPanel::ShowStrip(bool on) {
+  SetListShown(strip_, on);
+  if (on) strip_->scrollToBottom();
 }
+
+void FrontPanel::AddStripLine(const std::string& text) { strip_->addItem(FromPcText(text)); }
 
 void FrontPanel::ClearStripList() { strip_->clear(); }
 
