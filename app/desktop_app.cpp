@@ -40,9 +40,9 @@ bool AnswerInformationOptions(int argc, char** argv) {
 }  // namespace
 
 void DesktopApp::SetDialogColours() {
-  qApp->setStyleSheet(QStringLiteral(
-      "QMessageBox { background-color: rgb(50, 47, 76); }"
-      "QMessageBox QLabel { color: rgb(121, 209, 231); }"));
+  qApp->setStyleSheet(
+      QStringLiteral("QMessageBox { background-color: rgb(50, 47, 76); }"
+                     "QMessageBox QLabel { color: rgb(121, 209, 231); }"));
 }
 
 void DesktopApp::ServeLaterStarts(InstanceServer& instance, FrontPanel& panel) {

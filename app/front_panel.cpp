@@ -6,13 +6,13 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QMimeData>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QStyle>
 
 #include "desktop_start.h"
@@ -190,9 +190,7 @@ void FrontPanel::CreateControls() {
         displayLines_[line] = label;
         break;
       }
-      case PanelControlKind::StripList:
-        strip_ = MakeList("stripList", QStringLiteral("Druckerstreifen"), case_);
-        break;
+      case PanelControlKind::StripList: strip_ = MakeList("stripList", QStringLiteral("Druckerstreifen"), case_); break;
       case PanelControlKind::TransferList:
         transferList_ = MakeList("transferList", QStringLiteral("Übertragung"), case_);
         break;
@@ -381,10 +379,11 @@ void FrontPanel::SetZoom(double zoom) {
 void FrontPanel::PlaceControls() {
   for (const PanelControl& control : PanelControls()) {
     const PixelRect place = ToPixels(control.place, zoom_);
-    QWidget* widget = control.kind == PanelControlKind::Logo        ? logo_
-                      : control.kind == PanelControlKind::PaperSlot ? paperSlot_
-                                                                    : case_->findChild<QWidget*>(QString::fromStdString(control.objectName),
-                                                                                                 Qt::FindDirectChildrenOnly);
+    QWidget* widget =
+        control.kind == PanelControlKind::Logo ? logo_
+        : control.kind == PanelControlKind::PaperSlot
+            ? paperSlot_
+            : case_->findChild<QWidget*>(QString::fromStdString(control.objectName), Qt::FindDirectChildrenOnly);
     if (widget == nullptr) continue;
     widget->setGeometry(place.x, place.y, place.width, place.height);
     widget->raise();
@@ -416,9 +415,8 @@ void FrontPanel::OnTimer() { link_->SendToPort(link_->Tick()); }
 // The monitor thread must not wait for the window: it only queues the call,
 // and the link lets it read on once the bytes are handled.
 bool FrontPanel::ChoosePort(unsigned n) {
-  return link_->ChooseComPort(n, [this] {
-    QMetaObject::invokeMethod(this, &FrontPanel::HandleReceivedBytes, Qt::QueuedConnection);
-  });
+  return link_->ChooseComPort(
+      n, [this] { QMetaObject::invokeMethod(this, &FrontPanel::HandleReceivedBytes, Qt::QueuedConnection); });
 }
 
 void FrontPanel::HandleReceivedBytes() {
@@ -474,13 +472,9 @@ void FrontPanel::AddStripLine(const std::string& text) { strip_->addItem(FromPcT
 
 void FrontPanel::ClearStripList() { strip_->clear(); }
 
-void FrontPanel::SetDisplayLine1(const std::string& text) {
-  displayLines_[0]->setText(FromLabelText(text));
-}
+void FrontPanel::SetDisplayLine1(const std::string& text) { displayLines_[0]->setText(FromLabelText(text)); }
 
-void FrontPanel::SetDisplayLine2(const std::string& text) {
-  displayLines_[1]->setText(FromLabelText(text));
-}
+void FrontPanel::SetDisplayLine2(const std::string& text) { displayLines_[1]->setText(FromLabelText(text)); }
 
 void FrontPanel::SetArticleLabel(int n, const std::string& text) {
   if (n < 1 || n > 30) return;

@@ -31,8 +31,8 @@ class LogoPicture;
 class PaperSlot;
 
 struct FrontPanelSetup {
-  std::string workingFolder;  // the current directory at program start
-  std::string settingsPath;   // the settings file read at start
+  std::string workingFolder;       // the current directory at program start
+  std::string settingsPath;        // the settings file read at start
   FileChooser* chooser = nullptr;  // the file dialogs; nullptr: Qt's own
   // The panel's own preferences (recent files, zoom), never the register's
   // settings file; empty: the user's configuration folder.

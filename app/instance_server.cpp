@@ -28,7 +28,8 @@ InstanceLock::State InstanceServer::Start(QString& error) {
   lock_ = std::make_unique<InstanceLock>(paths_.lock);
   const InstanceLock::State state = lock_->Taken();
   if (state == InstanceLock::State::kUnavailable) {
-    error = QStringLiteral("no lock file %1: %2").arg(FromPath(paths_.lock), QString::fromLocal8Bit(std::strerror(lock_->Error())));
+    error = QStringLiteral("no lock file %1: %2")
+                .arg(FromPath(paths_.lock), QString::fromLocal8Bit(std::strerror(lock_->Error())));
     return state;
   }
   if (state == InstanceLock::State::kHeldByOther) return state;
@@ -46,7 +47,8 @@ void InstanceServer::Accept() {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QLocalSocket::readyRead, this, [this, socket, reader] {
       const QByteArray bytes = socket->readAll();
-      for (const InstanceRequest& request : reader->Take(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
+      for (const InstanceRequest& request :
+           reader->Take(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
         socket->write(kRequestAnswer.data(), static_cast<qint64>(kRequestAnswer.size()));
         if (request.kind == InstanceRequest::Kind::kOpen) {
           Q_EMIT openRequested(FromPath(request.path));
@@ -66,7 +68,8 @@ bool InstanceServer::HandOver(const InstancePaths& paths, const InstanceRequest&
     socket.connectToServer(FromPath(paths.server));
     if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) break;
     if (deadline.hasExpired()) {
-      error = QStringLiteral("the running program does not answer on %1: %2").arg(FromPath(paths.server), socket.errorString());
+      error = QStringLiteral("the running program does not answer on %1: %2")
+                  .arg(FromPath(paths.server), socket.errorString());
       return false;
     }
     QThread::msleep(50);

@@ -97,8 +97,8 @@ void KeyFaceButton::PaintFace(QPainter& painter, const QRectF& face) const {
   QFont font = painter.font();
   font.setBold(true);
   const QString text = Text(key_.face);
-  const QRectF inner = face.adjusted(face.width() * 0.04, face.height() * 0.06, -face.width() * 0.04,
-                                     -face.height() * 0.06);
+  const QRectF inner =
+      face.adjusted(face.width() * 0.04, face.height() * 0.06, -face.width() * 0.04, -face.height() * 0.06);
   // "Preis 1" stands on two lines, the other words on one.
   const QStringList lines = text.startsWith(QStringLiteral("Preis")) ? text.split(' ') : QStringList{text};
   if (text.size() > 1) {

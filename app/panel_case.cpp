@@ -58,9 +58,9 @@ void PanelCase::PaintEdge(QPainter& painter) const {
   const auto z = [this](int pixels) { return static_cast<int>(pixels * zoom_ + 0.5); };
   painter.setPen(QPen(colours::kCaseLine, qMax(1, z(3)), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
   painter.setBrush(Qt::NoBrush);
-  painter.drawPolygon(QPolygon({QPoint(z(51), z(1)), QPoint(w - z(49), z(1)), QPoint(w - z(1), z(50)),
-                                QPoint(w - z(1), h - z(51)), QPoint(w - z(51), h - z(1)), QPoint(z(51), h - z(1)),
-                                QPoint(z(1), h - z(51)), QPoint(z(1), z(50))}));
+  painter.drawPolygon(
+      QPolygon({QPoint(z(51), z(1)), QPoint(w - z(49), z(1)), QPoint(w - z(1), z(50)), QPoint(w - z(1), h - z(51)),
+                QPoint(w - z(51), h - z(1)), QPoint(z(51), h - z(1)), QPoint(z(1), h - z(51)), QPoint(z(1), z(50))}));
 }
 
 void PanelCase::PaintFields(QPainter& painter) const {

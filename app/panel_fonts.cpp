@@ -24,8 +24,10 @@ QFont Sized(QFont font, int cellHeight, double zoom) {
 
 PanelFonts PanelFontsAt(double zoom) {
   const bool consolas = QFontDatabase::families().contains(QStringLiteral("Consolas"), Qt::CaseInsensitive);
-  const QFont fixed = consolas ? QFont(QStringLiteral("Consolas")) : QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  const QFont variable = consolas ? QFont(QStringLiteral("Consolas")) : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  const QFont fixed =
+      consolas ? QFont(QStringLiteral("Consolas")) : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  const QFont variable =
+      consolas ? QFont(QStringLiteral("Consolas")) : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   PanelFonts fonts;
   fonts.labels = Sized(variable, 10, zoom);
   fonts.lists = Sized(variable, 13, zoom);

@@ -18,13 +18,9 @@ FileDialogFilter SaveAsFilter(const DesktopSettings& settings) {
   return SaveQuestionFilter();
 }
 
-FileDialogFilter SaveQuestionFilter() {
-  return {"Ferlidanti Dateien *.fer; *.tst", {"*.fer", "*.tst"}, "fer"};
-}
+FileDialogFilter SaveQuestionFilter() { return {"Ferlidanti Dateien *.fer; *.tst", {"*.fer", "*.tst"}, "fer"}; }
 
-std::string WindowTitle(int result, const std::string& path) {
-  return std::to_string(result) + " " + path + " ";
-}
+std::string WindowTitle(int result, const std::string& path) { return std::to_string(result) + " " + path + " "; }
 
 bool SaveEnabledAfterLoad(int loadResult, bool enabledBefore) {
   if (loadResult == 2) return true;

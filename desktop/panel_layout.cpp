@@ -23,21 +23,27 @@ std::vector<PanelControl> BuildPanelControls() {
     // the second column's at x 247 with widths of 51 or 52; the first and
     // narrower value serves all.
     const int left = 1030 + row;
-    controls.push_back({left, PanelControlKind::ArticleLabel, {171, kLabelRows[row], 54, 8},
-                        "label" + std::to_string(left)});
-    controls.push_back({left + 15, PanelControlKind::ArticleLabel, {247, kLabelRows[row], 51, 8},
+    controls.push_back(
+        {left, PanelControlKind::ArticleLabel, {171, kLabelRows[row], 54, 8}, "label" + std::to_string(left)});
+    controls.push_back({left + 15,
+                        PanelControlKind::ArticleLabel,
+                        {247, kLabelRows[row], 51, 8},
                         "label" + std::to_string(left + 15)});
     const int key = 1000 + row;
-    controls.push_back({key, PanelControlKind::KeyPicture, {226, kArticleKeyRows[row], 16, 15},
-                        "key" + std::to_string(key)});
-    controls.push_back({key + 15, PanelControlKind::KeyPicture, {300, kArticleKeyRows[row], 16, 15},
+    controls.push_back(
+        {key, PanelControlKind::KeyPicture, {226, kArticleKeyRows[row], 16, 15}, "key" + std::to_string(key)});
+    controls.push_back({key + 15,
+                        PanelControlKind::KeyPicture,
+                        {300, kArticleKeyRows[row], 16, 15},
                         "key" + std::to_string(key + 15)});
   }
   for (int column = 0; column < 5; ++column) {
     for (int row = 0; row < 4; ++row) {
       const int key = 1060 + column * 4 + row;
-      controls.push_back({key, PanelControlKind::KeyPicture,
-                          {kNumberKeyColumns[column], kNumberKeyRows[row], 16, 15}, "key" + std::to_string(key)});
+      controls.push_back({key,
+                          PanelControlKind::KeyPicture,
+                          {kNumberKeyColumns[column], kNumberKeyRows[row], 16, 15},
+                          "key" + std::to_string(key)});
     }
   }
   controls.push_back({1080, PanelControlKind::DisplayLine, {42, 188, 98, 8}, "display1"});

@@ -15,13 +15,19 @@ enum class NamedKey {
   Backspace,
   Delete,
   Space,
-  F1, F2, F3, F4, F5, F6, F7,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
   Other,  // a key of its own that the register does not know (F8, arrows, ...)
 };
 
 struct PcKeyPress {
   NamedKey key = NamedKey::None;
-  char32_t character = 0;  // the character the key types, 0 for none
+  char32_t character = 0;        // the character the key types, 0 for none
   bool commandModifier = false;  // Ctrl, Alt or Meta held: a shortcut, no register key
 };
 

@@ -18,8 +18,8 @@ constexpr std::string_view kOpenPrefix = "open ";
 std::string SafeName(const std::string& name) {
   std::string safe;
   for (const char c : name) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                       c == '-';
+    const bool plain =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
     safe += plain ? c : '_';
   }
   return safe;
@@ -79,8 +79,8 @@ InstanceLock::~InstanceLock() {
 }
 
 std::string EncodeRequest(const InstanceRequest& request) {
-  std::string text = request.kind == InstanceRequest::Kind::kRaise ? std::string(kRaise)
-                                                                     : std::string(kOpenPrefix) + request.path;
+  std::string text =
+      request.kind == InstanceRequest::Kind::kRaise ? std::string(kRaise) : std::string(kOpenPrefix) + request.path;
   text += '\0';
   return text;
 }

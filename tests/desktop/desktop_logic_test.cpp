@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "desktop_command_line.h"
 #include "file_menu.h"
@@ -47,8 +47,8 @@ TEST(PcKeysTest, EachPcKeyFeedsTheCodeOfItsRegisterKey) {
       {{NamedKey::None, 0, false}, std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(PcKeyCodeOf(c.press), c.code) << "key " << static_cast<int>(c.press.key) << " character "
-                                            << static_cast<uint32_t>(c.press.character);
+    EXPECT_EQ(PcKeyCodeOf(c.press), c.code)
+        << "key " << static_cast<int>(c.press.key) << " character " << static_cast<uint32_t>(c.press.character);
   }
 }
 
@@ -73,7 +73,8 @@ TEST(PanelLayoutTest, KeysAndLabelsNeitherOverlapNorLeaveThePanel) {
       const PixelRect r = ToPixels(control.place, zoom);
       EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.Right() <= panel.width && r.Bottom() <= panel.height) << control.objectName;
       for (const PixelRect& other : placed) {
-        const bool apart = r.Right() <= other.x || other.Right() <= r.x || r.Bottom() <= other.y || other.Bottom() <= r.y;
+        const bool apart =
+            r.Right() <= other.x || other.Right() <= r.x || r.Bottom() <= other.y || other.Bottom() <= r.y;
         EXPECT_TRUE(apart) << control.objectName << " at zoom " << zoom;
       }
       placed.push_back(r);
@@ -98,9 +99,8 @@ TEST(PanelLayoutTest, EveryKeyPictureHasItsKeyAndTheCaseFieldsHoldThem) {
 TEST(DesktopCommandLineTest, OptionsAndTheFile) {
   DesktopCommandLine line;
   std::string error;
-  ASSERT_TRUE(ParseDesktopCommandLine({"--settings", "s.ini", "--clock", "2024-02-29T23:59:59", "--instance", "t1",
-                                       "\"/tmp/a b.fer\""},
-                                      line, error));
+  ASSERT_TRUE(ParseDesktopCommandLine(
+      {"--settings", "s.ini", "--clock", "2024-02-29T23:59:59", "--instance", "t1", "\"/tmp/a b.fer\""}, line, error));
   EXPECT_EQ(line.settingsFile, "s.ini");
   EXPECT_TRUE(line.clock.has_value());
   EXPECT_EQ(line.instance, "t1");
@@ -309,7 +309,9 @@ TEST(SingleInstanceTest, RequestsArriveWholeHoweverTheBytesAreSplit) {
 
 TEST(SingleInstanceTest, BadBytesEndTheConnection) {
   const std::vector<std::string> bad = {
-      std::string("quit\0", 5), std::string("open \0", 6), std::string("raise now\0", 10),
+      std::string("quit\0", 5),
+      std::string("open \0", 6),
+      std::string("raise now\0", 10),
       std::string(RequestReader::kLongestRequest + 1, 'o'),
   };
   for (const std::string& bytes : bad) {
@@ -341,7 +343,8 @@ TEST(PanelPreferencesTest, ZoomStepsAndTheFilesADropOpens) {
   EXPECT_EQ(NextZoom(1.2, +1), 1.5);
   EXPECT_EQ(KnownZoom(1.5), 1.5);
   EXPECT_EQ(KnownZoom(7.0), 1.0);
-  for (const char* path : {"/k/m.fer", "m.FER", "/k/x.GOBD", "a.tst", "/k/A.TST"}) EXPECT_TRUE(OpensOnDrop(path)) << path;
+  for (const char* path : {"/k/m.fer", "m.FER", "/k/x.GOBD", "a.tst", "/k/A.TST"})
+    EXPECT_TRUE(OpensOnDrop(path)) << path;
   for (const char* path : {"/k/m.csv", "/k/.fer", "x.gobd", "/k/fer", "/a.fer/b.txt", ""}) {
     EXPECT_FALSE(OpensOnDrop(path)) << path;
   }

@@ -2,6 +2,10 @@
 // clicks and typed keys against the console register, the start, the
 // notice lists, the "Datei" menu with a file chooser that answers from a
 // list, and pictures of the panel for a person to look at.
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -11,26 +15,22 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
-#include <fcntl.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <deque>
 #include <filesystem>
 #include <fstream>
 
-#include "desktop_app.h"
 #include "desktop_accessors.h"
+#include "desktop_app.h"
 #include "front_panel.h"
-#include "instance_server.h"
 #include "function_dispatcher.h"
+#include "instance_server.h"
 #include "pc_clock.h"
 #include "register_fixture.h"
 #include "register_image.h"
@@ -126,9 +126,9 @@ struct DesktopProcess {
     }
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(workingFolder.isEmpty() ? folder : workingFolder);
-    process.start(QStringLiteral(FERLIDANTI_BINARY),
-                  QStringList{"--clock", kClockText, "--settings", folder + "/ferlidanti.ini", "--instance", instance} +
-                      args);
+    process.start(
+        QStringLiteral(FERLIDANTI_BINARY),
+        QStringList{"--clock", kClockText, "--settings", folder + "/ferlidanti.ini", "--instance", instance} + args);
     process.waitForStarted();
   }
   ~DesktopProcess() {
@@ -197,7 +197,9 @@ class FrontPanelTest : public QObject {
   ListedFileChooser chooser_;
 
  private Q_SLOTS:
-  void initTestCase() { SetPcClock([] { return *ParseClock(kClockText); }); }
+  void initTestCase() {
+    SetPcClock([] { return *ParseClock(kClockText); });
+  }
   void init() {
     folder_ = std::make_unique<QTemporaryDir>();
     QDir::setCurrent(folder_->path());
@@ -281,7 +283,8 @@ class FrontPanelTest : public QObject {
       const char* consoleKeys;
     };
     const std::vector<Row> rows = {
-        {"article keys clicked", {Click(1000), Click(1026), Click(1014), Click(1029), Click(1079)},
+        {"article keys clicked",
+         {Click(1000), Click(1026), Click(1014), Click(1029), Click(1079)},
          "{P 0x1E41}{P 0x288E}{P 0x2C59}{P 0x3920}{P 0x1C0D}"},
         {"info typed as F2 prints the function list", {Type(Qt::Key_F2)}, "{P 0x3C00}"},
         {"function keys clicked", {Click(1060), Click(1061)}, "{P 0x3B00}{P 0x3C00}"},
@@ -293,7 +296,8 @@ class FrontPanelTest : public QObject {
          {Type(Qt::Key_1, "1"), Type(Qt::Key_2, "2"), Type(Qt::Key_Comma, ","), Type(Qt::Key_5, "5"),
           Type(Qt::Key_Delete)},
          "{P 0x31}{P 0x32}{P 0x2C}{P 0x35}{P 0x5300}"},
-        {"number keys clicked and Backspace", {Click(1070), Click(1075), Click(1073), Type(Qt::Key_Backspace)},
+        {"number keys clicked and Backspace",
+         {Click(1070), Click(1075), Click(1073), Type(Qt::Key_Backspace)},
          "{P 0x4F31}{P 0x532C}{P 0x4C35}{P 8}"},
         {"umlauts typed and the price keys as F keys",
          {Type(Qt::Key_Adiaeresis, "ä"), Type(Qt::Key_Odiaeresis, "Ö"), Type(Qt::Key_Udiaeresis, "ü"),
@@ -303,8 +307,8 @@ class FrontPanelTest : public QObject {
          {Type(Qt::Key_A, "a"), Type(Qt::Key_Space, " "), Type(Qt::Key_Enter, "\r", Qt::KeypadModifier)},
          "{P 0x61}{P 0x20}{P 13}"},
         {"keys with Ctrl held and keys the register lacks feed nothing",
-         {Type(Qt::Key_2, "2"), Type(Qt::Key_A, "\x01", Qt::ControlModifier), Type(Qt::Key_F8),
-          Type(Qt::Key_Left), Type(Qt::Key_unknown, QString::fromUcs4(U"\u4E2D", 1))},
+         {Type(Qt::Key_2, "2"), Type(Qt::Key_A, "\x01", Qt::ControlModifier), Type(Qt::Key_F8), Type(Qt::Key_Left),
+          Type(Qt::Key_unknown, QString::fromUcs4(U"\u4E2D", 1))},
          "{P 0x32}"},
     };
     for (const Row& row : rows) {
@@ -381,7 +385,7 @@ class FrontPanelTest : public QObject {
     panel->findChild<QAction*>("action40001")->trigger();
     QCOMPARE(panel->windowTitle(), QString::fromStdString("2 " + Path("kasse.fer") + " "));
     QCOMPARE(chooser_.asked, (std::vector<std::string>{"save Ferlidanti Dateien *.fer; *.tst []",
-                                                        "open Ferlidanti Dateien *.fer; *.GOBD; *.tst"}));
+                                                       "open Ferlidanti Dateien *.fer; *.GOBD; *.tst"}));
     chooser_.answers = {std::nullopt};  // Cancel leaves everything as it was
     panel->findChild<QAction*>("action40001")->trigger();
     QCOMPARE(panel->windowTitle(), QString::fromStdString("2 " + Path("kasse.fer") + " "));
@@ -415,7 +419,7 @@ class FrontPanelTest : public QObject {
     panel->findChild<QAction*>("action40001")->trigger();
     QVERIFY(std::filesystem::exists(Path("saved.fer")));
     QCOMPARE(chooser_.asked, (std::vector<std::string>{"save Ferlidanti Dateien *.fer; *.tst [ferli_m.fer]",
-                                                        "open Ferlidanti Dateien *.fer; *.GOBD; *.tst"}));
+                                                       "open Ferlidanti Dateien *.fer; *.GOBD; *.tst"}));
     QVERIFY(!DataModified());
   }
 
@@ -428,9 +432,7 @@ class FrontPanelTest : public QObject {
     chooser_.answers = {std::nullopt, std::nullopt};
     QString leave;
     AnswerNextMessageBox(QMessageBox::Yes, nullptr);
-    QTimer::singleShot(0, [&leave] {
-      AnswerNextMessageBox(QMessageBox::Yes, &leave);
-    });
+    QTimer::singleShot(0, [&leave] { AnswerNextMessageBox(QMessageBox::Yes, &leave); });
     panel->close();
     QCOMPARE(chooser_.asked.size(), std::size_t{2});
     QCOMPARE(leave, QStringLiteral("Ohne Speichern fortfahren?"));
