@@ -195,6 +195,11 @@ void RegisterLink::ReportLoadCorrections() {
   correctionFlags_ = RecomputeCorrectionFlags();
 }
 
+void RegisterLink::UpdateCorrectionFlags() {
+  CheckThread("UpdateCorrectionFlags");
+  correctionFlags_ = RecomputeCorrectionFlags();
+}
+
 void RegisterLink::PlayMacroKey(uint8_t code) {
   // The macro player's keys leave the display to the cycle; operator codes
   // select their operator as a presented key does.

@@ -69,6 +69,9 @@ class RegisterLink {
   // Shows the notices of the last load's corrections and recomputes them.
   void ReportLoadCorrections();
   uint32_t CorrectionFlags() const { return correctionFlags_; }
+  // Recomputes the correction flags from the operators in storage without
+  // showing a notice, after the data was corrected on the PC.
+  void UpdateCorrectionFlags();
 
   // Reads the settings file as the program does at start: notices go to the
   // message list, the two start options are switched on. False when the
