@@ -10,6 +10,7 @@
 #include "recording_panel.h"
 #include "register_image.h"
 #include "register_link.h"
+#include "table_apply.h"
 
 namespace {
 
@@ -75,6 +76,21 @@ void BM_FillAndShowGrid(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FillAndShowGrid)->Unit(benchmark::kMicrosecond);
+
+// "Daten übernehmen" on the full table: every cell checked, the table
+// written into the register.
+void BM_CheckAndApply(benchmark::State& state) {
+  Register full;
+  ArticleTableData data;
+  FillTableData(data);
+  const TableGrid grid = TableTexts(data);
+  for (auto _ : state) {
+    const int result = ApplyTableTexts(full.link, grid, {});
+    if (result != kApplied) state.SkipWithError("the table was refused");
+    benchmark::DoNotOptimize(result);
+  }
+}
+BENCHMARK(BM_CheckAndApply)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
