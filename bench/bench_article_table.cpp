@@ -27,8 +27,7 @@ void ProgramFullRegister() {
     article[art::kHasCombination] = 1;
     article[art::kCounter] = static_cast<uint8_t>(a % 30);
     article[art::kValidPrices] = 7;
-    for (unsigned l = 0; l < 3; ++l)
-      WriteTripleU16(PriceBytes(a, l), static_cast<uint16_t>(100 + a + 10 * l));
+    for (unsigned l = 0; l < 3; ++l) WriteTripleU16(PriceBytes(a, l), static_cast<uint16_t>(100 + a + 10 * l));
     WriteTripleU16(CombinationPriceBytes(a), 150);
     PutArticleOnKey(a, a);
   }

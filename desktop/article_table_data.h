@@ -78,13 +78,9 @@ static_assert(kNotes + kNoteCount * kTextSize == kCommission);
 static_assert(kExchangeRate + 4 == kSize);
 static_assert(kCombinationPrintMode + 4 == kArticleRowSize);
 
-constexpr std::size_t ArticleField(unsigned r, std::size_t field) {
-  return kArticleRows + kArticleRowSize * r + field;
-}
+constexpr std::size_t ArticleField(unsigned r, std::size_t field) { return kArticleRows + kArticleRowSize * r + field; }
 constexpr std::size_t PriceField(unsigned r, unsigned level) { return ArticleField(r, kPrices + 2 * level); }
-constexpr std::size_t OperatorField(unsigned j, std::size_t field) {
-  return kOperators + kOperatorSize * j + field;
-}
+constexpr std::size_t OperatorField(unsigned j, std::size_t field) { return kOperators + kOperatorSize * j + field; }
 constexpr std::size_t HeadingField(unsigned k) { return kHeadings + kTextSize * k; }
 constexpr std::size_t PriceLevelTextField(unsigned k) { return kPriceLevelTexts + kPriceLevelTextSize * k; }
 constexpr std::size_t LandlordTextField(unsigned k) { return kLandlordTexts + kTextSize * k; }

@@ -8,17 +8,9 @@ namespace {
 
 using namespace table;
 
-constexpr std::array<const char*, 11> kArticleHeader{" ",
-                                                     "Artikelname max. 27 Zeichen",
-                                                     "Preis1",
-                                                     "Preis2",
-                                                     "Preis3",
-                                                     "ohne Funktion",
-                                                     "Druck\n(0,1,2)",
-                                                     "Theke",
-                                                     "Kombiname max. 27 Zeichen  ",
-                                                     "Preis",
-                                                     "Druck\n(0,1)"};
+constexpr std::array<const char*, 11> kArticleHeader{
+    " ",     "Artikelname max. 27 Zeichen", "Preis1", "Preis2",      "Preis3", "ohne Funktion", "Druck\n(0,1,2)",
+    "Theke", "Kombiname max. 27 Zeichen  ", "Preis",  "Druck\n(0,1)"};
 constexpr std::array<const char*, 10> kNoteTitles{"Ansprechpartner",    "Telefon",   "mobil",   "e-mail",
                                                   "Bonrollenverbrauch", "Bezahlung", "Wichtig", "Notizen 1",
                                                   "Notizen 2",          "Notizen 3"};
@@ -187,8 +179,7 @@ CellFormat FormatOfCell(int row, int column) {
     if (column == 6 || column == 7 || column == 10) return kSingleLineCentred;
     return kSingleLineLeft;
   }
-  if (row == sheet::kVat || row == sheet::kCommission)
-    return column == 1 ? kSingleLineCentred : kSingleLineLeft;
+  if (row == sheet::kVat || row == sheet::kCommission) return column == 1 ? kSingleLineCentred : kSingleLineLeft;
   if (row == sheet::kSettings || row == sheet::kSettings + 1) {
     return column >= 1 && column <= 4 ? kSingleLineCentred : kSingleLineLeft;
   }

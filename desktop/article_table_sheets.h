@@ -39,9 +39,7 @@ class TableGrid {
   const std::string& At(int row, int column) const { return cells_[Index(row, column)]; }
 
  private:
-  static std::size_t Index(int row, int column) {
-    return static_cast<std::size_t>(row * kTableColumns + column);
-  }
+  static std::size_t Index(int row, int column) { return static_cast<std::size_t>(row * kTableColumns + column); }
   std::vector<std::string> cells_;
 };
 

@@ -36,8 +36,7 @@ bool HasCombination(const ArticleTableData& data, unsigned r) {
   return IsNamed(data, r) && !IsBlankText(data.Text(ArticleField(r, kCombinationName), kTextSize));
 }
 
-void ClampField(ArticleTableData& data, std::size_t field, uint32_t low, uint32_t high,
-                uint32_t replacement) {
+void ClampField(ArticleTableData& data, std::size_t field, uint32_t low, uint32_t high, uint32_t replacement) {
   const uint32_t value = data.U32(field);
   if (value < low || value > high) data.SetU32(field, replacement);
 }
@@ -93,8 +92,7 @@ void WriteArticle(const ArticleTableData& data, unsigned r, unsigned k) {
   std::copy_n(data.Field(ArticleField(r, kCombinationName)), kTextSize, article + art::kCombinationName);
   ToDeviceText(article + art::kCombinationName, kTextSize);
   const uint32_t combinationPrice = data.U32(ArticleField(r, kCombinationPrice));
-  WriteTripleU16(CombinationPriceBytes(a),
-                 combinationPrice >= kNoPrice ? 0 : static_cast<uint16_t>(combinationPrice));
+  WriteTripleU16(CombinationPriceBytes(a), combinationPrice >= kNoPrice ? 0 : static_cast<uint16_t>(combinationPrice));
   unsigned combinationFlags = article[art::kCombinationFlags] & ~art::kFlagNoVoucher;
   if (data.U32(ArticleField(r, kCombinationPrintMode)) == 0) combinationFlags |= art::kFlagNoVoucher;
   article[art::kCombinationFlags] = static_cast<uint8_t>(combinationFlags);
@@ -238,8 +236,7 @@ int CheckArticleTable(ArticleTableData& data) {
     }
   }
   for (unsigned i = 0; i < kArticleRowCount; ++i) {
-    if (IsNamed(data, i) && data.U16(PriceField(i, 0)) == kNoPrice)
-      return kArticleWithoutPrice + static_cast<int>(i);
+    if (IsNamed(data, i) && data.U16(PriceField(i, 0)) == kNoPrice) return kArticleWithoutPrice + static_cast<int>(i);
   }
   for (unsigned i = 0; i < kArticleRowCount; ++i) {
     ClampField(data, ArticleField(i, kPrintMode), 0, 2, 0);
@@ -251,12 +248,10 @@ int CheckArticleTable(ArticleTableData& data) {
     ConvertText(data, ArticleField(i, kCombinationName), kTextSize);
     for (unsigned j = 0; j < kArticleRowCount; ++j) {
       if (j == i || !HasCombination(data, j)) continue;
-      if (!SameText(data.Field(ArticleField(i, kCombinationName)),
-                    data.Field(ArticleField(j, kCombinationName)))) {
+      if (!SameText(data.Field(ArticleField(i, kCombinationName)), data.Field(ArticleField(j, kCombinationName)))) {
         continue;
       }
-      if (data.U32(ArticleField(i, kCombinationPrintMode)) !=
-              data.U32(ArticleField(j, kCombinationPrintMode)) ||
+      if (data.U32(ArticleField(i, kCombinationPrintMode)) != data.U32(ArticleField(j, kCombinationPrintMode)) ||
           data.U32(ArticleField(i, kCombinationPrice)) != data.U32(ArticleField(j, kCombinationPrice))) {
         return kCombinationDiffers + static_cast<int>(i);
       }

@@ -106,8 +106,7 @@ class SheetReader {
 
   // A whole number through CheckNumber: true with the value when the cell
   // holds one; a refused cell or one without a value gives false.
-  bool SmallNumberCell(int row, int column, const std::string& item, int64_t& value,
-                       const char* ending = "") {
+  bool SmallNumberCell(int row, int column, const std::string& item, int64_t& value, const char* ending = "") {
     std::string text;
     if (NumberCell(row, column, item, text, ending) != 0) return false;
     value = ReadWholeNumber(text);
@@ -190,8 +189,7 @@ void CheckArticleRow(SheetReader& sheet, int row, unsigned r) {
     data.SetU32(ArticleField(r, kCounter), static_cast<uint32_t>(counter));
   }
 
-  sheet.TextCell(row, 8, ArticleField(r, kCombinationName), kTextSize,
-                 "Kombination " + Number(r + 1) + " Name");
+  sheet.TextCell(row, 8, ArticleField(r, kCombinationName), kTextSize, "Kombination " + Number(r + 1) + " Name");
   CheckArticlePrice(sheet, row, r, 9, named);
 
   text = sheet.Cell(row, 10);
@@ -227,8 +225,7 @@ void OperatorNumberCell(SheetReader& sheet, int row, int column, std::size_t fie
 }
 
 void CheckOperatorRow(SheetReader& sheet, int row, unsigned j) {
-  sheet.TextCell(row, 1, OperatorField(j, kOperatorName), kOperatorNameSize,
-                 "Bedienername " + Number(j + 1) + " Name");
+  sheet.TextCell(row, 1, OperatorField(j, kOperatorName), kOperatorNameSize, "Bedienername " + Number(j + 1) + " Name");
   OperatorNumberCell(
       sheet, row, 2, OperatorField(j, kKeyNumber),
       "Schl\xFC"
@@ -243,8 +240,7 @@ void CheckOperatorRow(SheetReader& sheet, int row, unsigned j) {
       "Preisstufe nur von 1 bis 3 m\xF6"
       "glich!");
   OperatorNumberCell(
-      sheet, row, 4, OperatorField(j, kOperatingMode), "Druckart",
-      [](int64_t mode) { return mode >= 0 && mode <= 2; },
+      sheet, row, 4, OperatorField(j, kOperatingMode), "Druckart", [](int64_t mode) { return mode >= 0 && mode <= 2; },
       "Druckart nur 0, 1 und 2 m\xF6"
       "glich!");
   OperatorNumberCell(
@@ -270,8 +266,8 @@ void CheckPercentCell(SheetReader& sheet, int row, std::size_t field, const std:
 }
 
 // Text rows one below the other, stopping after the first refused row.
-int CheckTextRows(SheetReader& sheet, int startRow, unsigned count, std::size_t (*fieldOf)(unsigned),
-                  std::size_t size, const std::string& item) {
+int CheckTextRows(SheetReader& sheet, int startRow, unsigned count, std::size_t (*fieldOf)(unsigned), std::size_t size,
+                  const std::string& item) {
   for (unsigned k = 0; k < count; ++k) {
     const int row = startRow + static_cast<int>(k);
     sheet.TextCell(row, 1, fieldOf(k), size, item + " " + Number(k + 1));
@@ -295,8 +291,7 @@ int CheckNumber(std::string& text) {
   if (std::count(text.begin(), text.end(), '.') > 1) return kNumberTooManyPoints;
   const bool onlyBlanks = text.find_first_not_of(' ') == std::string::npos;
   if (onlyBlanks || text.find_first_of("-_") != std::string::npos) text = "655.35";
-  const bool numeric =
-      std::all_of(text.begin(), text.end(), [](char c) { return IsDigit(c) || c == '.' || c == '-'; });
+  const bool numeric = std::all_of(text.begin(), text.end(), [](char c) { return IsDigit(c) || c == '.' || c == '-'; });
   if (!numeric) return kNumberBadCharacter;
   return ParseHundredths(text) == 65535 ? kNumberNoValue : 0;
 }
@@ -357,8 +352,7 @@ bool IsBlankText(std::string_view text) {
 
 // --- The sheet checks ----------------------------------------------------------
 
-int CheckArticleSheet(const TableGrid& grid, int startRow, ArticleTableData& data,
-                      const MessageSink& report) {
+int CheckArticleSheet(const TableGrid& grid, int startRow, ArticleTableData& data, const MessageSink& report) {
   SheetReader sheet(grid, data, report);
   for (unsigned r = 0; r < kArticleRowCount; ++r) {
     CheckArticleRow(sheet, startRow + 1 + static_cast<int>(r), r);
@@ -367,16 +361,14 @@ int CheckArticleSheet(const TableGrid& grid, int startRow, ArticleTableData& dat
   return startRow + 33;
 }
 
-int CheckHeadingSheet(const TableGrid& grid, int startRow, ArticleTableData& data,
-                      const MessageSink& report) {
+int CheckHeadingSheet(const TableGrid& grid, int startRow, ArticleTableData& data, const MessageSink& report) {
   SheetReader sheet(grid, data, report);
   return CheckTextRows(sheet, startRow, 3, HeadingField, kTextSize,
                        "Bon\xFC"
                        "berschrift");
 }
 
-int CheckTaxNumberSheet(const TableGrid& grid, int startRow, ArticleTableData& data,
-                        const MessageSink& report) {
+int CheckTaxNumberSheet(const TableGrid& grid, int startRow, ArticleTableData& data, const MessageSink& report) {
   SheetReader sheet(grid, data, report);
   sheet.TextCell(startRow, 1, kTaxNumber, kTextSize, "Steuernummer");
   return sheet.RowRefused() ? -1 : startRow + 1;
@@ -388,8 +380,7 @@ int CheckVatSheet(const TableGrid& grid, int startRow, ArticleTableData& data, c
   return sheet.RowRefused() ? -1 : startRow + 2;
 }
 
-int CheckSettingsSheet(const TableGrid& grid, int startRow, ArticleTableData& data,
-                       const MessageSink& report) {
+int CheckSettingsSheet(const TableGrid& grid, int startRow, ArticleTableData& data, const MessageSink& report) {
   SheetReader sheet(grid, data, report);
   const std::array<const char*, 4> names{"Autoquittung", "Gratisbons", "Summenanzeige", "Turbobetrieb"};
   const std::array<std::size_t, 4> fields{kAutoPrintList, kFreeReceipts, kShowSum, kTurboMode};
@@ -407,8 +398,7 @@ int CheckSettingsSheet(const TableGrid& grid, int startRow, ArticleTableData& da
   return sheet.RowRefused() ? -1 : startRow + 3;
 }
 
-int CheckOperatorSheet(const TableGrid& grid, int startRow, ArticleTableData& data,
-                       const MessageSink& report) {
+int CheckOperatorSheet(const TableGrid& grid, int startRow, ArticleTableData& data, const MessageSink& report) {
   SheetReader sheet(grid, data, report);
   for (unsigned j = 0; j < kOperatorCount; ++j) {
     CheckOperatorRow(sheet, startRow + 1 + static_cast<int>(j), j);
@@ -417,23 +407,19 @@ int CheckOperatorSheet(const TableGrid& grid, int startRow, ArticleTableData& da
   return startRow + 14;
 }
 
-int CheckCommissionSheet(const TableGrid& grid, int startRow, ArticleTableData& data,
-                         const MessageSink& report) {
+int CheckCommissionSheet(const TableGrid& grid, int startRow, ArticleTableData& data, const MessageSink& report) {
   SheetReader sheet(grid, data, report);
   CheckPercentCell(sheet, startRow, kCommission, "Provision");
   return sheet.RowRefused() ? -1 : startRow + 2;
 }
 
-int CheckPriceLevelSheet(const TableGrid& grid, int startRow, ArticleTableData& data,
-                         const MessageSink& report) {
+int CheckPriceLevelSheet(const TableGrid& grid, int startRow, ArticleTableData& data, const MessageSink& report) {
   SheetReader sheet(grid, data, report);
-  const int next =
-      CheckTextRows(sheet, startRow, 3, PriceLevelTextField, kPriceLevelTextSize, "Preisstufentext");
+  const int next = CheckTextRows(sheet, startRow, 3, PriceLevelTextField, kPriceLevelTextSize, "Preisstufentext");
   return next < 0 ? -1 : startRow + 4;
 }
 
-int CheckCurrencySheet(const TableGrid& grid, int startRow, ArticleTableData& data,
-                       const MessageSink& report) {
+int CheckCurrencySheet(const TableGrid& grid, int startRow, ArticleTableData& data, const MessageSink& report) {
   SheetReader sheet(grid, data, report);
   const int row = startRow + 1;
   sheet.TextCell(row, 1, kBaseCurrency, kCurrencySize,
@@ -455,8 +441,7 @@ int CheckCurrencySheet(const TableGrid& grid, int startRow, ArticleTableData& da
   return sheet.RowRefused() ? -1 : startRow + 3;
 }
 
-int CheckLandlordSheet(const TableGrid& grid, int startRow, ArticleTableData& data,
-                       const MessageSink& report) {
+int CheckLandlordSheet(const TableGrid& grid, int startRow, ArticleTableData& data, const MessageSink& report) {
   SheetReader sheet(grid, data, report);
   const int next = CheckTextRows(sheet, startRow, 3, LandlordTextField, kTextSize, "Vermietertext");
   return next < 0 ? -1 : startRow + 4;
@@ -464,17 +449,16 @@ int CheckLandlordSheet(const TableGrid& grid, int startRow, ArticleTableData& da
 
 int CheckNotesSheet(const TableGrid& grid, int startRow, ArticleTableData& data, const MessageSink&) {
   for (unsigned n = 0; n < kNoteCount; ++n) {
-    data.SetText(NoteField(n), kTextSize,
-                 std::string_view(grid.At(startRow + static_cast<int>(n), 1)).substr(0, 27));
+    data.SetText(NoteField(n), kTextSize, std::string_view(grid.At(startRow + static_cast<int>(n), 1)).substr(0, 27));
   }
   return startRow + 12;
 }
 
 bool CheckTableGrid(const TableGrid& grid, ArticleTableData& data, const MessageSink& report) {
-  constexpr std::array<SheetCheck, 11> kChecks{
-      CheckArticleSheet,  CheckHeadingSheet,  CheckTaxNumberSheet,  CheckVatSheet,
-      CheckSettingsSheet, CheckOperatorSheet, CheckCommissionSheet, CheckPriceLevelSheet,
-      CheckCurrencySheet, CheckLandlordSheet, CheckNotesSheet};
+  constexpr std::array<SheetCheck, 11> kChecks{CheckArticleSheet,    CheckHeadingSheet,    CheckTaxNumberSheet,
+                                               CheckVatSheet,        CheckSettingsSheet,   CheckOperatorSheet,
+                                               CheckCommissionSheet, CheckPriceLevelSheet, CheckCurrencySheet,
+                                               CheckLandlordSheet,   CheckNotesSheet};
   int row = sheet::kArticles;
   for (const SheetCheck check : kChecks) {
     row = check(grid, row, data, report);

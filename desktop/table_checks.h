@@ -57,25 +57,17 @@ bool IsBlankText(std::string_view text);
 // Each takes the row at which its sheet starts and returns the row after
 // the sheet, or -1 when a row was refused: the check stops after that row,
 // but every column of it is tested. Accepted values are stored as they go.
-using SheetCheck = int (*)(const TableGrid& grid, int startRow, ArticleTableData& data,
-                           const MessageSink& report);
+using SheetCheck = int (*)(const TableGrid& grid, int startRow, ArticleTableData& data, const MessageSink& report);
 int CheckArticleSheet(const TableGrid& grid, int startRow, ArticleTableData& data, const MessageSink& report);
 int CheckHeadingSheet(const TableGrid& grid, int startRow, ArticleTableData& data, const MessageSink& report);
-int CheckTaxNumberSheet(const TableGrid& grid, int startRow, ArticleTableData& data,
-                        const MessageSink& report);
+int CheckTaxNumberSheet(const TableGrid& grid, int startRow, ArticleTableData& data, const MessageSink& report);
 int CheckVatSheet(const TableGrid& grid, int startRow, ArticleTableData& data, const MessageSink& report);
-int CheckSettingsSheet(const TableGrid& grid, int startRow, ArticleTableData& data,
-                       const MessageSink& report);
-int CheckOperatorSheet(const TableGrid& grid, int startRow, ArticleTableData& data,
-                       const MessageSink& report);
-int CheckCommissionSheet(const TableGrid& grid, int startRow, ArticleTableData& data,
-                         const MessageSink& report);
-int CheckPriceLevelSheet(const TableGrid& grid, int startRow, ArticleTableData& data,
-                         const MessageSink& report);
-int CheckCurrencySheet(const TableGrid& grid, int startRow, ArticleTableData& data,
-                       const MessageSink& report);
-int CheckLandlordSheet(const TableGrid& grid, int startRow, ArticleTableData& data,
-                       const MessageSink& report);
+int CheckSettingsSheet(const TableGrid& grid, int startRow, ArticleTableData& data, const MessageSink& report);
+int CheckOperatorSheet(const TableGrid& grid, int startRow, ArticleTableData& data, const MessageSink& report);
+int CheckCommissionSheet(const TableGrid& grid, int startRow, ArticleTableData& data, const MessageSink& report);
+int CheckPriceLevelSheet(const TableGrid& grid, int startRow, ArticleTableData& data, const MessageSink& report);
+int CheckCurrencySheet(const TableGrid& grid, int startRow, ArticleTableData& data, const MessageSink& report);
+int CheckLandlordSheet(const TableGrid& grid, int startRow, ArticleTableData& data, const MessageSink& report);
 int CheckNotesSheet(const TableGrid& grid, int startRow, ArticleTableData& data, const MessageSink& report);
 
 // Runs the eleven checks in their order, each from the row the one before

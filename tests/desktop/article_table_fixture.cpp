@@ -23,8 +23,7 @@ void ArticleTableFixture::ProgramEverySheet() {
                      .combination = "PFAND",
                      .combinationPrice = 200});
   ProgramArticle(
-      1,
-      {.key = 1, .name = "K\xE1SE", .prices = {250, 250, 200}, .counter = 30, .mode = PrintMode::Collective});
+      1, {.key = 1, .name = "K\xE1SE", .prices = {250, 250, 200}, .counter = 30, .mode = PrintMode::Collective});
   ProgramArticle(2, {.key = 24,
                      .name = "SCHNITZEL",
                      .prices = {1250, 1100, 990},

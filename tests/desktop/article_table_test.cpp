@@ -152,8 +152,7 @@ TEST(ArticleTableDataTest, LegacyLoadedRegisterShowsMissingPricesEmpty) {
   ASSERT_EQ(fixture.link.CorrectionFlags(), kLoadPriceLevel4);
 
   const TableGrid grid = fixture.FilledGrid();
-  const std::vector<std::string> sekt{grid.At(1, 1), grid.At(1, 2), grid.At(1, 3), grid.At(1, 4),
-                                      grid.At(1, 7)};
+  const std::vector<std::string> sekt{grid.At(1, 1), grid.At(1, 2), grid.At(1, 3), grid.At(1, 4), grid.At(1, 7)};
   EXPECT_EQ(sekt, (std::vector<std::string>{"SEKT", "", "", "", "5"}));
   const std::vector<std::string> wein{grid.At(15, 1), grid.At(15, 2), grid.At(15, 3), grid.At(15, 4)};
   EXPECT_EQ(wein, (std::vector<std::string>{"WEIN", "3,00", "", "2,80"}));
@@ -187,14 +186,11 @@ TEST(ArticleTableDataTest, ReadoutLoadedRegisterShowsItsArticlesAndFreeSlots) {
   DeriveConfiguration();
 
   const TableGrid grid = fixture.FilledGrid();
-  const std::vector<std::string> limoRow{grid.At(6, 1), grid.At(6, 2), grid.At(6, 3), grid.At(6, 4),
-                                         grid.At(6, 6)};
+  const std::vector<std::string> limoRow{grid.At(6, 1), grid.At(6, 2), grid.At(6, 3), grid.At(6, 4), grid.At(6, 6)};
   EXPECT_EQ(limoRow, (std::vector<std::string>{"LIMO", "1,80", "", "1,50", "2"}));
-  const std::vector<std::string> x{grid.At(43, 1), grid.At(43, 2), grid.At(43, 3), grid.At(43, 4),
-                                   grid.At(43, 5)};
+  const std::vector<std::string> x{grid.At(43, 1), grid.At(43, 2), grid.At(43, 3), grid.At(43, 4), grid.At(43, 5)};
   EXPECT_EQ(x, (std::vector<std::string>{"X", "2", "3", "2", "1"}));
-  const std::vector<std::string> free{grid.At(44, 1), grid.At(44, 2), grid.At(44, 3), grid.At(44, 4),
-                                      grid.At(44, 5)};
+  const std::vector<std::string> free{grid.At(44, 1), grid.At(44, 2), grid.At(44, 3), grid.At(44, 4), grid.At(44, 5)};
   EXPECT_EQ(free, (std::vector<std::string>{"", "0", "1", "2", "0"}));
   EXPECT_EQ(grid.At(63, 3), "1,0000");
 }

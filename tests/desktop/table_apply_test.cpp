@@ -28,8 +28,7 @@ struct StoredData {
 
 StoredData Stored() {
   StoredData stored{gImage.deviceMemory, {}};
-  for (unsigned n = 0; n < kRentalNoteCount; ++n)
-    stored.notes.append(reinterpret_cast<const char*>(RentalNote(n)), 28);
+  for (unsigned n = 0; n < kRentalNoteCount; ++n) stored.notes.append(reinterpret_cast<const char*>(RentalNote(n)), 28);
   return stored;
 }
 
@@ -260,8 +259,7 @@ TEST_F(TableApplyTest, HeadingsAreCentredUpToALineThatBeginsWithABlank) {
   TableGrid grid = fixture_.FilledGrid();
   grid.At(33, 1) = "Sommerfest";
   ASSERT_EQ(Apply(grid), kApplied);
-  EXPECT_STREQ(reinterpret_cast<const char*>(gImage.deviceMemory.data() + prog::kHeadingLines),
-               "        SOMMERFEST");
+  EXPECT_STREQ(reinterpret_cast<const char*>(gImage.deviceMemory.data() + prog::kHeadingLines), "        SOMMERFEST");
 }
 
 }  // namespace

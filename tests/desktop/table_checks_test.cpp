@@ -19,15 +19,12 @@ TEST(TableCellHelpersTest, CheckNumberRewritesAndClassifies) {
     std::string after;
   };
   const Case cases[] = {
-      {"12,5", 0, "12.5"},     {"12.505", 0, "12.505"},
-      {"1,2,3", 1, "1.2.3"},   {"1.2-", 4, "655.35"},
-      {"1.2.3-", 1, "1.2.3-"}, {"", 4, "655.35"},
-      {"   ", 4, "655.35"},    {"-", 4, "655.35"},
-      {"_", 4, "655.35"},      {"abc_", 4, "655.35"},
-      {"655.35", 4, "655.35"}, {"655,350", 4, "655.350"},
-      {"12a", 2, "12a"},       {"1 2", 2, "1 2"},
-      {"\t5", 2, "\t5"},       {"0", 0, "0"},
-      {".", 0, "."},           {std::string(1 << 20, '7'), 0, std::string(1 << 20, '7')},
+      {"12,5", 0, "12.5"},   {"12.505", 0, "12.505"}, {"1,2,3", 1, "1.2.3"},
+      {"1.2-", 4, "655.35"}, {"1.2.3-", 1, "1.2.3-"}, {"", 4, "655.35"},
+      {"   ", 4, "655.35"},  {"-", 4, "655.35"},      {"_", 4, "655.35"},
+      {"abc_", 4, "655.35"}, {"655.35", 4, "655.35"}, {"655,350", 4, "655.350"},
+      {"12a", 2, "12a"},     {"1 2", 2, "1 2"},       {"\t5", 2, "\t5"},
+      {"0", 0, "0"},         {".", 0, "."},           {std::string(1 << 20, '7'), 0, std::string(1 << 20, '7')},
   };
   for (const Case& c : cases) {
     std::string text = c.text;
@@ -150,8 +147,8 @@ void RunCellCases(const std::vector<CellCase>& cases) {
   for (const CellCase& c : cases) {
     TableCheck run;
     const std::vector<std::string> messages = run.Check({{c.row, c.column, c.text}});
-    const std::string where = "row " + std::to_string(c.row) + " column " + std::to_string(c.column) + " \"" +
-                              c.text.substr(0, 30) + "\"";
+    const std::string where =
+        "row " + std::to_string(c.row) + " column " + std::to_string(c.column) + " \"" + c.text.substr(0, 30) + "\"";
     EXPECT_EQ(messages, c.messages) << where;
     EXPECT_EQ(run.passed_, c.messages.empty()) << where;
     for (const TableMessage& m : run.messages_) {
@@ -313,10 +310,10 @@ TEST(TableCellCasesTest, TextAndNumberSheets) {
 }
 
 TEST_F(TableCheckTest, OneRowCanGiveSeveralMessages) {
-  EXPECT_EQ(Check({{2, 1, "Wein"}, {2, 2, ""}, {2, 6, "9"}, {2, 10, "x"}}),
-            (std::vector<std::string>{"Artikel 2 Preis 1 ung\xFCltig",
-                                      "Artikel 2 Bondruck nur Werte 0, 1 oder 2 m\xF6glich!",
-                                      "Artikel 2 f\xFCr Kombibondruck nur Ziffereingabe zul\xE4ssig!"}));
+  EXPECT_EQ(
+      Check({{2, 1, "Wein"}, {2, 2, ""}, {2, 6, "9"}, {2, 10, "x"}}),
+      (std::vector<std::string>{"Artikel 2 Preis 1 ung\xFCltig", "Artikel 2 Bondruck nur Werte 0, 1 oder 2 m\xF6glich!",
+                                "Artikel 2 f\xFCr Kombibondruck nur Ziffereingabe zul\xE4ssig!"}));
   EXPECT_EQ(messages_.front().row, 2);
   EXPECT_EQ(messages_.front().column, 2);
 }
