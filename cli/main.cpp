@@ -1,9 +1,12 @@
 // ferli: the register without a window, for scripts, batch work and tests.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "cli_options.h"
+#include "desktop_settings.h"
 #include "file_commands.h"
 #include "keys_command.h"
 #include "link_commands.h"
@@ -33,6 +36,31 @@ constexpr const char* kHelp =
     "\n"
     "Exit status: 0 success, 1 the task failed, 2 a usage error.\n";
 
+// The folder this program was started from, with a "/" at the end; empty
+// when the system does not tell.
+std::string OwnFolder() {
+  std::string path(4096, '\0');
+  const ssize_t size = ::readlink("/proc/self/exe", path.data(), path.size());
+  if (size <= 0 || static_cast<std::size_t>(size) >= path.size()) return {};
+  path.resize(static_cast<std::size_t>(size));
+  return path.substr(0, path.rfind('/') + 1);
+}
+
+void PrintHelp() {
+  std::fputs(kHelp, stdout);
+  // Where the desktop program installed beside this one keeps its settings.
+  const std::string folder = OwnFolder();
+  std::printf(
+      "\n"
+      "Settings: ferli reads a settings file only when given --settings. The desktop\n"
+      "program keeps its own beside its program file when that folder is writable,\n"
+      "else in $XDG_CONFIG_HOME/ferlidanti/ferlidanti.ini (~/.config when unset);\n"
+      "for a ferlidanti in this folder and this user that is\n"
+      "  %s\n",
+      folder.empty() ? "(unknown: the program's folder cannot be found)"
+                     : ferli::DefaultSettingsPath(folder + "ferlidanti").c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,7 +75,7 @@ int main(int argc, char** argv) {
       continue;
     }
     if (args[i] == "--help" || args[i] == "-h") {
-      std::fputs(kHelp, stdout);
+      PrintHelp();
       return kExitSuccess;
     }
     if (args[i] == "--version") {
