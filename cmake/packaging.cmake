@@ -13,16 +13,16 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "festival cash register: run, program and read out")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "festival cash register: run, program and read out
- Ferlidanti is the companion program for the small cash registers with a
- voucher printer that festival organisers rent out to their tenants. It runs
- the register's own logic behind its front panel on the screen, edits the
- register's programming data, programs and reads out a real register over a
- serial line, keeps each readout as a GoBD archive file and evaluates
- readouts and programming data as CSV.
- .
- The package holds the desktop program ferlidanti and the console tool ferli.")
+# The summary is the first line of the package's description, this the rest.
+set(CPACK_PACKAGE_DESCRIPTION
+    "Ferlidanti is the companion program for the small cash registers with a
+voucher printer that festival organisers rent out to their tenants. It runs
+the register's own logic behind its front panel on the screen, edits the
+register's programming data, programs and reads out a real register over a
+serial line, keeps each readout as a GoBD archive file and evaluates
+readouts and programming data as CSV.
+
+The package holds the desktop program ferlidanti and the console tool ferli.")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)

@@ -18,6 +18,13 @@ PACKAGES=(
   qt6-base-dev
   xvfb
   xauth
+  dpkg-dev
+  file
+  librsvg2-bin
+  desktop-file-utils
+  appstream
+  shared-mime-info
+  man-db
 )
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
