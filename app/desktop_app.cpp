@@ -27,6 +27,10 @@ bool AnswerInformationOptions(int argc, char** argv) {
     if (arg == "--") break;
     if (arg == "--help" || arg == "-h") {
       std::fputs(kDesktopHelp, stdout);
+      // Where this program keeps its settings when no --settings is given.
+      const std::string program = RunningProgramPath();
+      std::printf("\nSettings file: %s\n", program.empty() ? "(unknown: the program's folder cannot be found)"
+                                                           : DefaultSettingsPath(program).c_str());
       return true;
     }
     if (arg == "--version") {
@@ -58,6 +62,8 @@ int DesktopApp::Run(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("ferlidanti"));
   QApplication::setApplicationVersion(QStringLiteral(FERLI_VERSION));
+  // Wayland matches the window to its desktop entry by this name.
+  QGuiApplication::setDesktopFileName(QStringLiteral("de.ferlidanti.ferlidanti"));
 
   std::vector<std::string> args;
   const QStringList given = QApplication::arguments();

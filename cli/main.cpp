@@ -39,10 +39,7 @@ constexpr const char* kHelp =
 // The folder this program was started from, with a "/" at the end; empty
 // when the system does not tell.
 std::string OwnFolder() {
-  std::string path(4096, '\0');
-  const ssize_t size = ::readlink("/proc/self/exe", path.data(), path.size());
-  if (size <= 0 || static_cast<std::size_t>(size) >= path.size()) return {};
-  path.resize(static_cast<std::size_t>(size));
+  const std::string path = ferli::RunningProgramPath();
   return path.substr(0, path.rfind('/') + 1);
 }
 

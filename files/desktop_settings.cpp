@@ -257,6 +257,14 @@ void SwitchOnStartOptions(const DesktopSettings& settings) {
 bool RestoreJournalOption() { return gRestoreJournal; }
 void SetRestoreJournalOption(bool on) { gRestoreJournal = on; }
 
+std::string RunningProgramPath() {
+  std::string path(4096, '\0');
+  const ssize_t size = ::readlink("/proc/self/exe", path.data(), path.size());
+  if (size <= 0 || static_cast<std::size_t>(size) >= path.size()) return {};
+  path.resize(static_cast<std::size_t>(size));
+  return path;
+}
+
 std::string DefaultSettingsPath(const std::string& programPath) {
   if (!programPath.empty() && ::faccessat(AT_FDCWD, FolderOf(programPath).c_str(), W_OK, AT_EACCESS) == 0)
     return programPath + ".ini";

@@ -75,4 +75,8 @@ void SetRestoreJournalOption(bool on);
 // own absolute path.
 std::string DefaultSettingsPath(const std::string& programPath);
 
+// The running program's own absolute path; empty when the system does not
+// tell.
+std::string RunningProgramPath();
+
 }  // namespace ferli
