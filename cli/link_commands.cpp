@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <set>
+#include <string_view>
 
 #include "console_register.h"
 #include "desktop_settings.h"
@@ -25,13 +26,19 @@ const char* const kReadoutHelp =
     "1 otherwise.\n";
 
 const char* const kProgramHelp =
-    "Usage: ferli [--settings FILE] [--clock T] program --device DEV FILE\n"
+    "Usage: ferli [--settings FILE] [--clock T] program --device DEV [--verify] FILE\n"
     "\n"
     "Loads FILE and programs the register on the serial line DEV with its\n"
     "programming data (\"Programmiere Kasse\"): the keystroke macro is written\n"
     "beside FILE, typed on the register byte by byte, and the register's clock is\n"
     "set afterwards. Notices go to stderr, and on a terminal a progress bar; the\n"
-    "line that ends it says what was done.\n";
+    "line that ends it says what was done.\n"
+    "\n"
+    "  --verify   read the register out once its clock is set and compare its\n"
+    "             programming data with what was sent, field by field; each field\n"
+    "             that differs is named on stderr and the exit status is 1. The\n"
+    "             readout is not stored, and it is acknowledged only when the\n"
+    "             register holds no sales data, so verifying never deletes any.\n";
 
 const char* const kSendHelp =
     "Usage: ferli [--settings FILE] [--clock T] send --device DEV FILE.tst\n"
@@ -51,6 +58,7 @@ int ParseLinkCommand(const Arguments& args, const char* command, const char* hel
   line.command = command;
   line.valueOptions = {"--device"};
   if (withFolder) line.valueOptions.push_back("--folder");
+  if (std::string_view(command) == "program") line.flagOptions = {"--verify"};
   const int parsed = ParseCommandLine(args, help, options, line);
   if (parsed != kExitSuccess) return parsed;
   if (line.Value("--device").empty()) return UsageError("--device DEV is needed", command);
@@ -131,6 +139,22 @@ int CheckMacroToSend(const std::string& file) {
                  "); to program a register with a file's data use 'ferli program --device DEV " + file + "'");
 }
 
+// The end of "program --verify": the differences themselves went to stderr
+// from the message list as they appeared.
+int VerificationResult(const RegisterLink::Verification& verification, const TransferProgress& done,
+                       const std::string& device, const std::string& file) {
+  using Outcome = RegisterLink::Verification::Outcome;
+  if (verification.outcome == Outcome::kDiffers) {
+    return Failure(FormatText("the register on %s holds %u fields of %s otherwise than they were sent", device.c_str(),
+                              static_cast<unsigned>(verification.differences.size()), file.c_str()));
+  }
+  if (verification.outcome != Outcome::kMatches) return Failure("the programming was not verified");
+  std::printf("programmed the register on %s with %s: %u bytes typed, clock set, verified%s\n", device.c_str(),
+              file.c_str(), static_cast<unsigned>(done.MacroBytesSent()),
+              verification.acknowledged ? "" : " (readout not acknowledged: the register holds sales data)");
+  return std::fflush(stdout) == 0 ? kExitSuccess : Failure("cannot write the output");
+}
+
 int RunMacroTransfer(const Arguments& args, CommonOptions options, const char* command, const char* help, int mode) {
   CommandLine line;
   if (const int parsed = ParseLinkCommand(args, command, help, false, options, line); parsed != kExitSuccess) {
@@ -152,13 +176,16 @@ int RunMacroTransfer(const Arguments& args, CommonOptions options, const char* c
   LineSession transfer(session);
   const std::string device = line.Value("--device");
   if (!transfer.Open(device)) return kExitFailure;
-  if (!session.Link().StartMacroSend(file, mode)) {
+  const bool verify = line.Flag("--verify");
+  const bool started = verify ? session.Link().StartProgramAndVerify(file) : session.Link().StartMacroSend(file, mode);
+  if (!started) {
     PrintPanelMessages(session.Panel());
     return Failure("the transfer was not started");
   }
   PrintPanelMessages(session.Panel());  // what the programming macro leaves out
   transfer.Progress().ExpectMacro(session.Link().MacroPath());
   transfer.RunTransfer();
+  if (verify) return VerificationResult(session.Link().LastVerification(), transfer.Progress(), device, file);
   if (!session.Panel().messages.empty()) return Failure("the transfer did not end as it should");
   const TransferProgress& done = transfer.Progress();
   const std::string what = mode == 1 ? "programmed the register on " + device + " with " + file

@@ -27,7 +27,8 @@ namespace ferli::cli {
 const char* const kRegisterHelp =
     "Usage: ferli [--settings FILE] [--clock T] register (--device DEV | --pty) [--load FILE]\n"
     "             [--save FILE] [--no-answer] [--answer BYTE] [--flip OFFSET]\n"
-    "             [--stop-after N] [--bad-echo N] [--baud RATE] [--stay]\n"
+    "             [--stop-after N] [--bad-echo N] [--damage-echo N] [--baud RATE]\n"
+    "             [--transfers N] [--stay]\n"
     "\n"
     "A register on a serial line, for trying the PC side of every transfer. It\n"
     "starts as the program starts (from FILE with --load, else cleared) and answers\n"
@@ -43,6 +44,8 @@ const char* const kRegisterHelp =
     "  --baud RATE      pace the line as one at RATE baud would (10 bits a byte),\n"
     "                   both ways (0, the default: as\n"
     "                   fast as the line takes them)\n"
+    "  --transfers N    end after N transfers instead of one (a programming with\n"
+    "                   its clock setting, then a readout that checks it: 2)\n"
     "  --stay           keep answering after a transfer (end it with Ctrl-C)\n"
     "Faults, for testing the PC side:\n"
     "  --no-answer      never answer \"#\"\n"
@@ -52,8 +55,11 @@ const char* const kRegisterHelp =
     "  --stop-after N   fall silent after N bytes of a readout\n"
     "  --bad-echo N     echo the first macro byte wrongly N times; a wrongly echoed\n"
     "                   byte is not played\n"
+    "  --damage-echo N  play macro byte N (0 = the first, as they arrive) but echo\n"
+    "                   it damaged, as a fault on the line back would: the PC\n"
+    "                   sends it again and the register takes it twice\n"
     "\n"
-    "Without --stay the register ends after one transfer: once a readout is\n"
+    "Without --stay the register ends after one transfer (or N): once a readout is\n"
     "acknowledged (or not within 10 seconds), once the clock has been set after a\n"
     "macro, when the line stays silent for 5 seconds in the middle of a transfer, or\n"
     "when the PC closes the pseudo-terminal.\n"
@@ -94,6 +100,7 @@ struct RegisterOptions {
   std::string savePath;
   LineRegisterFaults faults;
   unsigned baud = 0;
+  unsigned transfers = 1;
   bool stay = false;
 };
 
@@ -111,7 +118,8 @@ std::optional<std::size_t> ParseNumber(const std::string& text, std::size_t max)
 int ParseOptions(const Arguments& args, CommonOptions& common, RegisterOptions& options) {
   CommandLine line;
   line.command = "register";
-  line.valueOptions = {"--device", "--load", "--save", "--answer", "--flip", "--stop-after", "--bad-echo", "--baud"};
+  line.valueOptions = {"--device",     "--load",     "--save",        "--answer", "--flip",
+                       "--stop-after", "--bad-echo", "--damage-echo", "--baud",   "--transfers"};
   line.flagOptions = {"--pty", "--no-answer", "--stay"};
   if (const int parsed = ParseCommandLine(args, kRegisterHelp, common, line); parsed != kExitSuccess) return parsed;
   if (!line.positional.empty())
@@ -135,8 +143,11 @@ int ParseOptions(const Arguments& args, CommonOptions& common, RegisterOptions& 
       if (option == "--stop-after") options.faults.stopAfter = *number;
       if (option == "--bad-echo") options.faults.badEcho = static_cast<unsigned>(*number);
       if (option == "--baud") options.baud = static_cast<unsigned>(*number);
+      if (option == "--damage-echo") options.faults.damagedEchoAt = *number;
+      if (option == "--transfers") options.transfers = static_cast<unsigned>(*number);
     }
   }
+  if (options.transfers == 0) return UsageError("register: --transfers expects 1 or more", "register");
   if (options.pty == !options.device.empty()) {
     return UsageError("register: give either --device DEV or --pty", "register");
   }
@@ -332,7 +343,7 @@ void Serve(int fd, bool isPty, const RegisterOptions& options) {
     if (sender.Empty() && line.ReadoutPending()) sender.Add(line.NextReadoutChunk(kReadoutPiece));
     // Events are told once their answers are on the line.
     if (sender.Empty()) PrintEvents(line);
-    if (!options.stay && line.TransfersEnded() > 0 && sender.Empty()) {
+    if (!options.stay && line.TransfersEnded() >= options.transfers && sender.Empty()) {
       // An answer to the PC's last byte may still be unread; and a PC that
       // still drains its own last byte (the acknowledgement) would take a
       // hang-up for a line that failed. A real register keeps its line.

@@ -117,8 +117,8 @@ void ConvertJournal(uint8_t* device, std::size_t count) {
   }
 }
 
-// Turns every multi-byte number of a short-form readout from big-endian into
-// little-endian, field by field as the memory layout places them.
+}  // namespace
+
 void ConvertBigEndian(uint8_t* device, bool restoreJournal) {
   // PIN, voucher counter, commission and the u16 after them.
   SwapU16Range(device, mem::kPin, mem::kReadoutIdentifier);
@@ -141,6 +141,8 @@ void ConvertBigEndian(uint8_t* device, bool restoreJournal) {
   const std::size_t count = restoreJournal ? mem::kJournalCapacity : LoadU16(system + sys::kJournalCount);
   ConvertJournal(device, std::min<std::size_t>(count, mem::kJournalCapacity));
 }
+
+namespace {
 
 std::string CompletedFolder(const std::string& folder) {
   if (folder.empty() || folder.back() == '/') return folder;

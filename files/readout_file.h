@@ -117,6 +117,11 @@ int TestReadoutIdentifier(const std::string& path);
 // more than the journal holds).
 ConvertResult ConvertReadout(const std::string& path, const std::string& folder, bool restoreJournal);
 
+// Turns every multi-byte number of a short-form readout's DeviceMemory
+// (32768 bytes) from big-endian into little-endian, field by field as the
+// memory layout places them; the journal as ConvertReadout takes it.
+void ConvertBigEndian(uint8_t* deviceMemory, bool restoreJournal);
+
 // Loads a ReadoutFile into DeviceMemory and DataSetStore (missing bytes are
 // 0) and loads the stored areas into the WorkingSet as a power-up does. The
 // register's current time is left as it was. False, and the register

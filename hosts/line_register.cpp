@@ -47,6 +47,7 @@ std::vector<uint8_t> LineRegister::Receive(uint8_t byte) {
       phase_ = Phase::Typing;
       commentMode_ = false;
       keysPlayed_ = 0;
+      macroBytesTaken_ = 0;
       badEchoesLeft_ = faults_.badEcho;
       return Type(byte);
     case Phase::Streaming:
@@ -137,6 +138,7 @@ std::vector<uint8_t> LineRegister::Type(uint8_t byte) {
     --badEchoesLeft_;
     return {static_cast<uint8_t>(~byte)};
   }
+  const bool damageEcho = faults_.damagedEchoAt == macroBytesTaken_++;
   if (byte == kMacroEnd) {
     phase_ = Phase::AfterMacro;
     Note(LineEvent::Kind::KeysPlayed, keysPlayed_);
@@ -150,6 +152,7 @@ std::vector<uint8_t> LineRegister::Type(uint8_t byte) {
     player_(key);
     ++keysPlayed_;
   }
+  if (damageEcho) return {static_cast<uint8_t>(~byte)};
   return {byte};
 }
 

@@ -24,6 +24,9 @@ struct LineRegisterFaults {
   std::optional<std::size_t> flipOffset;  // this data byte of a readout goes out inverted
   std::optional<std::size_t> stopAfter;   // a readout stops after this many bytes
   unsigned badEcho = 0;                   // the first macro byte is echoed wrongly this often
+  // This macro byte (0 = the first, as they arrive) is played, but its echo
+  // comes back damaged: the PC sends it again and it is played twice.
+  std::optional<std::size_t> damagedEchoAt;
 };
 
 struct LineEvent {
@@ -106,6 +109,7 @@ class LineRegister {
   unsigned badEchoesLeft_ = 0;
   bool commentMode_ = false;
   uint32_t keysPlayed_ = 0;
+  std::size_t macroBytesTaken_ = 0;
   std::size_t clockCount_ = 0;
   std::array<uint8_t, 6> clockBytes_{};  // second, minute, hour, day, month, year - 1970
   unsigned transfersEnded_ = 0;

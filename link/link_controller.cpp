@@ -243,6 +243,7 @@ std::string RegisterLink::ReadoutFolder() const {
 
 void RegisterLink::StartReadout() {
   CheckThread("StartReadout");
+  AbandonVerification();
   gImage.run.linkJob = kJobReadout;
   gImage.run.linkState = link_state::kStartRequested;
 }
@@ -299,7 +300,8 @@ std::optional<uint8_t> RegisterLink::Tick() {
 
   switch (state) {
     case link_state::kStartRequested:
-      if (run.linkJob == kJobReadout && !TakeReadoutFolder()) break;
+      // A verification's readout stores nothing, so it needs no folder.
+      if (run.linkJob == kJobReadout && !Verifying() && !TakeReadoutFolder()) break;
       result = Send(kHandshakeRequest);
       run.linkState = link_state::kAwaitingAnswer;
       replyTimer_ = kHandshakeTicks;
@@ -311,9 +313,21 @@ std::optional<uint8_t> RegisterLink::Tick() {
         ResetLink();
       }
       break;
-    case link_state::kReadoutAccepted: StartReceivingReadout(result); break;
+    case link_state::kReadoutAccepted:
+      if (Verifying()) {
+        StartVerifyReadout(result);
+      } else {
+        StartReceivingReadout(result);
+      }
+      break;
     case link_state::kReceiving: break;
-    case link_state::kReadoutComplete: StoreReadout(result); break;
+    case link_state::kReadoutComplete:
+      if (Verifying()) {
+        FinishVerification(result);
+      } else {
+        StoreReadout(result);
+      }
+      break;
     case link_state::kKeystrokesFollow: run.linkState = link_state::kFirstMacroByte; break;
     case link_state::kFirstMacroByte: SendFirstMacroByte(result); break;
     case link_state::kSendingMacro: break;
@@ -326,6 +340,7 @@ std::optional<uint8_t> RegisterLink::Tick() {
       break;
   }
   if (run.linkState == link_state::kIdle) folderLock_.Release();
+  AdvanceVerification();
   return result;
 }
 
@@ -533,7 +548,8 @@ void RegisterLink::ClosePort() {
 }
 
 bool RegisterLink::TransferInProgress() const {
-  return gImage.run.linkState != 0 || TransferPhase() != 0 || clockSendPending_ != 0;
+  return gImage.run.linkState != 0 || TransferPhase() != 0 || clockSendPending_ != 0 ||
+         verifyStage_ != VerifyStage::kOff;
 }
 
 // Reads the next character to send; a carriage return and the character
@@ -606,8 +622,12 @@ std::optional<uint8_t> RegisterLink::ReceiveChar(uint8_t c) {
   // The answer to "#" has its own limit; every other byte that takes the
   // transfer on restarts this one. Bytes after a readout's end, or an echo
   // that is wrong again, do not: they cannot keep a transfer alive.
-  const bool advanced = LastByteAdvanced() || (state == link_state::kSendingMacro && c == lastSent_);
+  // A verification's readout is gathered here, not by the transfer engine.
+  const bool verifyByte =
+      Verifying() && state == link_state::kReceiving && (verifyStream_.empty() || verifyStream_.size() < verifyTotal_);
+  const bool advanced = LastByteAdvanced() || verifyByte || (state == link_state::kSendingMacro && c == lastSent_);
   if (state != link_state::kAwaitingAnswer && advanced) replyTimer_ = kByteSilenceTicks;
+  if (verifyStage_ == VerifyStage::kQuiet) quietTicks_ = kHandshakeTicks;
 
   switch (state) {
     case link_state::kAwaitingAnswer:
@@ -619,8 +639,10 @@ std::optional<uint8_t> RegisterLink::ReceiveChar(uint8_t c) {
         ResetLink();
       }
       break;
-    case link_state::kReadoutAccepted:
     case link_state::kReceiving:
+      if (Verifying()) CollectVerifyByte(c);
+      break;
+    case link_state::kReadoutAccepted:
     case link_state::kReadoutComplete: break;
     case link_state::kSendingMacro: AnswerEcho(c, result); break;
     default:
@@ -685,6 +707,7 @@ std::string NoMacroReason(const MacroFileCheck& check) {
 bool RegisterLink::StartMacroSend(const std::string& path, int mode) {
   CheckThread("StartMacroSend");
   if (mode != 1 && mode != 2) return false;
+  AbandonVerification();
   pendingDelete_.clear();
   if (mode == 2) {
     // A file sent as it is types every byte on the register's keys: a file

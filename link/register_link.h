@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "desktop_settings.h"
+#include "programming_check.h"
 #include "readout_file.h"
 #include "received_bytes.h"
 #include "register_panel.h"
@@ -130,6 +131,29 @@ class RegisterLink {
   // Gives the PC clock to the register.
   void ClockFromPc();
 
+  // "Prüfen": programs the register as StartMacroSend mode 1 does, and once
+  // its clock is set reads it out and compares its programming data with
+  // what was sent, field by field; each field that differs is a line of
+  // the message list. The readout is only a look: it is not stored, and it
+  // is acknowledged only when the register holds no sales data, so that a
+  // register that still holds some keeps them. False when no transfer was
+  // started.
+  bool StartProgramAndVerify(const std::string& path);
+  struct Verification {
+    enum class Outcome : uint8_t {
+      kNone,  // no programming was verified since the link was made
+      kRunning,
+      kMatches,  // the register holds the programming data sent
+      kDiffers,  // differences lists what it holds otherwise
+      kNotRead,  // the programming or the readout did not come to an end
+    };
+    Outcome outcome = Outcome::kNone;
+    std::vector<ProgrammingDifference> differences;
+    bool heldSalesData = false;
+    bool acknowledged = false;
+  };
+  const Verification& LastVerification() const { return verification_; }
+
   // Opens the serial line of port n (1..4, the device of the settings' COMn)
   // at 9600 baud 8N1 and starts its monitor. A port that is open stays open.
   // On failure the notice lines and the device's reason go to the message
@@ -204,6 +228,22 @@ class RegisterLink {
   std::string ReadoutFolder() const;
   uint32_t LineErrors() const { return lineErrorCounter_ ? lineErrorCounter_() : 0; }
 
+  // The check of a programming (programming_verification.cpp).
+  enum class VerifyStage : uint8_t {
+    kOff,
+    kProgramming,   // the macro is being typed
+    kSettingClock,  // "$" went out: the clock setting follows
+    kQuiet,         // the clock is set: the line must fall quiet before "#"
+    kReading,       // the register's memory is read for the comparison
+  };
+  void AdvanceVerification();
+  void AbandonVerification();
+  void StartVerifyReadout(std::optional<uint8_t>& result);
+  void CollectVerifyByte(uint8_t c);
+  void FinishVerification(std::optional<uint8_t>& result);
+  void EndVerification(Verification::Outcome outcome);
+  bool Verifying() const { return verifyStage_ == VerifyStage::kReading; }
+
   // No lock guards the register core: it runs only on this thread, which
   // every entry point checks, and Tick and ReceiveChar refuse to run inside
   // themselves. A lock that only this thread takes would keep no other
@@ -243,6 +283,14 @@ class RegisterLink {
   ReadoutFolderLock folderLock_;  // held from the readout's start until it ends
   std::unique_ptr<SerialPort> port_;
   bool drainAfterSend_ = false;  // the acknowledgement of a stored readout is on its way
+
+  VerifyStage verifyStage_ = VerifyStage::kOff;
+  unsigned quietTicks_ = 0;
+  std::vector<uint8_t> sentImage_;     // DeviceMemory as the programming was sent
+  std::vector<uint8_t> verifyStream_;  // the readout's bytes as they came
+  uint32_t verifyTotal_ = 0;
+  uint8_t verifySum_ = 0;
+  Verification verification_;
 };
 
 // The label number (1..30) of register key k on the front panel.

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "line_exchange.h"
 #include "pc_clock.h"
 #include "readout_file.h"
 #include "recording_panel.h"
@@ -128,19 +129,7 @@ class LinkControllerTest : public ::testing::Test {
 
   // Hands a byte from the link to the register and the register's answers
   // back to the link until both are quiet.
-  void Deliver(std::optional<uint8_t> fromPc) {
-    std::deque<uint8_t> toPc;
-    while (fromPc || !toPc.empty()) {
-      if (fromPc) {
-        const Bytes answer = reg.Answer(*fromPc);
-        toPc.insert(toPc.end(), answer.begin(), answer.end());
-        fromPc.reset();
-      } else {
-        fromPc = link.ReceiveChar(toPc.front());
-        toPc.pop_front();
-      }
-    }
-  }
+  void Deliver(std::optional<uint8_t> fromPc) { Exchange(link, reg, fromPc); }
   void Receive(const Bytes& bytes, std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) Deliver(link.ReceiveChar(bytes[i]));
   }

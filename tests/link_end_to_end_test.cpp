@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "desktop_accessors.h"
 #include "param_names.h"
 #include "programming_file.h"
 #include "register_fixture.h"
@@ -280,6 +281,76 @@ TEST_F(LinkEndToEnd, AMacroByteEchoedWronglyIsSentAgainUntilItComesBack) {
   EXPECT_TRUE(reg.Has("keys played: 18")) << ::testing::PrintToString(reg.lines);
   ASSERT_EQ(folder.Read("after.fer").size(), kProgrammingFileSize);
   EXPECT_EQ(folder.Read("after.fer").substr(prog::kHeadingLines, 6), std::string("HALLO\0", 6));
+}
+
+// A register file whose rate needs all four decimals: 1.0500 EUR to CHF.
+std::string WithRate(ScratchFolder& folder, const std::string& from) {
+  Scenario scenario;
+  EXPECT_EQ(ReadProgrammingFile(from), 0u);
+  SetDeviceText(CurrencyName(1), prog::kCurrencyNameSize, "CHF");
+  SetExchangeRate(10500);
+  SaveArea(Area::ExchangeRate);
+  FinishProgramming();
+  const std::string path = folder.Path("kurs.fer");
+  EXPECT_EQ(WriteProgrammingFile(path), 0);
+  return path;
+}
+
+TEST_F(LinkEndToEnd, AVerifiedProgrammingIsReadBackComparedAndAcknowledged) {
+  const std::string file = WithRate(folder, RegisterFile());
+  const std::string device = StartRegister({"--transfers", "2"});
+  const PcRun pc = Pc({"--clock", "2024-03-03T14:05:09", "program", "--device", device, "--verify", file});
+  EXPECT_EQ(pc.exit, 0) << pc.errors;
+  ASSERT_EQ(pc.lines.size(), 1u) << ::testing::PrintToString(pc.lines);
+  EXPECT_TRUE(pc.lines[0].starts_with("programmed the register on " + device + " with " + file + ": "));
+  EXPECT_TRUE(pc.lines[0].ends_with(" bytes typed, clock set, verified")) << pc.lines[0];
+  EXPECT_TRUE(pc.Notice("Prüfung beendet: Die Kasse hält die")) << pc.errors;
+  const PcRun reg = Finish(*line);
+  // A freshly programmed register holds no sales: its readout is acknowledged.
+  ASSERT_EQ(reg.lines.size(), 6u) << ::testing::PrintToString(reg.lines);
+  EXPECT_TRUE(reg.lines[1].starts_with("keys played: "));
+  EXPECT_TRUE(reg.lines[2].starts_with("clock set 03.03.2024 14:05:"));
+  EXPECT_EQ(std::vector<std::string>(reg.lines.begin() + 3, reg.lines.end()),
+            (std::vector<std::string>{"handshake answered", "readout sent (65536 bytes)", "readout acknowledged"}));
+}
+
+TEST_F(LinkEndToEnd, AByteTheRegisterTookTwiceIsFoundOnlyByVerifying) {
+  const std::string file = WithRate(folder, RegisterFile());
+  ASSERT_EQ(Pc({"macro", "-o", folder.Path("kurs.tst"), file}).exit, 0);
+  std::string typed = folder.Read("kurs.tst");
+  std::erase_if(typed, [](char c) { return c == '\r' || c == '\n'; });  // the line ends are not sent
+  const std::size_t rate = typed.find("e1.0500e");
+  ASSERT_NE(rate, std::string::npos) << typed;
+  // The echo of the "0" after the point comes back damaged: the PC sends it
+  // again, and the register types 1.00500.
+  const std::string zero = std::to_string(rate + 3);
+
+  std::string device = StartRegister({"--damage-echo", zero, "--save", folder.Path("unverified.fer")});
+  const PcRun unverified = Pc({"program", "--device", device, file});
+  EXPECT_EQ(unverified.exit, 0) << "the echoes alone cannot tell";
+  Finish(*line);
+  Scenario scenario;
+  ASSERT_EQ(ReadProgrammingFile(folder.Path("unverified.fer")), 0u);
+  EXPECT_EQ(GetExchangeRate(), 10050u);
+
+  device = StartRegister({"--damage-echo", zero, "--transfers", "2"});
+  const PcRun verified = Pc({"program", "--device", device, "--verify", file});
+  EXPECT_EQ(verified.exit, 1);
+  EXPECT_TRUE(verified.lines.empty()) << ::testing::PrintToString(verified.lines);
+  EXPECT_TRUE(verified.Notice("Die Prüfung der Programmierung ergab eine Abweichung:")) << verified.errors;
+  EXPECT_TRUE(verified.Notice("\nKurs: gesendet 1,0500, Kasse 1,0050\n")) << verified.errors;
+  EXPECT_TRUE(verified.Notice("holds 1 fields of " + file + " otherwise than they were sent")) << verified.errors;
+  EXPECT_TRUE(Finish(*line).Has("readout acknowledged"));
+}
+
+TEST_F(LinkEndToEnd, AVerificationWhoseReadoutDoesNotComeIsNoSuccess) {
+  // The register ends after the clock setting and never answers the "#"
+  // that opens the readout.
+  const std::string device = StartRegister({});
+  const PcRun pc = Pc({"program", "--device", device, "--verify", RegisterFile()});
+  EXPECT_EQ(pc.exit, 1);
+  EXPECT_TRUE(pc.Notice("Die Programmierung wurde nicht geprüft.")) << pc.errors;
+  EXPECT_TRUE(pc.Notice("the programming was not verified")) << pc.errors;
 }
 
 }  // namespace

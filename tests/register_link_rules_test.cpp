@@ -194,6 +194,11 @@ TEST_F(RegisterLinkRulesTest, ChangedProgrammingDataTakesOnePath) {
 TEST_F(RegisterLinkRulesTest, ATickFromANestedEventLoopIsSkipped) {
   std::optional<uint8_t> nested = 0;
   panel.insideDisplayLine = [&] { nested = link.Tick(); };
+  // A folder of its own: a readout holds its folder, and other test
+  // programs may read out in the working folder at the same time.
+  const ScratchFolder folder;
+  ASSERT_TRUE(folder.Made());
+  link.Settings().readoutFolder = folder.Path("");
   link.StartReadout();
   ASSERT_TRUE(link.RefreshPending());  // the tick redraws the panel first
 
