@@ -1,0 +1,80 @@
+// "Kategorie_FER", the options dialog, without its window: five pairs of
+// radio buttons "JA" / "NEIN" and four edits with their length limits. The
+// window shows what the model holds and hands back what the user chose;
+// "OK" writes the settings file, "Abbrechen" leaves settings and file as
+// they are (the model is a copy until then).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "desktop_settings.h"
+
+namespace ferli {
+
+class RegisterLink;
+
+inline constexpr std::string_view kOptionsCaption = "Kategorie_FER";
+
+struct OptionsRadioPair {
+  std::string_view label;
+  int yesId;  // "JA", the first of its group: value 0
+  int noId;   // "NEIN": value 1
+  bool DesktopSettings::*flag;
+};
+inline constexpr std::array<OptionsRadioPair, 5> kOptionsRadioPairs = {{
+    {"Zentriere Mietertext", 1119, 1125, &DesktopSettings::centreHeadings},
+    {"L\366sche FER-Dateien", 1120, 1121, &DesktopSettings::hideProgrammingFiles},
+    {"L\366sche CSV-Dateien", 1122, 1127, &DesktopSettings::noCsvBesideSaved},
+    {"L\366sche TST-Dateien", 1124, 1123, &DesktopSettings::hideMacroFiles},
+    {"Drucken in Datei", 1126, 1128, &DesktopSettings::printToFile},
+}};
+
+struct OptionsEdit {
+  std::string_view label;
+  int id;
+  std::size_t limit;  // characters
+};
+inline constexpr std::array<OptionsEdit, 4> kOptionsEdits = {{
+    {"Vermietertext 1", 1113, 27},
+    {"Vermietertext 2", 1114, 27},
+    {"Vermietertext 3", 1115, 27},
+    {"Ablage GOBD", 1116, 255},
+}};
+inline constexpr std::size_t kFolderEdit = 3;
+
+inline constexpr int kRadioYes = 0;
+inline constexpr int kRadioNo = 1;
+
+class OptionsDialogModel {
+ public:
+  explicit OptionsDialogModel(const DesktopSettings& settings);
+
+  int Radio(std::size_t pair) const { return radios_.at(pair); }
+  void SetRadio(std::size_t pair, int value) { radios_.at(pair) = value == kRadioYes ? kRadioYes : kRadioNo; }
+
+  // The edits' texts in UTF-8, as the window shows them; a landlord text as
+  // the register would show it.
+  const std::string& EditText(std::size_t edit) const { return edits_.at(edit); }
+  // The most characters the edit takes; a readout folder longer than its
+  // limit, from the settings file, is shown and kept whole.
+  std::size_t EditLimit(std::size_t edit) const;
+  // Takes a typed text, cut at the limit. A landlord text keeps only the
+  // characters the PC character set has.
+  void SetEditText(std::size_t edit, std::string_view utf8);
+
+  // "OK": the flags, the texts and the completed readout folder into the
+  // link's settings, then the settings file is written (and the landlord
+  // texts go into the register). The result of the write: 0 written. The
+  // restore option, which has no control, stays as it is.
+  int Accept(RegisterLink& link, const std::string& settingsPath) const;
+
+ private:
+  std::array<int, kOptionsRadioPairs.size()> radios_{};
+  std::array<std::string, kOptionsEdits.size()> edits_;
+  std::size_t folderLimit_;
+};
+
+}  // namespace ferli
