@@ -19,7 +19,8 @@ void CentreLine(uint8_t* line) {
   if (indent == 0) return;
   std::memmove(line + indent, line, length);
   std::memset(line, ' ', indent);
-  line[indent + length] = 0;
+  // Whatever stood after the text's end goes with the shift.
+  std::memset(line + indent + length, 0, prog::kTextSize - indent - length);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "function_dispatcher.h"
+#include "heading_centring.h"
 #include "programming_file.h"
 #include "register_image.h"
 
@@ -196,7 +197,7 @@ void WriteText(uint8_t* target, const ArticleTableData& data, std::size_t field,
 
 void WriteTexts(RegisterLink& link, const ArticleTableData& data) {
   for (unsigned k = 0; k < 3; ++k) WriteText(HeadingLine(k), data, HeadingField(k), kTextSize);
-  if (link.Settings().centreHeadings) CentreHeadings();
+  if (link.Settings().centreHeadings) CentreHeadings(ProgrammingBytes(prog::kHeadingLines));
   WriteText(TaxNumberText(), data, kTaxNumber, kTextSize);
   for (unsigned k = 0; k < 3; ++k) WriteText(LandlordText(k), data, LandlordTextField(k), kTextSize);
   for (unsigned k = 0; k < 3; ++k) {
@@ -308,20 +309,6 @@ int ApplyTableTexts(RegisterLink& link, const TableGrid& grid, const MessageSink
   FillTableData(data);
   if (!CheckTableGrid(grid, data, report)) return kCellsRefused;
   return ApplyTableData(link, data, report);
-}
-
-void CentreHeadings() {
-  for (unsigned k = 0; k < 3; ++k) {
-    uint8_t* line = HeadingLine(k);
-    if (line[0] == ' ') return;
-    SetDataModified(true);
-    const std::size_t length = DeviceTextLength(line, kTextSize - 1);
-    const std::size_t shift = (kTextSize - 1 - length) / 2;
-    if (shift == 0) continue;
-    std::copy_backward(line, line + length, line + shift + length);
-    std::fill_n(line, shift, ' ');
-    std::fill(line + shift + length, line + kTextSize, 0);
-  }
 }
 
 }  // namespace ferli

@@ -46,8 +46,4 @@ int ApplyTableData(RegisterLink& link, ArticleTableData& data, const MessageSink
 // the grid checked into it and, when every check passed, applied.
 int ApplyTableTexts(RegisterLink& link, const TableGrid& grid, const MessageSink& report);
 
-// Centres the register's three receipt heading lines in place; a line that
-// begins with a blank stops it (that line and those below stay as they are).
-void CentreHeadings();
-
 }  // namespace ferli

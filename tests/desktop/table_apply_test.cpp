@@ -10,6 +10,7 @@
 
 #include "article_table_fixture.h"
 #include "function_dispatcher.h"
+#include "heading_centring.h"
 #include "programming_file.h"
 #include "register_image.h"
 
@@ -248,7 +249,7 @@ TEST_F(TableApplyTest, HeadingsAreCentredUpToALineThatBeginsWithABlank) {
   };
   for (const Case& c : cases) {
     for (unsigned k = 0; k < 3; ++k) SetDeviceText(HeadingLine(k), 28, c.lines[k].c_str());
-    CentreHeadings();
+    CentreHeadings(ProgrammingBytes(prog::kHeadingLines));
     for (unsigned k = 0; k < 3; ++k) {
       EXPECT_EQ(std::string(reinterpret_cast<const char*>(HeadingLine(k))), c.centred[k]) << c.lines[k];
       EXPECT_EQ(HeadingLine(k)[27], 0);
