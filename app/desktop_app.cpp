@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -58,6 +61,13 @@ int DesktopApp::Run(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("ferlidanti"));
   QApplication::setApplicationVersion(QStringLiteral(FERLI_VERSION));
+  // Qt's own dialogs speak German where its translation is installed; the
+  // program's message boxes set their buttons' texts themselves.
+  QTranslator qtGerman;
+  if (qtGerman.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(&qtGerman);
+  }
 
   std::vector<std::string> args;
   const QStringList given = QApplication::arguments();
