@@ -151,6 +151,7 @@ FrontPanel::~FrontPanel() {
 
 int FrontPanel::Start(const std::string& filePath) {
   const int result = StartRegister(*link_, *this, *files_, settingsPath_, filePath);
+  ShowTransferState();  // the ports' devices come from the settings just read
   timer_.start();
   return result;
 }
@@ -493,7 +494,11 @@ void FrontPanel::HandleReceivedBytes() {
     link_->SendToPort(answer);
     meter.Received(before, byte, answer.has_value());
   });
-  for (const std::string& text : link_->TakePortErrors()) PanelMessageBox::PortError(this, FromPcText(text));
+  // A register that hangs up once its transfer is over is no error of the
+  // transfer; the next transfer tells when the line is gone.
+  const std::vector<std::string> errors = link_->TakePortErrors();
+  if (!link_->TransferInProgress()) return;
+  for (const std::string& text : errors) PanelMessageBox::PortError(this, FromPcText(text));
 }
 
 void FrontPanel::UpdateProgress() {

@@ -27,7 +27,7 @@ SerialDeviceDialog::SerialDeviceDialog(const std::array<std::string, kSerialPort
   list_->setRootIsDecorated(false);
   list_->setHeaderLabels({QStringLiteral("Gerät"), QStringLiteral("Name"), QStringLiteral("Zugriff")});
   list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  list_->setMinimumWidth(560);
+  list_->setMinimumWidth(640);
   heading->setBuddy(list_);
 
   port_ = new QComboBox(this);

@@ -2,7 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -27,7 +27,6 @@ TransferProgressPanel::TransferProgressPanel(QWidget* parent) : QWidget(parent) 
   text_ = new QLabel(this);
   text_->setObjectName(QStringLiteral("transferText"));
   text_->setTextFormat(Qt::PlainText);
-  text_->setWordWrap(true);
   openFolder_ = new QPushButton(QStringLiteral("&Ordner öffnen"), this);
   openFolder_->setObjectName(QStringLiteral("openReadoutFolder"));
   openFolder_->setFocusPolicy(Qt::NoFocus);  // the keyboard stays the register's
@@ -37,15 +36,15 @@ TransferProgressPanel::TransferProgressPanel(QWidget* parent) : QWidget(parent) 
   layout->setContentsMargins(4, 2, 4, 2);
   layout->setSpacing(2);
   layout->addWidget(bar_);
-  auto* row = new QHBoxLayout;
-  row->addWidget(text_, 1);
-  row->addWidget(openFolder_, 0, Qt::AlignTop);
-  layout->addLayout(row);
+  layout->addWidget(text_);
+  layout->addWidget(openFolder_, 0, Qt::AlignRight);
+  layout->addStretch();
   hide();
 }
 
 void TransferProgressPanel::ShowRunning(unsigned done, unsigned total, const QString& text) {
   storedFile_.clear();
+  bar_->show();
   bar_->setRange(0, static_cast<int>(total));
   bar_->setValue(static_cast<int>(done));
   text_->setText(text);
@@ -54,13 +53,17 @@ void TransferProgressPanel::ShowRunning(unsigned done, unsigned total, const QSt
   show();
 }
 
+// The bar has done its work: the file's name takes its place, shortened
+// in the middle where it is too long, and the whole path is its tool tip.
 void TransferProgressPanel::ShowStored(const QString& file) {
   storedFile_ = file;
-  bar_->setValue(bar_->maximum());
-  const QFileInfo info(file);
-  text_->setText(QStringLiteral("Gespeichert: %1").arg(info.fileName()));
-  text_->setToolTip(info.absoluteFilePath());
+  bar_->hide();
   openFolder_->show();
+  const QFileInfo info(file);
+  const int room = width() - 12;
+  text_->setText(QStringLiteral("Gespeichert:\n") +
+                 QFontMetrics(text_->font()).elidedText(info.fileName(), Qt::ElideMiddle, room));
+  text_->setToolTip(info.absoluteFilePath());
   show();
 }
 
