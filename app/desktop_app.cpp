@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -64,6 +67,13 @@ int DesktopApp::Run(int argc, char** argv) {
   QApplication::setApplicationVersion(QStringLiteral(FERLI_VERSION));
   // Wayland matches the window to its desktop entry by this name.
   QGuiApplication::setDesktopFileName(QStringLiteral("de.ferlidanti.ferlidanti"));
+  // Qt's own dialogs speak German where its translation is installed; the
+  // program's message boxes set their buttons' texts themselves.
+  QTranslator qtGerman;
+  if (qtGerman.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(&qtGerman);
+  }
 
   std::vector<std::string> args;
   const QStringList given = QApplication::arguments();

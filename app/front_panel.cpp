@@ -11,9 +11,9 @@
 #include <QLayout>
 #include <QListWidget>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QStyle>
+#include <QUrl>
 
 #include "desktop_start.h"
 #include "key_face_button.h"
@@ -22,10 +22,14 @@
 #include "panel_colours.h"
 #include "panel_fonts.h"
 #include "panel_layout.h"
+#include "panel_message_box.h"
 #include "paper_slot.h"
 #include "pc_keys.h"
 #include "qt_file_chooser.h"
 #include "qt_text.h"
+#include "serial_device_dialog.h"
+#include "transfer_meter.h"
+#include "transfer_progress_panel.h"
 
 namespace ferli {
 
@@ -110,7 +114,7 @@ void SetListShown(QListWidget* list, bool on) {
 }  // namespace
 
 FrontPanel::FrontPanel(FrontPanelSetup setup, QWidget* parent)
-    : QMainWindow(parent), settingsPath_(std::move(setup.settingsPath)) {
+    : QMainWindow(parent), settingsPath_(std::move(setup.settingsPath)), deviceRoot_(std::move(setup.deviceRoot)) {
   setObjectName(QStringLiteral("frontPanel"));
   setWindowTitle(QStringLiteral("Ferlidanti"));
   FileChooser* chooser = setup.chooser;
@@ -129,6 +133,9 @@ FrontPanel::FrontPanel(FrontPanelSetup setup, QWidget* parent)
   files_ = std::make_unique<FileMenu>(*link_, *this, *chooser, std::move(setup.workingFolder));
   files_->changed = [this] { ShowFileState(); };
   files_->used = [this](const std::string& path) { UseFile(path); };
+  transfers_ =
+      std::make_unique<TransferMenu>(*link_, *this, *files_, *chooser, [this](unsigned n) { return ChoosePort(n); });
+  transfers_->changed = [this] { ShowTransferState(); };
   setAcceptDrops(true);
   CreateControls();
   CreateMenus();
@@ -144,6 +151,7 @@ FrontPanel::~FrontPanel() {
 
 int FrontPanel::Start(const std::string& filePath) {
   const int result = StartRegister(*link_, *this, *files_, settingsPath_, filePath);
+  ShowTransferState();  // the ports' devices come from the settings just read
   timer_.start();
   return result;
 }
@@ -199,6 +207,9 @@ void FrontPanel::CreateControls() {
         break;
     }
   }
+  // Below the message list, which covers it when notices show.
+  progress_ = new TransferProgressPanel(case_);
+  progress_->stackUnder(messageList_);
 }
 
 QAction* FrontPanel::AddCommand(QMenu* menu, int id, const char* text) {
@@ -247,17 +258,63 @@ QMenu* FrontPanel::CreateFunctionsMenu() {
 QMenu* FrontPanel::CreateTransferMenu() {
   auto* transfer = new QMenu(QStringLiteral("D&atentransfer"), this);
   transfer->setObjectName(QStringLiteral("menuDatentransfer"));
-  QMenu* ports = transfer->addMenu(QStringLiteral("&Auswahl Schnittstelle"));
-  ports->setObjectName(QStringLiteral("menuAuswahlSchnittstelle"));
-  AddCommand(ports, 40022, "COM&1")->setEnabled(false);
-  AddCommand(ports, 40023, "COM&2")->setEnabled(false);
-  AddCommand(ports, 40055, "COM&3")->setEnabled(false);
-  AddCommand(ports, 40056, "COM&4")->setEnabled(false);
-  AddCommand(transfer, 40020, "&Programmiere Kasse")->setEnabled(false);
-  AddCommand(transfer, 40021, "&Hole Kassendaten")->setEnabled(false);
-  AddCommand(transfer, 40050, "&Makro senden")->setEnabled(false);
-  AddCommand(transfer, 40059, "Ma&kro lesen")->setEnabled(false);
+  portsMenu_ = transfer->addMenu(QStringLiteral("&Auswahl Schnittstelle"));
+  portsMenu_->setObjectName(QStringLiteral("menuAuswahlSchnittstelle"));
+  constexpr std::array<int, kSerialPorts> kPortIds = {40022, 40023, 40055, 40056};
+  for (unsigned n = 1; n <= kSerialPorts; ++n) {
+    QAction* port = AddCommand(portsMenu_, kPortIds[n - 1], "");
+    connect(port, &QAction::triggered, this, [this, n] { transfers_->ChoosePort(n); });
+    portActions_[n - 1] = port;
+  }
+  portsMenu_->addSeparator();
+  QAction* choose = portsMenu_->addAction(QStringLiteral("Schnittstelle wählen..."));
+  choose->setObjectName(QStringLiteral("actionChooseDevice"));
+  connect(choose, &QAction::triggered, this, &FrontPanel::ChooseDevice);
+
+  // A new command starts its transfer whatever the link is doing.
+  transferActions_[0] = AddCommand(transfer, 40020, "&Programmiere Kasse");
+  connect(transferActions_[0], &QAction::triggered, this, [this] {
+    HideStoredReadout();
+    transfers_->Program();
+  });
+  transferActions_[1] = AddCommand(transfer, 40021, "&Hole Kassendaten");
+  connect(transferActions_[1], &QAction::triggered, this, [this] {
+    HideStoredReadout();
+    transfers_->ReadOut();
+  });
+  transferActions_[2] = AddCommand(transfer, 40050, "&Makro senden");
+  connect(transferActions_[2], &QAction::triggered, this, [this] {
+    HideStoredReadout();
+    transfers_->SendMacro();
+  });
+  QAction* play = AddCommand(transfer, 40059, "Ma&kro lesen");
+  connect(play, &QAction::triggered, this, [this] { transfers_->PlayMacro(); });
+  ShowTransferState();
   return transfer;
+}
+
+// Until a port is open only the port can be chosen (and macros played);
+// then the transfers, and the port stays as it is.
+void FrontPanel::ShowTransferState() {
+  for (unsigned n = 1; n <= kSerialPorts; ++n) {
+    const std::string& device = settings_.serialDevices[n - 1];
+    portActions_[n - 1]->setText(FromPath(PortItemText(n, device)));
+    portActions_[n - 1]->setStatusTip(FromPath(device));
+  }
+  portsMenu_->setEnabled(transfers_->PortMenuEnabled());
+  for (QAction* action : transferActions_) action->setEnabled(transfers_->TransfersEnabled());
+}
+
+// The device chosen becomes COMn in the settings file.
+void FrontPanel::ChooseDevice() {
+  SerialDeviceDialog dialog(settings_.serialDevices, deviceRoot_, this);
+  if (dialog.exec() != QDialog::Accepted || dialog.ChosenPath().empty()) return;
+  settings_.serialDevices[dialog.ChosenPort() - 1] = dialog.ChosenPath();
+  ShowTransferState();
+  if (link_->WriteSettings(settingsPath_) != 0) {
+    PanelMessageBox::Inform(
+        this, QStringLiteral("Die Einstellungen konnten nicht in %1 geschrieben werden.").arg(FromPath(settingsPath_)));
+  }
 }
 
 QMenu* FrontPanel::CreateHelpMenu() {
@@ -313,8 +370,7 @@ void FrontPanel::OpenRecent(const std::string& path) {
   if (!QFileInfo::exists(FromPath(path))) {
     recent_.Remove(path);
     KeepRecentFiles();
-    QMessageBox::information(this, QStringLiteral("Ferlidanti"),
-                             QStringLiteral("Die Datei %1 gibt es nicht mehr.").arg(FromPath(path)));
+    PanelMessageBox::Inform(this, QStringLiteral("Die Datei %1 gibt es nicht mehr.").arg(FromPath(path)));
     return;
   }
   OpenFromOutside(FromPath(path));
@@ -343,7 +399,7 @@ void FrontPanel::RaiseWindow() {
 
 void FrontPanel::OpenFromOutside(const QString& path) {
   if (closed_) return;
-  if (files_->Busy() || QApplication::activeModalWidget() != nullptr) {
+  if (files_->Busy() || transfers_->Busy() || QApplication::activeModalWidget() != nullptr) {
     QTimer::singleShot(kOpenRetryMilliseconds, this, [this, path] { OpenFromOutside(path); });
     return;
   }
@@ -388,6 +444,7 @@ void FrontPanel::PlaceControls() {
     widget->setGeometry(place.x, place.y, place.width, place.height);
     widget->raise();
   }
+  PlaceTransferProgress();
   for (QListWidget* list : {strip_, transferList_, messageList_}) {
     if (list->isVisible()) list->raise();
   }
@@ -400,6 +457,7 @@ void FrontPanel::ApplyFonts() {
   strip_->setFont(FittingStripFont(fonts.strip, *strip_));
   transferList_->setFont(fonts.lists);
   messageList_->setFont(fonts.lists);
+  progress_->setFont(fonts.lists);
   QPalette labelPalette = labels_[1]->palette();
   labelPalette.setColor(QPalette::WindowText, colours::kDialogText);
   for (std::size_t n = 1; n < labels_.size(); ++n) labels_[n]->setPalette(labelPalette);
@@ -410,7 +468,14 @@ void FrontPanel::ShowFileState() {
   save_->setEnabled(files_->SaveEnabled());
 }
 
-void FrontPanel::OnTimer() { link_->SendToPort(link_->Tick()); }
+void FrontPanel::OnTimer() {
+  TransferMeter& meter = transfers_->Meter();
+  const TransferMeter::Before before = TransferMeter::Look(*link_);
+  const std::optional<uint8_t> answer = link_->Tick();
+  link_->SendToPort(answer);
+  meter.Ticked(before, answer.has_value());
+  UpdateProgress();
+}
 
 // The monitor thread must not wait for the window: it only queues the call,
 // and the link lets it read on once the bytes are handled.
@@ -419,16 +484,75 @@ bool FrontPanel::ChoosePort(unsigned n) {
       n, [this] { QMetaObject::invokeMethod(this, &FrontPanel::HandleReceivedBytes, Qt::QueuedConnection); });
 }
 
+// Each byte is counted as it is handled; the bar follows at the next tick,
+// so a byte costs no drawing.
 void FrontPanel::HandleReceivedBytes() {
-  link_->HandleReceivedBytes();
-  for (const std::string& text : link_->TakePortErrors()) {
-    QMessageBox::critical(this, QStringLiteral("Application Error"), FromPcText(text));
+  TransferMeter& meter = transfers_->Meter();
+  link_->HandleReceivedBytes([this, &meter](uint8_t byte) {
+    const TransferMeter::Before before = TransferMeter::Look(*link_);
+    const std::optional<uint8_t> answer = link_->ReceiveChar(byte);
+    link_->SendToPort(answer);
+    meter.Received(before, byte, answer.has_value());
+  });
+  // A register that hangs up once its transfer is over is no error of the
+  // transfer; the next transfer tells when the line is gone.
+  const std::vector<std::string> errors = link_->TakePortErrors();
+  if (!link_->TransferInProgress()) return;
+  for (const std::string& text : errors) PanelMessageBox::PortError(this, FromPcText(text));
+}
+
+void FrontPanel::UpdateProgress() {
+  const TransferMeter& meter = transfers_->Meter();
+  const bool running = link_->TransferInProgress();
+  if (running && meter.Total() > 0 && meter.Done() > 0) {
+    if (!progressRunning_) {
+      progressRunning_ = true;
+      readoutsStoredBefore_ = link_->ReadoutsStored();
+      progressClock_.start();
+    }
+    const double elapsed = static_cast<double>(progressClock_.elapsed()) / 1000.0;
+    const double left = SecondsLeft(meter.Kind(), meter.Done(), meter.Total(), elapsed);
+    progress_->ShowRunning(meter.Done(), meter.Total(), FromPcText(ProgressText(meter.Done(), meter.Total(), left)));
+    PlaceTransferProgress();
+    return;
   }
+  if (running || !progressRunning_) return;
+  progressRunning_ = false;
+  if (meter.Kind() == TransferKind::kReadout && link_->ReadoutsStored() > readoutsStoredBefore_) {
+    progress_->ShowStored(FromPath(link_->LastStoredReadout()));
+  } else {
+    progress_->hide();
+  }
+  PlaceTransferProgress();
+}
+
+void FrontPanel::HideStoredReadout() {
+  if (!progressRunning_ && progress_->isVisible()) {
+    progress_->hide();
+    PlaceTransferProgress();
+  }
+}
+
+// The bar takes the lower part of the transfer list's place; the list keeps
+// its lines above it.
+void FrontPanel::PlaceTransferProgress() {
+  constexpr int kProgressHeight = 40;  // dialog units
+  const DluRect list = FindPanelControl(1091)->place;
+  const DluRect upper{list.x, list.y, list.width, list.height - kProgressHeight};
+  const DluRect lower{list.x, list.y + upper.height, list.width, kProgressHeight};
+  const PixelRect shown = ToPixels(progress_->isVisible() ? upper : list, zoom_);
+  transferList_->setGeometry(shown.x, shown.y, shown.width, shown.height);
+  const PixelRect bar = ToPixels(lower, zoom_);
+  progress_->setGeometry(bar.x, bar.y, bar.width, bar.height);
+  if (!progress_->isVisible()) return;
+  progress_->raise();
+  if (messageList_->isVisible()) messageList_->raise();
 }
 
 void FrontPanel::OnKeyPressed(int id) {
   const KeyButton* key = FindKeyButton(id);
   if (key == nullptr) return;
+  HideStoredReadout();
   link_->ClearMessages();
   link_->FeedKey(key->code);
 }
@@ -440,6 +564,7 @@ void FrontPanel::keyPressEvent(QKeyEvent* event) {
     return;
   }
   event->accept();
+  HideStoredReadout();
   link_->ClearMessages();
   link_->FeedKey(*code);
 }
@@ -483,13 +608,8 @@ void FrontPanel::SetArticleLabel(int n, const std::string& text) {
   label->setAccessibleName(label->text());
 }
 
-void FrontPanel::ShowMessageBox(const std::string& text) {
-  QMessageBox::information(this, QStringLiteral("Ferlidanti"), FromPcText(text));
-}
+void FrontPanel::ShowMessageBox(const std::string& text) { PanelMessageBox::Inform(this, FromPcText(text)); }
 
-bool FrontPanel::AskYesNo(const std::string& text) {
-  return QMessageBox::question(this, QStringLiteral("Ferlidanti"), FromPcText(text),
-                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-}
+bool FrontPanel::AskYesNo(const std::string& text) { return PanelMessageBox::AskYesNo(this, FromPcText(text)); }
 
 }  // namespace ferli

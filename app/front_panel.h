@@ -4,6 +4,7 @@
 // into the link.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QSettings>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include "panel_preferences.h"
 #include "register_link.h"
 #include "register_panel.h"
+#include "transfer_menu.h"
 
 class QAction;
 class QLabel;
@@ -29,6 +31,7 @@ class KeyFaceButton;
 class PanelCase;
 class LogoPicture;
 class PaperSlot;
+class TransferProgressPanel;
 
 struct FrontPanelSetup {
   std::string workingFolder;       // the current directory at program start
@@ -37,6 +40,8 @@ struct FrontPanelSetup {
   // The panel's own preferences (recent files, zoom), never the register's
   // settings file; empty: the user's configuration folder.
   std::string preferencesPath;
+  // Where "Schnittstelle wählen..." looks for dev/ and sys/.
+  std::string deviceRoot = "/";
 };
 
 class FrontPanel : public QMainWindow, public RegisterPanel {
@@ -60,6 +65,7 @@ class FrontPanel : public QMainWindow, public RegisterPanel {
 
   RegisterLink& Link() { return *link_; }
   FileMenu& Files() { return *files_; }
+  TransferMenu& Transfers() { return *transfers_; }
 
   // RegisterPanel: the panel shows what it is told.
   void ShowMessageList(bool on) override;
@@ -96,6 +102,11 @@ class FrontPanel : public QMainWindow, public RegisterPanel {
   void CreateMenus();
   QMenu* CreateFunctionsMenu();
   QMenu* CreateTransferMenu();
+  void ShowTransferState();
+  void ChooseDevice();
+  void UpdateProgress();
+  void PlaceTransferProgress();
+  void HideStoredReadout();
   QMenu* CreateHelpMenu();
   QMenu* CreateSizeMenu();
   void ShowRecentFiles();
@@ -116,6 +127,8 @@ class FrontPanel : public QMainWindow, public RegisterPanel {
   RecentFiles recent_;
   std::unique_ptr<RegisterLink> link_;
   std::unique_ptr<FileMenu> files_;
+  std::unique_ptr<TransferMenu> transfers_;
+  std::string deviceRoot_;
   QTimer timer_;
   double zoom_ = 1.0;
   bool closed_ = false;
@@ -130,6 +143,13 @@ class FrontPanel : public QMainWindow, public RegisterPanel {
   QListWidget* transferList_ = nullptr;
   QListWidget* messageList_ = nullptr;
   QAction* save_ = nullptr;
+  QMenu* portsMenu_ = nullptr;
+  std::array<QAction*, kSerialPorts> portActions_{};
+  std::array<QAction*, 3> transferActions_{};  // programming, readout, macro sending
+  TransferProgressPanel* progress_ = nullptr;
+  QElapsedTimer progressClock_;  // from the transfer's first counted byte
+  bool progressRunning_ = false;
+  unsigned readoutsStoredBefore_ = 0;
   QMenu* recentMenu_ = nullptr;
   std::map<double, QAction*> zoomActions_;
 };

@@ -1,13 +1,14 @@
 // The progress of a transfer on the console: a bar on stderr, drawn only
 // when stderr is a terminal, for the bytes of a readout as they arrive and
-// for the bytes of a macro as the register echoes them. It also counts what
-// was done, for the line that ends a transfer.
+// for the bytes of a macro as the register echoes them. The meter counts
+// what was done, also for the line that ends a transfer.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "register_link.h"
+#include "transfer_meter.h"
 
 namespace ferli::cli {
 
@@ -15,17 +16,11 @@ class TransferProgress {
  public:
   explicit TransferProgress(bool draw);
 
-  // Where the link stood before a byte from the line or a tick was handled.
-  struct Before {
-    uint8_t linkState = 0;
-    uint8_t phase = 0;
-    uint32_t count = 0;
-    uint8_t lastSent = 0;
-  };
-  static Before Look(const RegisterLink& link);
+  using Before = TransferMeter::Before;
+  static Before Look(const RegisterLink& link) { return TransferMeter::Look(link); }
 
   // The macro that is sent: its bytes that go on the line are the total.
-  void ExpectMacro(const std::string& path);
+  void ExpectMacro(const std::string& path) { meter_.ExpectMacro(path); }
   // After a byte from the line was handled; answered: a byte went back.
   void Received(const Before& before, uint8_t byte, bool answered);
   // After a tick; answered: it sent a byte.
@@ -33,19 +28,16 @@ class TransferProgress {
   // Ends the bar's line, so that a notice stands on a line of its own.
   void BreakLine();
 
-  uint32_t MacroBytesSent() const { return macroSent_; }
-  bool ClockSet() const { return clockSet_; }
+  uint32_t MacroBytesSent() const { return meter_.MacroBytesSent(); }
+  bool ClockSet() const { return meter_.ClockSet(); }
 
  private:
   void Show(uint32_t done, uint32_t total);
 
+  TransferMeter meter_;
   bool draw_;
   bool shown_ = false;
   int drawnPercent_ = -1;
-  uint32_t readoutTotal_ = 0;
-  uint32_t macroTotal_ = 0;
-  uint32_t macroSent_ = 0;
-  bool clockSet_ = false;
 };
 
 }  // namespace ferli::cli

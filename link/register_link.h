@@ -185,6 +185,8 @@ class RegisterLink {
   bool TransferInProgress() const;
   // Readouts stored and acknowledged since the link was made.
   unsigned ReadoutsStored() const { return readoutsStored_; }
+  // The readout file that the last stored readout went to.
+  const std::string& LastStoredReadout() const { return lastStoredReadout_; }
   // Acknowledgements of stored readouts that could not be written: those
   // registers still hold their data.
   unsigned AcknowledgementsLost() const { return acknowledgementsLost_; }

@@ -1,12 +1,14 @@
 // The desktop's logic without its window: keyboard codes, the panel's
 // layout, the command line and the "Datei" menu with its save question.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
+#include "child_process.h"
 #include "desktop_command_line.h"
 #include "file_menu.h"
 #include "function_dispatcher.h"
@@ -15,8 +17,14 @@
 #include "panel_preferences.h"
 #include "pc_keys.h"
 #include "recording_panel.h"
+#include "register_image.h"
 #include "scratch_folder.h"
+#include "serial_devices.h"
 #include "single_instance.h"
+#include "transfer_engine.h"
+#include "transfer_menu.h"
+#include "transfer_meter.h"
+#include "transfer_protocol.h"
 
 namespace ferli {
 namespace {
@@ -348,6 +356,151 @@ TEST(PanelPreferencesTest, ZoomStepsAndTheFilesADropOpens) {
   for (const char* path : {"/k/m.csv", "/k/.fer", "x.gobd", "/k/fer", "/a.fer/b.txt", ""}) {
     EXPECT_FALSE(OpensOnDrop(path)) << path;
   }
+}
+
+// A /dev tree as a machine with an FTDI adapter, a modem-class adapter and
+// two built-in lines (one with a UART behind it) shows it.
+TEST(SerialDevicesTest, ByIdNamesComeFirstEachTtyOnceAndOnlyBuiltInLinesThatAnswer) {
+  test::ScratchFolder root;
+  namespace fs = std::filesystem;
+  fs::create_directories(root.Folder() / "dev/serial/by-id");
+  for (const char* tty : {"ttyUSB0", "ttyUSB10", "ttyUSB2", "ttyACM0", "ttyS0", "ttyS1", "ttyS", "tty0", "ttySX"}) {
+    root.Write(std::string("dev/") + tty, "");
+  }
+  fs::create_symlink("../../ttyUSB10", root.Folder() / "dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10-if00-port0");
+  for (const auto& [tty, type] : {std::pair{"ttyS0", "4\n"}, std::pair{"ttyS1", "0\n"}}) {
+    fs::create_directories(root.Folder() / "sys/class/tty" / tty);
+    root.Write(std::string("sys/class/tty/") + tty + "/type", type);
+  }
+  const std::string dev = root.Path("dev/");
+  std::vector<std::string> paths;
+  for (const SerialDevice& device : ListSerialDevices(root.Folder().string())) paths.push_back(device.path);
+  EXPECT_EQ(paths, (std::vector<std::string>{dev + "serial/by-id/usb-FTDI_FT232R_USB_UART_A10-if00-port0",
+                                             dev + "ttyACM0", dev + "ttyUSB0", dev + "ttyUSB2", dev + "ttyS0"}));
+  const SerialDevice first = ListSerialDevices(root.Folder().string()).front();
+  EXPECT_EQ(first.device, dev + "ttyUSB10");
+  EXPECT_EQ(first.name, "usb-FTDI_FT232R_USB_UART_A10-if00-port0");
+  EXPECT_TRUE(ListSerialDevices(root.Path("nothing-here")).empty());
+}
+
+// A line of the group that may use it, seen by a user outside that group.
+TEST(SerialDevicesTest, ALineOfAnotherGroupNamesTheGroupAndHowToJoinIt) {
+  if (!test::CanRunUnprivileged()) GTEST_SKIP() << "no user without root's powers";
+  test::ScratchFolder root;
+  std::filesystem::create_directories(root.Folder() / "dev");
+  const std::string line = root.Write("dev/ttyUSB0", "");
+  ASSERT_EQ(::chmod(line.c_str(), 0660), 0);
+  ASSERT_EQ(::chown(line.c_str(), 0, 0), 0);
+  ::chmod(root.Folder().c_str(), 0755);
+  ::chmod(root.Path("dev").c_str(), 0755);
+  const auto seen = test::TextFromUnprivilegedChild([&] {
+    std::string text;
+    for (const SerialDevice& device : ListSerialDevices(root.Folder().string())) {
+      text += device.device + (device.accessible ? " ja " : " nein ") + device.group + "\n";
+    }
+    for (const std::string& hint : PermissionHint(line)) text += hint + "\n";
+    return text;
+  });
+  ASSERT_TRUE(seen.has_value());
+  const std::string group = DeviceGroup(line).value_or("?");
+  EXPECT_EQ(*seen, line + " nein " + group + "\n" + "Kein Zugriff auf " + line +
+                       ": das Ger\xE4t geh\xF6rt der Gruppe \"" + group + "\".\n" +
+                       "Aufnehmen in die Gruppe mit: sudo usermod -aG " + group + " $USER\n" +
+                       "und danach ab- und wieder anmelden.\n");
+  EXPECT_TRUE(PermissionHint(root.Path("dev/none")).empty());
+}
+
+// The meter counts a readout's bytes as the engine reads them (the first
+// byte tells the form) and a macro's bytes as their right echoes come.
+TEST(TransferMeterTest, CountsReadoutBytesAndRightEchoesOutOfTheirTotals) {
+  using Before = TransferMeter::Before;
+  TransferMeter readout;
+  EXPECT_TRUE(readout.Received(Before{link_state::kReceiving, kPhaseReceiving, 0, '('}, kShortFormMarker, false));
+  EXPECT_EQ(readout.Kind(), TransferKind::kReadout);
+  EXPECT_EQ(readout.Total(), kShortReadoutBytes);
+  EXPECT_TRUE(readout.Received(Before{link_state::kReceiving, kPhaseReceiving, 99, '('}, 7, false));
+  EXPECT_EQ(readout.Done(), 100u);
+  EXPECT_FALSE(readout.Received(Before{link_state::kReceiving, kPhaseReceiving, kShortReadoutBytes, '('}, 7, false));
+  readout.Restart();
+  EXPECT_TRUE(readout.Received(Before{link_state::kReceiving, kPhaseReceiving, 0, '('}, 2, false));
+  EXPECT_EQ(readout.Total(), kFullReadoutBytes);
+
+  test::ScratchFolder folder;
+  TransferMeter macro;
+  macro.ExpectMacro(folder.Write("m.tst", "l1\r\n23$ignored"));
+  EXPECT_EQ(macro.Total(), 5u);  // l, 1, 2, 3 and "$"
+  EXPECT_TRUE(macro.Ticked(Before{link_state::kFirstMacroByte, 0, 0, 0}, true));
+  EXPECT_FALSE(macro.Received(Before{link_state::kSendingMacro, 0, 0, 'l'}, 'x', true));  // sent again
+  EXPECT_TRUE(macro.Received(Before{link_state::kSendingMacro, 0, 0, 'l'}, 'l', true));
+  EXPECT_EQ(macro.Done(), 2u);
+  EXPECT_EQ(macro.Kind(), TransferKind::kMacro);
+}
+
+TEST(TransferMeterTest, TimeLeftAtTheLineRateFirstThenAtTheRateSeen) {
+  // A readout at 9600 baud: 65536 bytes of 10 bits.
+  EXPECT_NEAR(SecondsLeft(TransferKind::kReadout, 0, 65536, 0.0), 68.27, 0.01);
+  EXPECT_NEAR(SecondsLeft(TransferKind::kMacro, 0, 960, 0.5), 2.0, 0.01);  // a byte and its echo
+  EXPECT_NEAR(SecondsLeft(TransferKind::kReadout, 4800, 65536, 2.0), 25.3, 0.01);
+  EXPECT_EQ(SecondsLeft(TransferKind::kReadout, 65536, 65536, 68.0), 0.0);
+  EXPECT_EQ(ProgressText(12288, 65536, 55.2), "12288 von 65536 Bytes, noch 56 s");
+  EXPECT_EQ(ProgressText(65536, 65536, 0.0), "65536 von 65536 Bytes, noch 0 s");
+}
+
+class TransferMenuTest : public FileMenuTest {
+ protected:
+  TransferMenuTest()
+      : transfers_(link_, panel_, files_, chooser_, [this](unsigned n) {
+          ports_.push_back(n);
+          return link_.ChooseComPort(n, [] {});
+        }) {}
+  ~TransferMenuTest() override { link_.ClosePort(); }
+
+  std::vector<unsigned> ports_;
+  TransferMenu transfers_;
+};
+
+TEST_F(TransferMenuTest, UntilAPortIsOpenOnlyThePortCanBeChosen) {
+  EXPECT_EQ(PortItemText(3, "/dev/ttyS2"), "COM&3\t/dev/ttyS2");
+  EXPECT_TRUE(transfers_.PortMenuEnabled());
+  EXPECT_FALSE(transfers_.TransfersEnabled());
+  link_.Settings().serialDevices[1] = folder_.Path("no-such-line");
+  EXPECT_FALSE(transfers_.ChoosePort(2));
+  EXPECT_EQ(ports_, std::vector<unsigned>{2});
+  EXPECT_TRUE(transfers_.PortMenuEnabled());
+  ASSERT_FALSE(panel_.messages.empty());
+  EXPECT_EQ(panel_.messages.front(), "Die Initialisierung der Schnittstelle war nicht erfolg-");
+  EXPECT_FALSE(transfers_.ChoosePort(5));
+  EXPECT_EQ(ports_, std::vector<unsigned>{2});
+}
+
+// The readout and the programming must save first; playing a macro may
+// not start when its save failed.
+TEST_F(TransferMenuTest, TheSaveQuestionsComeBeforeTheTransfers) {
+  SetDataModified(true);
+  panel_.answerYes = false;
+  transfers_.ReadOut();
+  EXPECT_EQ(panel_.messageBoxes, std::vector<std::string>{kSaveQuestion});
+  EXPECT_EQ(gImage.run.linkJob, kJobReadout);
+  EXPECT_EQ(gImage.run.linkState, link_state::kStartRequested);
+
+  SetDataModified(true);
+  panel_.answerYes = true;
+  chooser_.answers = {folder_.Path("prog.fer")};
+  EXPECT_TRUE(transfers_.Program());
+  EXPECT_EQ(link_.MacroPath(), folder_.Path("prog.tst"));
+  EXPECT_TRUE(std::filesystem::exists(folder_.Path("prog.fer")));
+  EXPECT_EQ(transfers_.Meter().Kind(), TransferKind::kMacro);
+  EXPECT_GT(transfers_.Meter().Total(), 0u);
+  EXPECT_EQ(gImage.run.linkJob, kJobKeystrokes);
+
+  SetDataModified(true);
+  chooser_.answers = {folder_.Path("missing/x.fer"), folder_.Path("never.tst")};
+  EXPECT_FALSE(transfers_.PlayMacro());
+  EXPECT_EQ(chooser_.opens, 0);  // the failed save ends the command
+  chooser_.answers = {std::nullopt};
+  EXPECT_FALSE(transfers_.SendMacro());
+  EXPECT_EQ(chooser_.opens, 1);
+  EXPECT_EQ(MacroFilter().patterns, std::vector<std::string>{"*.tst"});
 }
 
 }  // namespace

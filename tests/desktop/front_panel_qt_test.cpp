@@ -31,6 +31,7 @@
 #include "front_panel.h"
 #include "function_dispatcher.h"
 #include "instance_server.h"
+#include "panel_test_helpers.h"
 #include "pc_clock.h"
 #include "register_fixture.h"
 #include "register_image.h"
@@ -40,44 +41,6 @@ namespace ferli {
 namespace {
 
 constexpr const char* kClockText = "2024-05-01T10:00:00";
-
-// Answers the file dialogs from a list; records what was asked.
-class ListedFileChooser : public FileChooser {
- public:
-  std::optional<std::string> ChooseFileToOpen(const FileDialogFilter& filter, const std::string&) override {
-    asked.push_back("open " + filter.description);
-    return Next();
-  }
-  std::optional<std::string> ChooseFileToSave(const FileDialogFilter& filter, const std::string&,
-                                              const std::string& fileName) override {
-    asked.push_back("save " + filter.description + " [" + fileName + "]");
-    return Next();
-  }
-
-  std::deque<std::optional<std::string>> answers;
-  std::vector<std::string> asked;
-
- private:
-  std::optional<std::string> Next() {
-    if (answers.empty()) return std::nullopt;
-    auto answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-};
-
-// Clicks the button of the next message box that opens and records its text.
-void AnswerNextMessageBox(QMessageBox::StandardButton button, QString* text) {
-  QTimer::singleShot(0, [button, text] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr) {
-      AnswerNextMessageBox(button, text);  // not open yet
-      return;
-    }
-    if (text != nullptr) *text = box->text();
-    box->button(button)->click();
-  });
-}
 
 struct Step {
   enum Kind { Click, Type } kind;

@@ -1,0 +1,81 @@
+#include "transfer_menu.h"
+
+#include <utility>
+
+#include "serial_devices.h"
+
+namespace ferli {
+
+namespace {
+
+// A command waits for answers (a question, a dialog) while it runs; another
+// must not start inside it.
+class Waiting {
+ public:
+  explicit Waiting(bool& busy) : busy_(busy), entered_(!busy) { busy_ = true; }
+  ~Waiting() {
+    if (entered_) busy_ = false;
+  }
+  Waiting(const Waiting&) = delete;
+  Waiting& operator=(const Waiting&) = delete;
+  bool Entered() const { return entered_; }
+
+ private:
+  bool& busy_;
+  const bool entered_;
+};
+
+}  // namespace
+
+FileDialogFilter MacroFilter() { return {"Ferlidanti Dateien", {"*.tst"}, "tst"}; }
+
+std::string PortItemText(unsigned n, const std::string& device) { return "COM&" + std::to_string(n) + "\t" + device; }
+
+TransferMenu::TransferMenu(RegisterLink& link, RegisterPanel& panel, FileMenu& files, FileChooser& chooser,
+                           std::function<bool(unsigned)> openPort)
+    : link_(link), panel_(panel), files_(files), chooser_(chooser), openPort_(std::move(openPort)) {}
+
+bool TransferMenu::ChoosePort(unsigned n) {
+  if (n < 1 || n > kSerialPorts) return false;
+  const bool opened = openPort_(n);
+  if (!opened) {
+    for (const std::string& line : PermissionHint(link_.Settings().serialDevices[n - 1])) panel_.AddMessage(line);
+  }
+  if (changed) changed();
+  return opened;
+}
+
+void TransferMenu::ReadOut() {
+  const Waiting waiting(busy_);
+  if (!waiting.Entered()) return;
+  files_.QuerySaveData(true);
+  meter_.Restart();
+  link_.StartReadout();
+}
+
+bool TransferMenu::Program() {
+  const Waiting waiting(busy_);
+  if (!waiting.Entered()) return false;
+  files_.QuerySaveData(true);
+  if (!link_.StartMacroSend(files_.CurrentPath(), 1)) return false;
+  meter_.ExpectMacro(link_.MacroPath());
+  return true;
+}
+
+bool TransferMenu::SendMacro() {
+  const Waiting waiting(busy_);
+  if (!waiting.Entered()) return false;
+  const auto chosen = chooser_.ChooseFileToOpen(MacroFilter(), files_.WorkingFolder());
+  if (!chosen || !link_.StartMacroSend(*chosen, 2)) return false;
+  meter_.ExpectMacro(link_.MacroPath());
+  return true;
+}
+
+bool TransferMenu::PlayMacro() {
+  const Waiting waiting(busy_);
+  if (!waiting.Entered() || files_.QuerySaveData(false) != 0) return false;
+  const auto chosen = chooser_.ChooseFileToOpen(MacroFilter(), files_.WorkingFolder());
+  return chosen && link_.PlayMacroFile(*chosen);
+}
+
+}  // namespace ferli
