@@ -71,8 +71,8 @@ int RunExport(const Arguments& args, CommonOptions options) {
   }
   if (line.positional.size() != 1) return UsageError("expected exactly one FILE", line.command);
   const std::string input(line.positional[0]);
-  std::string output = line.Value("-o").empty() ? line.Value("--output") : line.Value("-o");
-  if (output.empty()) output = "-";
+  const std::string given = line.Value("-o").empty() ? line.Value("--output") : line.Value("-o");
+  const std::string output = given.empty() ? std::string("-") : given;
   if (output == input) return UsageError("the table would replace " + input, line.command);
 
   KeySession session(options.clock.value_or(LocalWallClockSeconds()));
