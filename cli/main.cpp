@@ -11,6 +11,7 @@
 #include "keys_command.h"
 #include "link_commands.h"
 #include "register_command.h"
+#include "table_command.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ constexpr const char* kHelp =
     "  keys      run the register on a key string and print its printout and display\n"
     "  evaluate  write the CSV evaluation of a programming-data file or readout\n"
     "  macro     write the keystroke macro that programs a register with a file's data\n"
+    "  table     export a file's article table for a spreadsheet, or apply one to it\n"
     "  readout   read a register's memory out over a serial line and file it\n"
     "  program   program a register over a serial line with a file's data\n"
     "  send      type a macro file on a register over a serial line\n"
@@ -88,6 +90,7 @@ int main(int argc, char** argv) {
   if (command == "keys") return RunKeysCommand(rest, options);
   if (command == "evaluate") return RunEvaluateCommand(rest, options);
   if (command == "macro") return RunMacroCommand(rest, options);
+  if (command == "table") return RunTableCommand(rest, options);
   if (command == "readout") return RunReadoutCommand(rest, options);
   if (command == "program") return RunProgramCommand(rest, options);
   if (command == "send") return RunSendCommand(rest, options);

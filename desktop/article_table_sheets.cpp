@@ -24,8 +24,15 @@ std::string WithComma(uint32_t value, uint32_t divisor, std::size_t digits) {
   return Number(value / divisor) + "," + fraction;
 }
 
+// Single characters are assigned with assign(1, c), and no text is put in
+// front of a number with "+": GCC 12 at -O3 takes both for overlapping
+// copies (-Wrestrict), which would fail every optimised build.
+
 // "%2d": a number below 10 with a blank in front.
-std::string TwoWide(unsigned n) { return (n < 10 ? " " : "") + Number(n); }
+std::string TwoWide(unsigned n) {
+  std::string text(n < 10 ? 1 : 0, ' ');
+  return text += Number(n);
+}
 
 void WriteArticleRows(TableGrid& grid, const ArticleTableData& data) {
   for (unsigned c = 0; c < kArticleHeader.size(); ++c)
@@ -83,7 +90,7 @@ void WriteSettingRows(TableGrid& grid, const ArticleTableData& data) {
   grid.At(names, 0) = "Einstellungen  (Fkt. 108)";
   const std::array<const char*, 4> settingNames{"Autoquittung", "Gratisbon", "Summenanzeige", "Turbobetrieb"};
   const std::array<std::size_t, 4> settingFields{kAutoPrintList, kFreeReceipts, kShowSum, kTurboMode};
-  grid.At(names + 1, 0) = " ";
+  grid.At(names + 1, 0).assign(1, ' ');
   for (int c = 0; c < 4; ++c) {
     grid.At(names, c + 1) = settingNames[static_cast<std::size_t>(c)];
     grid.At(names + 1, c + 1) = Number(data.U8(settingFields[static_cast<std::size_t>(c)]));
@@ -123,10 +130,10 @@ void WriteOperatorRows(TableGrid& grid, const ArticleTableData& data) {
     grid.At(row, 0) = "Bedienerkonto " + Number(j + 1);
     const uint8_t key = data.U8(OperatorField(j, kKeyNumber));
     if (key == 0 || key > 31) {
-      grid.At(row, 2) = "0";
-      grid.At(row, 3) = "1";
-      grid.At(row, 4) = "2";
-      grid.At(row, 5) = "0";
+      grid.At(row, 2).assign(1, '0');
+      grid.At(row, 3).assign(1, '1');
+      grid.At(row, 4).assign(1, '2');
+      grid.At(row, 5).assign(1, '0');
       continue;
     }
     grid.At(row, 1) = data.Text(OperatorField(j, kOperatorName), kOperatorNameSize);
@@ -163,7 +170,7 @@ TableGrid TableTexts(const ArticleTableData& data) {
   WriteSettingRows(grid, data);
   WriteOperatorRows(grid, data);
   for (int row = 0; row < kTableRows; ++row) {
-    if (IsSeparatorRow(row)) grid.At(row, 0) = " ";
+    if (IsSeparatorRow(row)) grid.At(row, 0).assign(1, ' ');
   }
   return grid;
 }

@@ -39,7 +39,10 @@ InstancePaths PathsOfInstance(const std::string& folder, const std::string& user
   std::string base = folder;
   if (!base.empty() && base.back() != '/') base += '/';
   base += "ferlidanti-" + SafeName(user);
-  if (!instance.empty()) base += "-" + SafeName(instance);
+  if (!instance.empty()) {
+    base += '-';
+    base += SafeName(instance);
+  }
   return {base + ".lock", base + ".socket"};
 }
 

@@ -12,6 +12,7 @@
 # fuzz_evaluation        the same readouts, as memories to evaluate
 # fuzz_power_up          key counts and keys in front of those memories
 # fuzz_settings          a settings file with every key
+# fuzz_table             the article tables of both registers, as `ferli table export` writes them
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -36,13 +37,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
-mkdir -p "$corpus"/{fuzz_macro,fuzz_programming_file,fuzz_readout,fuzz_evaluation,fuzz_power_up,fuzz_settings}
+mkdir -p "$corpus"/{fuzz_macro,fuzz_programming_file,fuzz_readout,fuzz_evaluation,fuzz_power_up,fuzz_settings,fuzz_table}
 
 # Programming data: a programmed register and a cleared one.
 "$ferli" --clock "$clock" keys --load "$corpus/fuzz_macro/programming.tst" --save "$tmp/fest.fer" >/dev/null
 "$ferli" --clock "$clock" keys --save "$tmp/leer.fer" >/dev/null
 cp "$tmp/fest.fer" "$tmp/leer.fer" "$corpus/fuzz_programming_file/"
 "$ferli" --clock "$clock" macro -o "$corpus/fuzz_macro/fest.tst" "$tmp/fest.fer"
+
+# Article tables: both registers' tables as exported.
+"$ferli" table export -o "$corpus/fuzz_table/fest.tsv" "$tmp/fest.fer"
+"$ferli" table export -o "$corpus/fuzz_table/leer.tsv" "$tmp/leer.fer"
 
 # Readouts: each register on a pseudo-terminal, read out and stored.
 for name in fest leer; do

@@ -46,7 +46,7 @@ expect "--clock --help --settings --version -h" -
 expect "keys" k
 
 # Each command offers the options its help names, and the common ones.
-for command in keys evaluate macro readout program send register; do
+for command in ${listed% }; do
   named=$({
     "$ferli" "$command" --help | grep -oE '(^|[][ (|])--?[a-z][a-z-]*' | sed 's/^[][ (|]//'
     printf '%s\n' --settings --clock --help -h
@@ -64,6 +64,9 @@ expect "a.fer b.GOBD c.tst sub" evaluate ""
 expect "a.fer b.GOBD c.tst sub" macro -o out.tst ""
 expect "a.fer b.GOBD c.tst sub" --clock 2026-12-18T12:00:00 program --device /dev/ttyS0 ""
 expect "c.tst sub" send ""
+expect "apply export" table ""
+expect "a.fer b.GOBD c.tst sub" table export -o x.tsv ""
+expect "d.txt sub" table apply ""
 expect "a.fer b.GOBD c.tst sub" keys --load ""
 expect "a.fer sub" keys --save = ""
 expect "a.fer" keys --save = a

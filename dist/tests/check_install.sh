@@ -107,7 +107,9 @@ text=$(manual_text "$share/man/man1/ferli.1.gz")
 names=$(
   "$prefix/bin/ferli" --help | sed -n '/^Commands:/,/^$/p' | awk 'NF && $1 != "Commands:" {print $1}'
   help_options "$prefix/bin/ferli"
-  for command in keys evaluate macro readout program send register; do help_options "$prefix/bin/ferli" "$command"; done
+  for command in $("$prefix/bin/ferli" --help | sed -n '/^Commands:/,/^$/p' | awk 'NF && $1 != "Commands:" {print $1}'); do
+    help_options "$prefix/bin/ferli" "$command"
+  done
 )
 for name in $(sort -u <<<"$names"); do
   grep -qwe "$name" <<<"$text" || fail "man ferli does not mention $name"
