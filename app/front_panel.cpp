@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QStyle>
 
+#include "article_table_window.h"
 #include "desktop_start.h"
 #include "key_face_button.h"
 #include "logo_picture.h"
@@ -234,11 +235,11 @@ void FrontPanel::CreateMenus() {
 QMenu* FrontPanel::CreateFunctionsMenu() {
   auto* functions = new QMenu(QStringLiteral("&Funktionen"), this);
   functions->setObjectName(QStringLiteral("menuFunktionen"));
-  QMenu* programming = functions->addMenu(QStringLiteral("&Programmieren"));
-  programming->setObjectName(QStringLiteral("menuProgrammieren"));
-  AddCommand(programming, 40005, "&Artikeltabelle")->setEnabled(false);
-  AddCommand(programming, 40054, "&Sortieren")->setEnabled(false);
-  AddCommand(programming, 40060, "&Zentrieren Überschrift")->setEnabled(false);
+  programming_ = functions->addMenu(QStringLiteral("&Programmieren"));
+  programming_->setObjectName(QStringLiteral("menuProgrammieren"));
+  connect(AddCommand(programming_, 40005, "&Artikeltabelle"), &QAction::triggered, this, &FrontPanel::OpenArticleTable);
+  AddCommand(programming_, 40054, "&Sortieren")->setEnabled(false);
+  AddCommand(programming_, 40060, "&Zentrieren Überschrift")->setEnabled(false);
   AddCommand(functions, 40048, "&Bediener anwählen")->setEnabled(false);
   AddCommand(functions, 40062, "Optionen")->setEnabled(false);
   return functions;
@@ -426,6 +427,20 @@ void FrontPanel::HandleReceivedBytes() {
   }
 }
 
+// The editor works on its own copy of the data; while it is open the
+// "Programmieren" commands stay grayed.
+void FrontPanel::OpenArticleTable() {
+  if (tableEditor_ != nullptr) {
+    tableEditor_->raise();
+    tableEditor_->activateWindow();
+    return;
+  }
+  programming_->setEnabled(false);
+  tableEditor_ = new ArticleTableWindow(*link_, this);
+  connect(tableEditor_, &QObject::destroyed, this, [this] { programming_->setEnabled(true); });
+  tableEditor_->show();
+}
+
 void FrontPanel::OnKeyPressed(int id) {
   const KeyButton* key = FindKeyButton(id);
   if (key == nullptr) return;
@@ -435,7 +450,7 @@ void FrontPanel::OnKeyPressed(int id) {
 
 void FrontPanel::keyPressEvent(QKeyEvent* event) {
   const auto code = PcKeyCodeOf(PcKeyPressOf(*event));
-  if (!code) {
+  if (!code || tableEditor_ != nullptr) {
     QMainWindow::keyPressEvent(event);
     return;
   }
@@ -445,6 +460,11 @@ void FrontPanel::keyPressEvent(QKeyEvent* event) {
 }
 
 void FrontPanel::closeEvent(QCloseEvent* event) {
+  // Table changes not yet applied are not lost without a question.
+  if (tableEditor_ != nullptr && !tableEditor_->close()) {
+    event->ignore();
+    return;
+  }
   // A close that arrives while the save question of the first one is open
   // is not asked twice.
   if (!closed_) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QSettings>
 #include <QTimer>
 #include <array>
@@ -25,6 +26,7 @@ class QMenu;
 
 namespace ferli {
 
+class ArticleTableWindow;
 class KeyFaceButton;
 class PanelCase;
 class LogoPicture;
@@ -84,6 +86,8 @@ class FrontPanel : public QMainWindow, public RegisterPanel {
   // A file from outside the menu (a later start, a drop, the recent list):
   // opened as Open does, once no question of the menu is open any more.
   void OpenFromOutside(const QString& path);
+  // Opens the article table editor, or raises the one that is open.
+  void OpenArticleTable();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -132,6 +136,9 @@ class FrontPanel : public QMainWindow, public RegisterPanel {
   QAction* save_ = nullptr;
   QMenu* recentMenu_ = nullptr;
   std::map<double, QAction*> zoomActions_;
+  // While the editor is open the PC keyboard does not reach the register.
+  QPointer<ArticleTableWindow> tableEditor_;
+  QMenu* programming_ = nullptr;
 };
 
 }  // namespace ferli
