@@ -44,6 +44,7 @@ ArticleTableGrid::ArticleTableGrid(QWidget* parent) : QTableWidget(kTableRows, k
   setWordWrap(true);
   setTabKeyNavigation(true);
   fixedColumn_ = new FixedColumnView(this);
+  fixedColumn_->setItemDelegate(new ArticleTableDelegate(fixedColumn_));
   connect(this, &QTableWidget::itemChanged, this, [this] { changed_ = true; });
 }
 
@@ -77,7 +78,7 @@ void ArticleTableGrid::ShowTexts(const TableGrid& grid) {
 
 // A text typed into a cell and not yet confirmed is taken as if confirmed.
 void ArticleTableGrid::FinishEditing() {
-  if (state() != QAbstractItemView::EditingState) return;
+  if (!Editing()) return;
   QWidget* editor = indexWidget(currentIndex());
   if (editor == nullptr) return;
   commitData(editor);
@@ -154,7 +155,10 @@ void ArticleTableGrid::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Delete: ClearSelectedCells(); return;
     case Qt::Key_Return:
-    case Qt::Key_Enter: setCurrentIndex(moveCursor(QAbstractItemView::MoveDown, event->modifiers())); return;
+    case Qt::Key_Enter:
+      // Enter in a cell's editor comes here too; closing the editor moves on.
+      if (!Editing()) setCurrentIndex(moveCursor(QAbstractItemView::MoveDown, event->modifiers()));
+      return;
     default: QTableWidget::keyPressEvent(event); return;
   }
 }

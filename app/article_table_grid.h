@@ -29,6 +29,8 @@ class ArticleTableGrid : public QTableWidget {
   // counts once its text differs).
   bool HasChanges();
 
+  // True while a cell's editor is open.
+  bool Editing() const { return state() == QAbstractItemView::EditingState; }
   void SelectCell(int row, int column);
   // The selected range as tab-separated text, and a tab-separated text
   // written into the cells from the current one on.

@@ -9,7 +9,6 @@ FixedColumnView::FixedColumnView(QTableView* table) : QTableView(table), table_(
   setObjectName(QStringLiteral("fixedColumn"));
   setModel(table->model());
   setSelectionModel(table->selectionModel());
-  setItemDelegate(table->itemDelegate());
   setFocusPolicy(Qt::NoFocus);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setSelectionMode(table->selectionMode());
@@ -34,8 +33,10 @@ FixedColumnView::FixedColumnView(QTableView* table) : QTableView(table), table_(
 }
 
 void FixedColumnView::Follow() {
-  setColumnWidth(0, table_->columnWidth(0));
-  for (int row = 0; row < model()->rowCount(); ++row) setRowHeight(row, table_->rowHeight(row));
+  if (columnWidth(0) != table_->columnWidth(0)) setColumnWidth(0, table_->columnWidth(0));
+  for (int row = 0; row < model()->rowCount(); ++row) {
+    if (rowHeight(row) != table_->rowHeight(row)) setRowHeight(row, table_->rowHeight(row));
+  }
   const QRect area = table_->viewport()->geometry();
   setGeometry(area.x(), area.y(), table_->columnWidth(0), area.height());
   verticalScrollBar()->setValue(table_->verticalScrollBar()->value());

@@ -1,7 +1,9 @@
 // The article table's first column, the row titles, standing still while
 // the table scrolls sideways: a second view of the same cells laid over
 // the table's first column, showing that column only and following the
-// table's rows, their heights and its vertical scrolling.
+// table's rows, their heights and its vertical scrolling. It draws its
+// cells with a delegate of its own: a shared one would hand it the
+// table's editors.
 #pragma once
 
 #include <QTableView>

@@ -437,7 +437,7 @@ void FrontPanel::OpenArticleTable() {
   }
   programming_->setEnabled(false);
   tableEditor_ = new ArticleTableWindow(*link_, this);
-  connect(tableEditor_, &QObject::destroyed, this, [this] { programming_->setEnabled(true); });
+  connect(tableEditor_, &QObject::destroyed, programming_, [menu = programming_] { menu->setEnabled(true); });
   tableEditor_->show();
 }
 
