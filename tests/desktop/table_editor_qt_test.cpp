@@ -175,6 +175,14 @@ class TableEditorTest : public QObject {
     QTRY_VERIFY(editor.isNull());
     QVERIFY(!ProgrammingGrayed(*panel));
     QCOMPARE(panel->findChild<QLabel*>("label1032")->text(), QString());  // nothing applied
+
+    // Closing the program asks about the table's changes too.
+    editor = OpenEditor(*panel);
+    Type(editor->Grid(), "COLA");
+    answer_ = false;
+    QVERIFY(!panel->close());
+    QVERIFY(editor->isVisible());
+    QCOMPARE(questions_, QStringList{"Änderungen verwerfen?"});
   }
 
   // While the editor is open typed keys edit the table and the register
