@@ -230,8 +230,8 @@ void FrontPanel::CreateMenus() {
   menuBar()->addMenu(CreateHelpMenu());
 }
 
-// The commands of these menus come with the table editor, the link and the
-// smaller dialogs; until then they stand grayed in their places.
+// The commands of these menus that come with the link and the smaller
+// dialogs stand grayed in their places until then.
 QMenu* FrontPanel::CreateFunctionsMenu() {
   auto* functions = new QMenu(QStringLiteral("&Funktionen"), this);
   functions->setObjectName(QStringLiteral("menuFunktionen"));
