@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QUrl>
 
+#include "article_table_window.h"
 #include "desktop_start.h"
 #include "key_face_button.h"
 #include "logo_picture.h"
@@ -240,16 +241,16 @@ void FrontPanel::CreateMenus() {
   menuBar()->addMenu(CreateHelpMenu());
 }
 
-// The commands of these menus come with the table editor, the link and the
-// smaller dialogs; until then they stand grayed in their places.
+// The commands of these menus that come with the link and the smaller
+// dialogs stand grayed in their places until then.
 QMenu* FrontPanel::CreateFunctionsMenu() {
   auto* functions = new QMenu(QStringLiteral("&Funktionen"), this);
   functions->setObjectName(QStringLiteral("menuFunktionen"));
-  QMenu* programming = functions->addMenu(QStringLiteral("&Programmieren"));
-  programming->setObjectName(QStringLiteral("menuProgrammieren"));
-  AddCommand(programming, 40005, "&Artikeltabelle")->setEnabled(false);
-  AddCommand(programming, 40054, "&Sortieren")->setEnabled(false);
-  AddCommand(programming, 40060, "&Zentrieren Überschrift")->setEnabled(false);
+  programming_ = functions->addMenu(QStringLiteral("&Programmieren"));
+  programming_->setObjectName(QStringLiteral("menuProgrammieren"));
+  connect(AddCommand(programming_, 40005, "&Artikeltabelle"), &QAction::triggered, this, &FrontPanel::OpenArticleTable);
+  AddCommand(programming_, 40054, "&Sortieren")->setEnabled(false);
+  AddCommand(programming_, 40060, "&Zentrieren Überschrift")->setEnabled(false);
   AddCommand(functions, 40048, "&Bediener anwählen")->setEnabled(false);
   AddCommand(functions, 40062, "Optionen")->setEnabled(false);
   return functions;
@@ -549,6 +550,20 @@ void FrontPanel::PlaceTransferProgress() {
   if (messageList_->isVisible()) messageList_->raise();
 }
 
+// The editor works on its own copy of the data; while it is open the
+// "Programmieren" commands stay grayed.
+void FrontPanel::OpenArticleTable() {
+  if (tableEditor_ != nullptr) {
+    tableEditor_->raise();
+    tableEditor_->activateWindow();
+    return;
+  }
+  programming_->setEnabled(false);
+  tableEditor_ = new ArticleTableWindow(*link_, this);
+  connect(tableEditor_, &QObject::destroyed, programming_, [menu = programming_] { menu->setEnabled(true); });
+  tableEditor_->show();
+}
+
 void FrontPanel::OnKeyPressed(int id) {
   const KeyButton* key = FindKeyButton(id);
   if (key == nullptr) return;
@@ -559,7 +574,7 @@ void FrontPanel::OnKeyPressed(int id) {
 
 void FrontPanel::keyPressEvent(QKeyEvent* event) {
   const auto code = PcKeyCodeOf(PcKeyPressOf(*event));
-  if (!code) {
+  if (!code || tableEditor_ != nullptr) {
     QMainWindow::keyPressEvent(event);
     return;
   }
@@ -570,6 +585,11 @@ void FrontPanel::keyPressEvent(QKeyEvent* event) {
 }
 
 void FrontPanel::closeEvent(QCloseEvent* event) {
+  // Table changes not yet applied are not lost without a question.
+  if (tableEditor_ != nullptr && !tableEditor_->close()) {
+    event->ignore();
+    return;
+  }
   // A close that arrives while the save question of the first one is open
   // is not asked twice.
   if (!closed_) {

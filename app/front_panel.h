@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSettings>
 #include <QTimer>
 #include <array>
@@ -27,6 +28,7 @@ class QMenu;
 
 namespace ferli {
 
+class ArticleTableWindow;
 class KeyFaceButton;
 class PanelCase;
 class LogoPicture;
@@ -90,6 +92,8 @@ class FrontPanel : public QMainWindow, public RegisterPanel {
   // A file from outside the menu (a later start, a drop, the recent list):
   // opened as Open does, once no question of the menu is open any more.
   void OpenFromOutside(const QString& path);
+  // Opens the article table editor, or raises the one that is open.
+  void OpenArticleTable();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -152,6 +156,9 @@ class FrontPanel : public QMainWindow, public RegisterPanel {
   unsigned readoutsStoredBefore_ = 0;
   QMenu* recentMenu_ = nullptr;
   std::map<double, QAction*> zoomActions_;
+  // While the editor is open the PC keyboard does not reach the register.
+  QPointer<ArticleTableWindow> tableEditor_;
+  QMenu* programming_ = nullptr;
 };
 
 }  // namespace ferli

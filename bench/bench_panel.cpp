@@ -1,11 +1,14 @@
 // The front panel on the offscreen platform: from a typed key to the
 // display and strip painted again, through Qt's event path (median and
 // worst of each key), and the time from the process start to the panel
-// shown. Run: QT_QPA_PLATFORM=offscreen build/bench/bench_panel
+// shown, and the article table editor opened on a fully programmed
+// register up to its table drawn. Run: QT_QPA_PLATFORM=offscreen
+// build/bench/bench_panel
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
@@ -19,8 +22,10 @@
 #include <sstream>
 #include <vector>
 
+#include "article_table_window.h"
 #include "file_menu.h"
 #include "front_panel.h"
+#include "full_register.h"
 
 namespace {
 
@@ -87,6 +92,26 @@ void BM_StornoKey(benchmark::State& state) { KeyToPaintedPanel(state, Qt::Key_De
 BENCHMARK(BM_DigitKey)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InfoKeyPrintsTheList)->Iterations(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StornoKey)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// "Artikeltabelle": the table copy filled, the grid built and sized, the
+// window shown and drawn once.
+void BM_OpenArticleTable(benchmark::State& state) {
+  ferli::bench::ProgramFullRegister();
+  QAction* command = gPanel->findChild<QAction*>(QStringLiteral("action40005"));
+  std::vector<double> micros;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    command->trigger();
+    auto* editor = gPanel->findChild<ferli::ArticleTableWindow*>();
+    editor->repaint();
+    micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    editor->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  }
+  Report(state, micros);
+}
+BENCHMARK(BM_OpenArticleTable)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

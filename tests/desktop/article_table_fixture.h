@@ -14,10 +14,7 @@ class ArticleTableFixture {
  public:
   ArticleTableFixture();
 
-  // Articles on some keys (key 24 and key 14 among them), empty rows, every
-  // print mode, combinations, headings, tax number, settings, operators
-  // with free slots of key 255, 0 and 32, commission, price-level names,
-  // currencies, landlord texts and notes.
+  // See ProgramRegisterForEverySheet.
   void ProgramEverySheet();
 
   ArticleTableData Filled() const;
