@@ -18,7 +18,10 @@ OperatorKeyDialog::OperatorKeyDialog(RegisterLink& link, QWidget* parent) : QDia
 
   auto* label = new QLabel(FromPcText(std::string(kOperatorKeyLabel)), this);
   label->setObjectName(QStringLiteral("label1101"));
-  PlaceInDialog(label, {16, 62, 58, 8});
+  // Its place ends where the edit starts; a font wider than the dialog
+  // font's gets the room to the left of it.
+  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  PlaceInDialog(label, {4, 62, 68, 8});
   number_ = new QLineEdit(QString::number(kFirstOperatorKey), this);
   number_->setObjectName(QStringLiteral("edit1102"));
   number_->setAccessibleName(label->text());

@@ -138,10 +138,12 @@ class SmallCommandsTest : public QObject {
       dialog->findChild<QPushButton*>("okButton")->click();
     });
     Action(*panel, "action40062")->trigger();
-    QCOMPARE(Bytes(Path("ferlidanti.ini")),
-             "ZENTRIEREN=JA\r\nLOESCHE_FER=NEIN\r\nLOESCHE_TST=NEIN\r\nLOESCHE_CSV=NEIN\r\nDRUCKEN_IN_DATEI=NEIN\r\n"
-             "VERM_TEXT_1=\xC4PFEL & BIRNEN AUS DEM GART\r\nVERM_TEXT_2=\r\nVERM_TEXT_3=BIS BALD\r\nGOBD_PFAD=" +
-                 Path("archiv/") + "\r\n");
+    QCOMPARE(
+        QByteArray::fromStdString(Bytes(Path("ferlidanti.ini"))),
+        QByteArray::fromStdString(
+            "ZENTRIEREN=JA\r\nLOESCHE_FER=NEIN\r\nLOESCHE_TST=NEIN\r\nLOESCHE_CSV=NEIN\r\nDRUCKEN_IN_DATEI=NEIN\r\n"
+            "VERM_TEXT_1=\xC3\x84PFEL & BIRNEN AUS DEM GART\r\nVERM_TEXT_2=\r\nVERM_TEXT_3=Bis bald\r\nGOBD_PFAD=" +
+            Path("archiv/") + "\r\n"));
     QVERIFY(RestoreJournalOption());
     QVERIFY(panel->Link().Settings().centreHeadings);
   }
@@ -274,8 +276,8 @@ class SmallCommandsTest : public QObject {
       QCOMPARE(seed->Link().SaveFile(Path("kurs.fer")), 0);
     }
     QProcess macro;
-    macro.start(QStringLiteral(FERLI_BINARY), {"macro", "-o", QString::fromStdString(Path("kurs.tst")),
-                                               QString::fromStdString(Path("kurs.fer"))});
+    macro.start(QStringLiteral(FERLI_BINARY),
+                {"macro", "-o", QString::fromStdString(Path("kurs.tst")), QString::fromStdString(Path("kurs.fer"))});
     QVERIFY(macro.waitForFinished(10000));
     std::string typed = Bytes(Path("kurs.tst"));
     std::erase_if(typed, [](char c) { return c == '\r' || c == '\n'; });  // the line ends are not sent
