@@ -46,10 +46,13 @@ bool AnswerInformationOptions(int argc, char** argv) {
 
 }  // namespace
 
+// The message boxes and the program's own dialogs; Qt's file dialogs keep
+// the desktop's colours.
 void DesktopApp::SetDialogColours() {
   qApp->setStyleSheet(
-      QStringLiteral("QMessageBox { background-color: rgb(50, 47, 76); }"
-                     "QMessageBox QLabel { color: rgb(121, 209, 231); }"));
+      QStringLiteral("QMessageBox, QDialog[panelDialog=\"true\"] { background-color: rgb(50, 47, 76); }"
+                     "QMessageBox QLabel, QDialog[panelDialog=\"true\"] > QLabel,"
+                     " QDialog[panelDialog=\"true\"] > QRadioButton { color: rgb(121, 209, 231); }"));
 }
 
 void DesktopApp::ServeLaterStarts(InstanceServer& instance, FrontPanel& panel) {

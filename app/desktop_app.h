@@ -18,7 +18,7 @@ class DesktopApp {
   // the front and a file is opened as Open does.
   static void ServeLaterStarts(InstanceServer& instance, FrontPanel& panel);
 
- private:
+  // The dialog colours, for the whole application.
   static void SetDialogColours();
 };
 

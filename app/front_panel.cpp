@@ -15,10 +15,14 @@
 #include <QStyle>
 #include <QUrl>
 
+#include "about_dialog.h"
 #include "article_table_window.h"
 #include "desktop_start.h"
+#include "heading_centring.h"
 #include "key_face_button.h"
+#include "key_sorting.h"
 #include "logo_picture.h"
+#include "operator_key_dialog.h"
 #include "panel_case.h"
 #include "panel_colours.h"
 #include "panel_fonts.h"
@@ -29,6 +33,8 @@
 #include "qt_file_chooser.h"
 #include "qt_text.h"
 #include "serial_device_dialog.h"
+#include "settings_dialog.h"
+#include "small_commands.h"
 #include "transfer_meter.h"
 #include "transfer_progress_panel.h"
 
@@ -241,18 +247,23 @@ void FrontPanel::CreateMenus() {
   menuBar()->addMenu(CreateHelpMenu());
 }
 
-// The commands of these menus that come with the link and the smaller
-// dialogs stand grayed in their places until then.
 QMenu* FrontPanel::CreateFunctionsMenu() {
   auto* functions = new QMenu(QStringLiteral("&Funktionen"), this);
   functions->setObjectName(QStringLiteral("menuFunktionen"));
   programming_ = functions->addMenu(QStringLiteral("&Programmieren"));
   programming_->setObjectName(QStringLiteral("menuProgrammieren"));
   connect(AddCommand(programming_, 40005, "&Artikeltabelle"), &QAction::triggered, this, &FrontPanel::OpenArticleTable);
-  AddCommand(programming_, 40054, "&Sortieren")->setEnabled(false);
-  AddCommand(programming_, 40060, "&Zentrieren Überschrift")->setEnabled(false);
-  AddCommand(functions, 40048, "&Bediener anwählen")->setEnabled(false);
-  AddCommand(functions, 40062, "Optionen")->setEnabled(false);
+  connect(AddCommand(programming_, 40054, "&Sortieren"), &QAction::triggered, this, [this] { SortKeys(*link_); });
+  connect(AddCommand(programming_, 40060, "&Zentrieren Überschrift"), &QAction::triggered, this,
+          [this] { CentreRegisterHeadings(*link_); });
+  connect(AddCommand(functions, 40048, "&Bediener anwählen"), &QAction::triggered, this, [this] {
+    OperatorKeyDialog dialog(*link_, this);
+    dialog.exec();
+  });
+  connect(AddCommand(functions, 40062, "Optionen"), &QAction::triggered, this, [this] {
+    SettingsDialog dialog(*link_, settingsPath_, this);
+    dialog.exec();
+  });
   return functions;
 }
 
@@ -277,6 +288,15 @@ QMenu* FrontPanel::CreateTransferMenu() {
   connect(transferActions_[0], &QAction::triggered, this, [this] {
     HideStoredReadout();
     transfers_->Program();
+  });
+  // Programs as above, then reads the register out and compares.
+  transferActions_[3] = transfer->addAction(QStringLiteral("P&rüfen"));
+  transferActions_[3]->setObjectName(QStringLiteral("actionVerify"));
+  transferActions_[3]->setStatusTip(
+      QStringLiteral("Programmiert die Kasse und vergleicht danach ihre Programmierdaten mit den gesendeten"));
+  connect(transferActions_[3], &QAction::triggered, this, [this] {
+    HideStoredReadout();
+    transfers_->Program(true);
   });
   transferActions_[1] = AddCommand(transfer, 40021, "&Hole Kassendaten");
   connect(transferActions_[1], &QAction::triggered, this, [this] {
@@ -321,8 +341,12 @@ void FrontPanel::ChooseDevice() {
 QMenu* FrontPanel::CreateHelpMenu() {
   auto* help = new QMenu(QStringLiteral("?"), this);
   help->setObjectName(QStringLiteral("menuHilfe"));
-  AddCommand(help, 40004, "&Info...")->setEnabled(false);
-  AddCommand(help, 40063, "Kurzanleitung")->setEnabled(false);
+  connect(AddCommand(help, 40004, "&Info..."), &QAction::triggered, this, [this] {
+    AboutDialog dialog(settingsPath_, this);
+    dialog.exec();
+  });
+  connect(AddCommand(help, 40063, "Kurzanleitung"), &QAction::triggered, this,
+          [this] { ShowShortHelp(*link_, *this); });
   return help;
 }
 

@@ -149,7 +149,7 @@ class FrontPanel : public QMainWindow, public RegisterPanel {
   QAction* save_ = nullptr;
   QMenu* portsMenu_ = nullptr;
   std::array<QAction*, kSerialPorts> portActions_{};
-  std::array<QAction*, 3> transferActions_{};  // programming, readout, macro sending
+  std::array<QAction*, 4> transferActions_{};  // programming, readout, macro sending, verifying
   TransferProgressPanel* progress_ = nullptr;
   QElapsedTimer progressClock_;  // from the transfer's first counted byte
   bool progressRunning_ = false;

@@ -100,7 +100,7 @@ void ShowShortHelp(RegisterLink& link, RegisterPanel& panel) {
 }
 
 std::array<std::string, 3> AboutLines() {
-  return {"Ferlidanti Version " FERLI_VERSION, "Das Ferlidanti-Projekt", "Lizenz: siehe README.md"};
+  return {"Ferlidanti Version " FERLI_VERSION, "Das Ferlidanti-Projekt", "Lizenz: GPL-3.0-or-later (siehe LICENSE)"};
 }
 
 }  // namespace ferli

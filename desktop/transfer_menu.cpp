@@ -53,11 +53,13 @@ void TransferMenu::ReadOut() {
   link_.StartReadout();
 }
 
-bool TransferMenu::Program() {
+bool TransferMenu::Program(bool verify) {
   const Waiting waiting(busy_);
   if (!waiting.Entered()) return false;
   files_.QuerySaveData(true);
-  if (!link_.StartMacroSend(files_.CurrentPath(), 1)) return false;
+  const bool started =
+      verify ? link_.StartProgramAndVerify(files_.CurrentPath()) : link_.StartMacroSend(files_.CurrentPath(), 1);
+  if (!started) return false;
   meter_.ExpectMacro(link_.MacroPath());
   return true;
 }

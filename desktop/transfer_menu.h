@@ -33,8 +33,10 @@ class TransferMenu {
   // "&Hole Kassendaten": the save question (it must save), then the readout.
   void ReadOut();
   // "&Programmiere Kasse": the save question (it must save), then the
-  // programming macro of the current file goes to the register.
-  bool Program();
+  // programming macro of the current file goes to the register. With
+  // verify ("P&rüfen") the register is read out afterwards and what it
+  // holds otherwise shows in the message list.
+  bool Program(bool verify = false);
   // "&Makro senden": a macro file from the dialog, sent as it is.
   bool SendMacro();
   // "Ma&kro lesen": the save question; when nothing failed, a macro file

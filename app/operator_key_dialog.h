@@ -1,0 +1,28 @@
+// "Eingabe Bedienernummer": the number of an operator key; "OK" presents
+// that key on the register as if it were held to the lock. A number that
+// is not 1..31 keeps the dialog open with its message.
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+
+namespace ferli {
+
+class RegisterLink;
+
+class OperatorKeyDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit OperatorKeyDialog(RegisterLink& link, QWidget* parent = nullptr);
+
+ public Q_SLOTS:
+  void accept() override;
+
+ private:
+  RegisterLink& link_;
+  QLineEdit* number_ = nullptr;
+};
+
+}  // namespace ferli

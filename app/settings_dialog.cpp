@@ -1,0 +1,122 @@
+#include "settings_dialog.h"
+
+#include <QButtonGroup>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <utility>
+
+#include "dialog_units.h"
+#include "panel_message_box.h"
+#include "qt_text.h"
+#include "register_link.h"
+
+namespace ferli {
+
+namespace {
+
+// Where each pair's label stands; its "JA" and "NEIN" stand on its line.
+constexpr std::array<DluRect, kOptionsRadioPairs.size()> kRadioLabels = {{
+    {14, 22, 80, 8},
+    {14, 38, 80, 8},
+    {14, 53, 80, 8},
+    {14, 67, 80, 8},
+    {15, 81, 80, 8},
+}};
+constexpr std::array<int, kOptionsEdits.size()> kEditLines = {97, 112, 127, 152};
+constexpr std::array<int, kOptionsEdits.size()> kEditLabelLines = {99, 114, 129, 154};
+constexpr int kEditX = 100;
+constexpr int kEditWidth = 120;
+constexpr int kEditHeight = 14;
+
+QString FromUtf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+SettingsDialog::SettingsDialog(RegisterLink& link, std::string settingsPath, QWidget* parent)
+    : QDialog(parent),
+      link_(link),
+      settingsPath_(std::move(settingsPath)),
+      model_(link.Settings()),
+      pickFolder_([](QWidget* owner, const QString& start) {
+        return QFileDialog::getExistingDirectory(owner, QStringLiteral("Ablage GOBD"), start);
+      }) {
+  setObjectName(QStringLiteral("optionsDialog"));
+  setWindowTitle(FromPcText(std::string(kOptionsCaption)));
+  SetUpPanelDialog(this, {0, 0, 375, 237});
+
+  for (std::size_t i = 0; i < kOptionsRadioPairs.size(); ++i) {
+    const OptionsRadioPair& pair = kOptionsRadioPairs[i];
+    const DluRect line = kRadioLabels[i];
+    auto* label = new QLabel(FromPcText(std::string(pair.label)), this);
+    PlaceInDialog(label, line);
+    auto* yes = new QRadioButton(QStringLiteral("JA"), this);
+    yes->setObjectName(QStringLiteral("radio%1").arg(pair.yesId));
+    yes->setAccessibleName(label->text() + QStringLiteral(" JA"));
+    PlaceInDialog(yes, {99, line.y - 1, 24, 10});
+    auto* no = new QRadioButton(QStringLiteral("NEIN"), this);
+    no->setObjectName(QStringLiteral("radio%1").arg(pair.noId));
+    no->setAccessibleName(label->text() + QStringLiteral(" NEIN"));
+    PlaceInDialog(no, {152, line.y - 1, 33, 10});
+    radios_[i] = new QButtonGroup(this);
+    radios_[i]->addButton(yes, kRadioYes);
+    radios_[i]->addButton(no, kRadioNo);
+    (model_.Radio(i) == kRadioYes ? yes : no)->setChecked(true);
+  }
+
+  for (std::size_t i = 0; i < kOptionsEdits.size(); ++i) {
+    const OptionsEdit& edit = kOptionsEdits[i];
+    auto* label = new QLabel(FromPcText(std::string(edit.label)), this);
+    PlaceInDialog(label, {14, kEditLabelLines[i], 80, 8});
+    edits_[i] = new QLineEdit(this);
+    edits_[i]->setObjectName(QStringLiteral("edit%1").arg(edit.id));
+    edits_[i]->setAccessibleName(label->text());
+    edits_[i]->setMaxLength(static_cast<int>(model_.EditLimit(i)));
+    edits_[i]->setText(FromUtf8(model_.EditText(i)));
+    edits_[i]->setCursorPosition(0);
+    PlaceInDialog(edits_[i], {kEditX, kEditLines[i], kEditWidth, kEditHeight});
+    label->setBuddy(edits_[i]);
+  }
+  auto* folder = new QPushButton(QStringLiteral("..."), this);
+  folder->setObjectName(QStringLiteral("folderButton"));
+  folder->setAccessibleName(QStringLiteral("Ordner wählen"));
+  folder->setToolTip(QStringLiteral("Ordner für die Kassendaten wählen"));
+  folder->setAutoDefault(false);
+  PlaceInDialog(folder, {kEditX + kEditWidth + 3, kEditLines[kFolderEdit], 16, kEditHeight});
+  connect(folder, &QPushButton::clicked, this, &SettingsDialog::PickFolder);
+
+  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  ok->setObjectName(QStringLiteral("okButton"));
+  ok->setDefault(true);
+  PlaceInDialog(ok, {318, 7, 50, 14});
+  auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+  cancel->setObjectName(QStringLiteral("cancelButton"));
+  cancel->setAutoDefault(false);
+  PlaceInDialog(cancel, {318, 24, 50, 14});
+  connect(ok, &QPushButton::clicked, this, &SettingsDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void SettingsDialog::PickFolder() {
+  QLineEdit* edit = edits_[kFolderEdit];
+  const QString chosen = pickFolder_(this, edit->text());
+  if (chosen.isEmpty()) return;
+  edit->setText(chosen);
+}
+
+void SettingsDialog::accept() {
+  OptionsDialogModel chosen = model_;
+  for (std::size_t i = 0; i < radios_.size(); ++i) chosen.SetRadio(i, radios_[i]->checkedId());
+  for (std::size_t i = 0; i < edits_.size(); ++i) chosen.SetEditText(i, edits_[i]->text().toStdString());
+  if (chosen.Accept(link_, settingsPath_) != 0) {
+    PanelMessageBox::Inform(
+        this, QStringLiteral("Die Einstellungen konnten nicht in %1 geschrieben werden.").arg(FromPath(settingsPath_)));
+  }
+  QDialog::accept();
+}
+
+}  // namespace ferli
