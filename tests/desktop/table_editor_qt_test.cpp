@@ -2,7 +2,8 @@
 // offscreen platform: one editor at a time, the grayed menu and the
 // keyboard kept from the register while it is open, the cell formats,
 // typing, copy and paste, applying the table against the library's own
-// apply, refusals with their boxes, and a picture of the editor.
+// apply and against `ferli table apply`,
+// refusals with their boxes, and a picture of the editor.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
