@@ -323,20 +323,139 @@ INSTANTIATE_TEST_SUITE_P(
                  {}}),
     [](const ::testing::TestParamInfo<EditCase>& p) { return std::string(p.param.name); });
 
-// The two roads: the data typed through the register's functions 101, 102
-// and 104 with `ferli keys`, and the same data typed as cells into the table
-// of a cleared register, give the same file byte for byte (articles on keys
-// A and B, whose articles both roads take from the same slots).
+// The two roads: the data typed through the register's own functions with
+// `ferli keys` and the same data typed as cells into the table of a cleared
+// register give the same register memory, compared area by area.
+//
+// On top of the data of every test: coffee on key C (1.80, price 2 typed
+// equal to price 1, no voucher, counter 30), two more heading lines, CLARA on
+// key 31, commission 12.50 %, price-level texts 1 and 3, the four settings
+// the PIN opens, the currencies DEM and CHF at 1.05, two landlord texts.
+// The articles lie on the keys A, B and C of a cleared register, where the
+// article dialogue takes the article with the key's own index and the table
+// the first free article: the same slots. The tax number has no register
+// function and the PIN no table cell; both stay as cleared on both roads.
+const std::vector<std::string> kMoreProgrammingKeys = {"l102e58293e",
+                                                       "CKAFFEEe",
+                                                       "1.80e",
+                                                       "1.80e",
+                                                       "e",
+                                                       "0e",
+                                                       "30e",
+                                                       "e",
+                                                       "l",
+                                                       "l101e58293e",
+                                                       "e",
+                                                       "BEI^ANNAe",
+                                                       "M]NCHENe",  // the first line stays
+                                                       "l104e58293e",
+                                                       "31e",
+                                                       "CLARAe",
+                                                       "2e",
+                                                       "2e",
+                                                       "0e",
+                                                       "e",
+                                                       "l105e58293e",
+                                                       "12.50e",
+                                                       "l107e58293e",
+                                                       "HAPPYXe",
+                                                       "e",
+                                                       "FESTe",  // Y arms the shift, X then types Y
+                                                       "l108e58293e",
+                                                       "1e",
+                                                       "1e",
+                                                       "0e",
+                                                       "1e",
+                                                       "l100e58293e",
+                                                       "DEMe",
+                                                       "CHFe",
+                                                       "1.05e",
+                                                       "l140e69305e",
+                                                       "DANKE^F]R^IHREN^BESUCHe",
+                                                       "e",
+                                                       "TEL^0815e"};
+
+const std::vector<Edit> kMoreProgrammingCells = {{3, 1, "Kaffee"},
+                                                 {3, 2, "1,80"},
+                                                 {3, 3, "1.8"},
+                                                 {3, 6, "0"},
+                                                 {3, 7, "30"},
+                                                 {34, 1, "bei Anna"},
+                                                 {35, 1,
+                                                  "M\xC3\xBC"
+                                                  "nchen"},
+                                                 {45, 1, "Clara"},
+                                                 {45, 2, "31"},
+                                                 {45, 3, "2"},
+                                                 {45, 4, "2"},
+                                                 {45, 5, "0"},
+                                                 {56, 1, "12,5"},
+                                                 {58, 1, "Happy"},
+                                                 {60, 1, "Fest"},
+                                                 {40, 1, "1"},
+                                                 {40, 2, "1"},
+                                                 {40, 3, "0"},
+                                                 {40, 4, "1"},
+                                                 {63, 1, "DEM"},
+                                                 {63, 2, "chf"},
+                                                 {63, 3, "1,05"},
+                                                 {65, 1,
+                                                  "Danke f\xC3\xBC"
+                                                  "r Ihren Besuch"},
+                                                 {67, 1, "Tel 0815"}};
+
+// The first byte in [from, from + size) at which the two memories differ,
+// with both values; empty when they agree.
+std::string FirstDifference(const std::string& typed, const std::string& applied, std::size_t from, std::size_t size) {
+  for (std::size_t at = from; at < from + size; ++at) {
+    if (typed[at] != applied[at]) {
+      std::ostringstream text;
+      text << "byte " << at << " (" << at - from << " into the area): typed " << std::hex
+           << static_cast<int>(static_cast<uint8_t>(typed[at])) << ", applied "
+           << static_cast<int>(static_cast<uint8_t>(applied[at]));
+      return text.str();
+    }
+  }
+  return "";
+}
+
 TEST_F(TableCommandTest, TableAndRegisterFunctionsGiveTheSameData) {
-  const Outcome run = Apply(EditedExport("leer.fer", kProgrammingCells), "leer.fer", "table.fer");
+  std::vector<std::string> keys = {"--clock", kClock, "keys", "--save", Path("getippt.fer")};
+  keys.insert(keys.end(), kProgrammingKeys.begin(), kProgrammingKeys.end());
+  keys.insert(keys.end(), kMoreProgrammingKeys.begin(), kMoreProgrammingKeys.end());
+  const Outcome typedRun = RunFerli(keys);
+  ASSERT_EQ(typedRun.code, 0) << Joined(typedRun.errorLines);
+  std::vector<Edit> cells = kProgrammingCells;
+  cells.insert(cells.end(), kMoreProgrammingCells.begin(), kMoreProgrammingCells.end());
+  const Outcome run = Apply(EditedExport("leer.fer", cells), "leer.fer", "table.fer");
   ASSERT_EQ(run.code, 0) << Joined(run.errorLines);
-  const std::string typed = folder_.Read("fest.fer");
+
+  const std::string typed = folder_.Read("getippt.fer");
   const std::string applied = folder_.Read("table.fer");
   ASSERT_EQ(typed.size(), applied.size());
-  for (std::size_t at = 0; at < typed.size(); ++at) {
-    ASSERT_EQ(static_cast<int>(static_cast<uint8_t>(typed[at])), static_cast<int>(static_cast<uint8_t>(applied[at])))
-        << "first difference at byte " << at;
+  struct Area {
+    const char* name;
+    std::size_t from;
+    std::size_t size;
+  };
+  const Area areas[] = {
+      {"programming area", 0, 2257}, {"operators", 2257, 360},    {"PIN, voucher counter and commission", 2648, 18},
+      {"price table", 13474, 720},   {"exchange rate", 14746, 4}, {"landlord texts", 14750 + 34, 84},
+  };
+  for (const Area& area : areas) {
+    EXPECT_EQ(FirstDifference(typed, applied, area.from, area.size), "") << area.name;
   }
+  // Everything else too, but for the cut count of the system block: the
+  // operator function prints the operator list, and every cut counts.
+  constexpr std::size_t kCutCount = 14750 + 458;
+  std::string typedRest = typed;
+  typedRest.replace(kCutCount, 4, applied, kCutCount, 4);
+  EXPECT_EQ(FirstDifference(typedRest, applied, 0, typed.size()), "") << "the rest of the file";
+  // The data did arrive: a few fields as both roads must have stored them.
+  EXPECT_EQ(applied.substr(57 + 68 * 2, 7), std::string("KAFFEE\0", 7));
+  EXPECT_EQ(applied.substr(2660, 2), std::string("\xE2\x04", 2));       // 1250
+  EXPECT_EQ(applied.substr(14746, 4), std::string("\x04\x29\0\0", 4));  // 10500
+  EXPECT_EQ(applied.substr(14784 + 28 * 2, 9), std::string("TEL 0815\0", 9));
 }
 
 // A table that is none: refused with the place, exit 1, nothing saved.

@@ -2,7 +2,8 @@
 // offscreen platform: one editor at a time, the grayed menu and the
 // keyboard kept from the register while it is open, the cell formats,
 // typing, copy and paste, applying the table against the library's own
-// apply, refusals with their boxes, and a picture of the editor.
+// apply and against `ferli table apply`,
+// refusals with their boxes, and a picture of the editor.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -46,6 +48,9 @@ class DelegateProbe : public ArticleTableDelegate {
     return option;
   }
 };
+
+// The PC clock of every test; `ferli` is run with it too.
+constexpr const char* kClock = "2024-05-01T10:00:00";
 
 std::string FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -129,7 +134,7 @@ class TableEditorTest : public QObject {
 
  private Q_SLOTS:
   void initTestCase() {
-    SetPcClock([] { return *ParseClock("2024-05-01T10:00:00"); });
+    SetPcClock([] { return *ParseClock(kClock); });
   }
   void init() {
     folder_ = std::make_unique<QTemporaryDir>();
@@ -360,6 +365,102 @@ class TableEditorTest : public QObject {
     QCOMPARE(panel->Link().SaveFile(Path("window.fer")), 0);
     QVERIFY(FileBytes(Path("window.fer")) == FileBytes(Path("library.fer")));
     QVERIFY(FileBytes(Path("window.fer")) != FileBytes(Path("every.fer")));
+  }
+
+  // One test drives both: the same cell edits typed and pasted into the
+  // window and applied there, and applied by `ferli table apply` to the
+  // same file, give the same messages in the same order and, when applied,
+  // the same saved bytes; a refused table saves nothing on either road.
+  void theWindowAndFerliTableApplyAgree() {
+    struct CellEdit {
+      int row;
+      int column;
+      const char* text;
+      bool pasted;
+    };
+    struct Case {
+      const char* name;
+      std::vector<CellEdit> edits;
+      QStringList messages;
+    };
+    const std::vector<Case> cases = {
+        {"applied",
+         {{5, 1, "Limo", false},
+          {5, 2, "2,20", true},
+          {5, 7, "3", false},
+          {6, 1, "DEL", false},
+          {35, 1, "am See", false},
+          {47, 1, "Dora", false},
+          {47, 2, "9", true},
+          {56, 1, "10,5", false},
+          {63, 3, "1,25", true}},
+         {"Daten wurden übernommen!"}},
+        {"refused",
+         {{4, 2, "700", true}, {4, 6, "5", false}, {4, 7, "x", false}, {5, 2, "1,2,3", false}},
+         {"Artikel 4 Preis 1 zu groß", "Artikel 4 Bondruck nur Werte 0, 1 oder 2 möglich!",
+          "Artikel 4 für Theke nur Zifferneingabe zulässig!"}},
+    };
+    StartProgrammedPanel();
+    for (const Case& c : cases) {
+      const QByteArray name(c.name);
+      // ferli's road: the export of the file with the cells replaced.
+      const std::string ferliFile = Path((name + "-ferli.fer").constData());
+      QStringList ferliMessages;
+      {
+        QProcess exporting;
+        exporting.start(QStringLiteral(FERLI_BINARY),
+                        {QStringLiteral("table"), QStringLiteral("export"), QString::fromStdString(Path("every.fer"))});
+        QVERIFY2(exporting.waitForFinished(10000) && exporting.exitCode() == 0, name);
+        QList<QStringList> cells;
+        for (const QString& line : QString::fromUtf8(exporting.readAllStandardOutput()).split('\n')) {
+          cells << line.split('\t');
+        }
+        for (const CellEdit& edit : c.edits) cells[edit.row][edit.column] = QString::fromLatin1(edit.text);
+        QStringList lines;
+        for (const QStringList& row : cells) lines << row.join('\t');
+        const std::string table = Path("edits.tsv");
+        std::ofstream(table, std::ios::binary) << lines.join('\n').toStdString();
+        QProcess applying;
+        applying.start(QStringLiteral(FERLI_BINARY),
+                       {QStringLiteral("--clock"), QString::fromLatin1(kClock), QStringLiteral("table"),
+                        QStringLiteral("apply"), QStringLiteral("--save"), QString::fromStdString(ferliFile),
+                        QString::fromStdString(table), QString::fromStdString(Path("every.fer"))});
+        QVERIFY2(applying.waitForFinished(10000), name);
+        QCOMPARE(applying.exitCode(), c.messages.size() == 1 ? 0 : 1);
+        for (const QByteArray& output : {applying.readAllStandardOutput(), applying.readAllStandardError()}) {
+          ferliMessages << QString::fromUtf8(output).split('\n', Qt::SkipEmptyParts);
+        }
+      }
+      QCOMPARE(ferliMessages, c.messages);
+
+      // The window's road on the same file.
+      auto panel = StartPanel(Path("every.fer"));
+      QPointer<ArticleTableWindow> editor = OpenEditor(*panel);
+      ArticleTableGrid& cells = editor->Grid();
+      for (const CellEdit& edit : c.edits) {
+        if (edit.pasted) {
+          QApplication::clipboard()->setText(QString::fromLatin1(edit.text));
+          cells.setCurrentCell(edit.row, edit.column);
+          QTest::keyClick(&cells, Qt::Key_V, Qt::ControlModifier);
+        } else {
+          TypeIntoCell(cells, edit.row, edit.column, QString::fromLatin1(edit.text));
+        }
+      }
+      editor->findChild<QAction*>("action40006")->trigger();
+      QCOMPARE(boxes_, ferliMessages);
+      if (c.messages.size() == 1) {
+        QTRY_VERIFY(editor.isNull());
+        QTRY_VERIFY(!panel->Link().RefreshPending());  // the register cycle the apply asked for
+        QCOMPARE(panel->Link().SaveFile(Path("window.fer")), 0);
+        const std::string saved = FileBytes(Path("window.fer"));
+        QVERIFY2(saved == FileBytes(ferliFile), name);
+        QVERIFY2(saved != FileBytes(Path("every.fer")), name);
+      } else {
+        QVERIFY(editor->isVisible());
+        QVERIFY2(!QFile::exists(QString::fromStdString(ferliFile)), name);
+        editor->close();
+      }
+    }
   }
 
   // A refused table shows one box per message, stays open with the user's
