@@ -1,7 +1,6 @@
 #include "serial_devices.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,6 +12,8 @@
 #include <fstream>
 #include <set>
 #include <system_error>
+
+#include "serialport.h"
 
 namespace ferli {
 
@@ -59,28 +60,10 @@ void NoteAccess(SerialDevice& entry) {
   if (::access(entry.device.c_str(), R_OK | W_OK) == 0) return;
   if (errno != EACCES && errno != EPERM) return;
   entry.accessible = false;
-  entry.group = DeviceGroup(entry.device).value_or("");
+  entry.group = OwningGroup(entry.device).value_or("");
 }
 
 }  // namespace
-
-std::optional<std::string> DeviceGroup(const std::string& device) {
-  struct stat status {};
-  if (::stat(device.c_str(), &status) != 0) return std::nullopt;
-  if ((status.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP)) return std::nullopt;
-  std::vector<char> buffer(1024);
-  for (;;) {
-    struct group entry {};
-    struct group* found = nullptr;
-    const int result = ::getgrgid_r(status.st_gid, &entry, buffer.data(), buffer.size(), &found);
-    if (result == ERANGE && buffer.size() < 65536) {
-      buffer.resize(buffer.size() * 2);
-      continue;
-    }
-    if (result != 0 || found == nullptr) return std::nullopt;
-    return std::string(found->gr_name);
-  }
-}
 
 std::vector<SerialDevice> ListSerialDevices(const std::string& root) {
   const fs::path base(root);
@@ -131,7 +114,7 @@ std::vector<std::string> PermissionHint(const std::string& device) {
   if (::access(device.c_str(), F_OK) != 0) return {};
   if (::access(device.c_str(), R_OK | W_OK) == 0) return {};
   if (errno != EACCES && errno != EPERM) return {};
-  return JoinGroupHint(device, DeviceGroup(device).value_or(""));
+  return JoinGroupHint(device, OwningGroup(device).value_or(""));
 }
 
 std::vector<std::string> JoinGroupHint(const std::string& device, const std::string& group) {

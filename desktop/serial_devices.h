@@ -32,7 +32,4 @@ std::vector<std::string> PermissionHint(const std::string& device);
 // one) and how to join it.
 std::vector<std::string> JoinGroupHint(const std::string& device, const std::string& group);
 
-// The group that owns the device when its members may read and write it.
-std::optional<std::string> DeviceGroup(const std::string& device);
-
 }  // namespace ferli

@@ -50,25 +50,6 @@ std::string SystemText(int code) {
   return ErrorText(::strerror_r(code, buffer, sizeof buffer), buffer, code);
 }
 
-// The group that owns the device, when its members may read and write it.
-std::optional<std::string> OwningGroup(const std::string& device) {
-  struct stat status {};
-  if (::stat(device.c_str(), &status) != 0) return std::nullopt;
-  if ((status.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP)) return std::nullopt;
-  std::vector<char> buffer(1024);
-  for (;;) {
-    struct group entry {};
-    struct group* found = nullptr;
-    const int result = ::getgrgid_r(status.st_gid, &entry, buffer.data(), buffer.size(), &found);
-    if (result == ERANGE && buffer.size() < 65536) {
-      buffer.resize(buffer.size() * 2);
-      continue;
-    }
-    if (result != 0 || found == nullptr) return std::nullopt;
-    return std::string(found->gr_name);
-  }
-}
-
 // "device: reason", with a hint for the reasons a user can do something about.
 std::string DescribeOpenFailure(const std::string& device, int code) {
   std::string text = device + ": " + SystemText(code);
@@ -310,6 +291,24 @@ std::string WriteOne(int fd, uint8_t byte) {
 }
 
 }  // namespace
+
+std::optional<std::string> OwningGroup(const std::string& device) {
+  struct stat status {};
+  if (::stat(device.c_str(), &status) != 0) return std::nullopt;
+  if ((status.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP)) return std::nullopt;
+  std::vector<char> buffer(1024);
+  for (;;) {
+    struct group entry {};
+    struct group* found = nullptr;
+    const int result = ::getgrgid_r(status.st_gid, &entry, buffer.data(), buffer.size(), &found);
+    if (result == ERANGE && buffer.size() < 65536) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (result != 0 || found == nullptr) return std::nullopt;
+    return std::string(found->gr_name);
+  }
+}
 
 SerialPort::SerialPort() = default;
 

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -110,5 +111,9 @@ class SerialPort {
   uint64_t m_nErrorsAtOpen = 0;
   uint64_t m_nErrorsSeen = 0;
 };
+
+// The group that owns a device, when its members may read and write it: the
+// group a user joins to be allowed to open the device.
+std::optional<std::string> OwningGroup(const std::string& device);
 
 }  // namespace ferli

@@ -20,6 +20,7 @@
 #include "register_image.h"
 #include "scratch_folder.h"
 #include "serial_devices.h"
+#include "serialport.h"
 #include "single_instance.h"
 #include "transfer_engine.h"
 #include "transfer_menu.h"
@@ -402,7 +403,7 @@ TEST(SerialDevicesTest, ALineOfAnotherGroupNamesTheGroupAndHowToJoinIt) {
     return text;
   });
   ASSERT_TRUE(seen.has_value());
-  const std::string group = DeviceGroup(line).value_or("?");
+  const std::string group = OwningGroup(line).value_or("?");
   EXPECT_EQ(*seen, line + " nein " + group + "\n" + "Kein Zugriff auf " + line +
                        ": das Ger\xE4t geh\xF6rt der Gruppe \"" + group + "\".\n" +
                        "Aufnehmen in die Gruppe mit: sudo usermod -aG " + group + " $USER\n" +
