@@ -124,16 +124,7 @@ class FrontPanelTest : public QObject {
   // A panel started in the test's folder, empty but for what the test put
   // there.
   std::unique_ptr<FrontPanel> StartPanel(const std::string& file = kDefaultFilePath) {
-    const std::string settings = (folder_->path() + "/ferlidanti.ini").toStdString();
-    chooser_ = ListedFileChooser{};
-    const std::string preferences = (folder_->path() + "/panel.ini").toStdString();
-    FrontPanelSetup setup{folder_->path().toStdString(), settings, &chooser_, preferences};
-    auto panel = std::make_unique<FrontPanel>(std::move(setup));
-    panel->Start(file);
-    panel->show();
-    // The first timer tick runs the register's first cycle and shows it.
-    if (!QTest::qWaitFor([&panel] { return !panel->Link().RefreshPending(); }, 5000)) qWarning("no first tick");
-    return panel;
+    return StartPanelIn(*folder_, chooser_, file);
   }
 
   static QString Display(FrontPanel& panel, const char* name) {

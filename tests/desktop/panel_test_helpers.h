@@ -5,13 +5,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "file_menu.h"
+#include "front_panel.h"
 
 namespace ferli {
 
@@ -39,6 +43,21 @@ class ListedFileChooser : public FileChooser {
     return answer;
   }
 };
+
+// Starts a front panel on the files of folder (settings ferlidanti.ini,
+// preferences panel.ini) with a fresh chooser, and waits for the first timer
+// tick, which runs the register's first cycle and shows it.
+inline std::unique_ptr<FrontPanel> StartPanelIn(const QTemporaryDir& folder, ListedFileChooser& chooser,
+                                                const std::string& file, const std::string& deviceRoot = "/") {
+  const std::string path = folder.path().toStdString();
+  chooser = ListedFileChooser{};
+  FrontPanelSetup setup{path, path + "/ferlidanti.ini", &chooser, path + "/panel.ini", deviceRoot};
+  auto panel = std::make_unique<FrontPanel>(std::move(setup));
+  panel->Start(file);
+  panel->show();
+  if (!QTest::qWaitFor([&panel] { return !panel->Link().RefreshPending(); }, 5000)) qWarning("no first tick");
+  return panel;
+}
 
 // Clicks the button of the next message box that opens and records its text.
 inline void AnswerNextMessageBox(QMessageBox::StandardButton button, QString* text) {

@@ -81,14 +81,7 @@ class SmallCommandsTest : public QObject {
 
   std::unique_ptr<FrontPanel> StartPanel(const std::string& settings, const std::string& file = kDefaultFilePath) {
     std::ofstream(Path("ferlidanti.ini"), std::ios::binary) << settings;
-    chooser_ = ListedFileChooser{};
-    FrontPanelSetup setup{folder_->path().toStdString(), Path("ferlidanti.ini"), &chooser_, Path("panel.ini"),
-                          Path("root")};
-    auto panel = std::make_unique<FrontPanel>(std::move(setup));
-    panel->Start(file);
-    panel->show();
-    if (!QTest::qWaitFor([&panel] { return !panel->Link().RefreshPending(); }, 5000)) qWarning("no first tick");
-    return panel;
+    return StartPanelIn(*folder_, chooser_, file, Path("root"));
   }
   static QAction* Action(FrontPanel& panel, const char* name) { return panel.findChild<QAction*>(name); }
 

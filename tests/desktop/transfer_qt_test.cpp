@@ -116,14 +116,7 @@ class TransferTest : public QObject {
     QDir(folder_->path()).mkpath(QStringLiteral("archiv"));
     std::ofstream(Path("ferlidanti.ini"), std::ios::binary)
         << "GOBD_PFAD=" << Path("archiv") << "\r\nCOM1=" << device.toStdString() << "\r\n";
-    chooser_ = ListedFileChooser{};
-    FrontPanelSetup setup{folder_->path().toStdString(), Path("ferlidanti.ini"), &chooser_, Path("panel.ini"),
-                          Path("root")};
-    auto panel = std::make_unique<FrontPanel>(std::move(setup));
-    panel->Start(file);
-    panel->show();
-    if (!QTest::qWaitFor([&panel] { return !panel->Link().RefreshPending(); }, 5000)) qWarning("no first tick");
-    return panel;
+    return StartPanelIn(*folder_, chooser_, file, Path("root"));
   }
   static QAction* Action(FrontPanel& panel, const char* name) { return panel.findChild<QAction*>(name); }
   static QListWidget* List(FrontPanel& panel, const char* name) { return panel.findChild<QListWidget*>(name); }
