@@ -47,7 +47,7 @@ bool TransferMeter::Received(const Before& before, uint8_t byte, bool answered) 
     // The stream's first byte tells its length, as the engine reads it.
     if (before.count == 0) {
       kind_ = TransferKind::kReadout;
-      readoutTotal_ = byte == kShortFormMarker ? kShortReadoutBytes : kFullReadoutBytes;
+      readoutTotal_ = static_cast<uint32_t>(ReadoutStreamBytes(byte));
     }
     if (before.count >= readoutTotal_) return false;
     readoutDone_ = before.count + 1;

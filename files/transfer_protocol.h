@@ -21,6 +21,10 @@ inline constexpr uint8_t kClockFollows = ')';    // PC: six clock bytes follow
 inline constexpr std::size_t kFullReadoutBytes = 65536;
 inline constexpr std::size_t kShortReadoutBytes = 32768;
 inline constexpr uint8_t kShortFormMarker = 1;
+// The length of the stream whose first byte is firstByte.
+inline constexpr std::size_t ReadoutStreamBytes(uint8_t firstByte) {
+  return firstByte == kShortFormMarker ? kShortReadoutBytes : kFullReadoutBytes;
+}
 
 // Limits of the link controller, in ticks of 50 ms.
 inline constexpr unsigned kTickMilliseconds = 50;

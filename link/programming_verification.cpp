@@ -158,7 +158,7 @@ void RegisterLink::StartVerifyReadout(std::optional<uint8_t>& result) {
 }
 
 void RegisterLink::CollectVerifyByte(uint8_t c) {
-  if (verifyStream_.empty()) verifyTotal_ = c == kShortFormMarker ? kShortReadoutBytes : kFullReadoutBytes;
+  if (verifyStream_.empty()) verifyTotal_ = static_cast<uint32_t>(ReadoutStreamBytes(c));
   if (verifyStream_.size() >= verifyTotal_) return;
   verifyStream_.push_back(c);
   if (verifyStream_.size() < verifyTotal_) {

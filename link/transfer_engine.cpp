@@ -128,7 +128,7 @@ void EndOfStream(uint8_t check) {
 
 void ReceiveByte(uint8_t b) {
   Receiver& e = Engine();
-  if (e.count == 0) e.total = b == kShortFormMarker ? kShortReadoutBytes : kFullReadoutBytes;
+  if (e.count == 0) e.total = static_cast<uint32_t>(ReadoutStreamBytes(b));
   if (e.count % kProgressStep == 0) {
     ShowLines(FormatText("%u von %u", unsigned{static_cast<uint16_t>(e.count)}, unsigned{e.total}).c_str(), nullptr);
   }
