@@ -592,8 +592,7 @@ void FrontPanel::OnKeyPressed(int id) {
   const KeyButton* key = FindKeyButton(id);
   if (key == nullptr) return;
   HideStoredReadout();
-  link_->ClearMessages();
-  link_->FeedKey(key->code);
+  link_->PressKey(key->code);
 }
 
 void FrontPanel::keyPressEvent(QKeyEvent* event) {
@@ -604,8 +603,7 @@ void FrontPanel::keyPressEvent(QKeyEvent* event) {
   }
   event->accept();
   HideStoredReadout();
-  link_->ClearMessages();
-  link_->FeedKey(*code);
+  link_->PressKey(*code);
 }
 
 void FrontPanel::closeEvent(QCloseEvent* event) {

@@ -52,7 +52,7 @@ void KeySession::Run(const KeyStep& step) {
       }
       link_.RunCycle();
       break;
-    case KeyStep::Kind::PcKey: link_.FeedKey(static_cast<int>(step.value)); break;
+    case KeyStep::Kind::PcKey: link_.PressKey(static_cast<int>(step.value)); break;
   }
   link_.RefreshPanel();
 }

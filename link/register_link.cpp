@@ -268,6 +268,11 @@ void RegisterLink::FeedKey(int code) {
   RefreshPanel();
 }
 
+void RegisterLink::PressKey(int code) {
+  ClearMessages();
+  FeedKey(code);
+}
+
 void RegisterLink::FeedKeyCode(uint8_t code) {
   CheckThread("FeedKeyCode");
   ::ferli::FeedKeyCode(code);

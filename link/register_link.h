@@ -84,6 +84,9 @@ class RegisterLink {
 
   // A front-panel click or a typed PC key (a PC key code, see MapPcKey).
   void FeedKey(int code);
+  // A key the user presses: the notice lists go, as at every register key,
+  // then FeedKey.
+  void PressKey(int code);
   // A key code fed as the macro player and the console feed it.
   void FeedKeyCode(uint8_t code);
   void PresentOperatorKey(uint8_t keyNumber);
