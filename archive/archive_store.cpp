@@ -71,7 +71,9 @@ bool CopyOne(const std::string& source, const std::string& digest, const std::st
     return false;
   }
   if (!Sha256OfFile(temporary, found) || found != digest) {
-    reason = name + ": die Kopie stimmt beim Nachlesen nicht mit dem Original \xFC" "berein";
+    reason = name +
+             ": die Kopie stimmt beim Nachlesen nicht mit dem Original \xFC"
+             "berein";
     ::unlink(temporary.c_str());
     return false;
   }

@@ -27,8 +27,7 @@ struct ArchiveStoreReport {
 // there (checked by their digests, with entries in the copy's manifest);
 // a copy that fails leaves the stored readout as it is.
 ArchiveStoreReport StoreReadoutInArchive(const std::vector<uint8_t>& received, std::size_t size,
-                                         const std::string& folder, bool restoreJournal,
-                                         const std::string& copyFolder);
+                                         const std::string& folder, bool restoreJournal, const std::string& copyFolder);
 
 // Copies the named files of folder, whose digests are given, into
 // copyFolder: each is written as a new file, synced, read back and checked

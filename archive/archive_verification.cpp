@@ -102,7 +102,9 @@ class FolderCheck {
       }
       std::string digest;
       if (ReadOne(entry.name, digest) && digest != entry.digest) {
-        Add(path, "wurde ver\xC3\xA4ndert: SHA-256 stimmt nicht mit Zeile " + line + " \xC3\xBC" "berein");
+        Add(path, "wurde ver\xC3\xA4ndert: SHA-256 stimmt nicht mit Zeile " + line +
+                      " \xC3\xBC"
+                      "berein");
       }
     }
     for (const std::string& name : files) {
@@ -154,10 +156,13 @@ class FolderCheck {
     if (!readout) return true;
     const ReadoutFacts facts = ReadoutFactsOf(bytes);
     if (!facts.readoutSize) {
-      Add(path, "ist kein Datenabzug: " + std::to_string(bytes.size()) + " statt " +
-                    std::to_string(kReadoutFileSize) + " Bytes");
+      Add(path, "ist kein Datenabzug: " + std::to_string(bytes.size()) + " statt " + std::to_string(kReadoutFileSize) +
+                    " Bytes");
     } else if (!facts.checkByteRight) {
-      Add(path, "Pr\xC3\xBC" "fbyte falsch: der Datenabzug ist besch\xC3\xA4" "digt");
+      Add(path,
+          "Pr\xC3\xBC"
+          "fbyte falsch: der Datenabzug ist besch\xC3\xA4"
+          "digt");
     } else if (facts.dated) {
       readouts_.push_back({path, facts});
     }
@@ -178,15 +183,18 @@ class FolderCheck {
       if (before.facts.device != after.facts.device) continue;
       const std::string device = std::to_string(after.facts.device);
       if (after.facts.firstTime < before.facts.lastTime) {
-        Add(after.file, "\xC3\xBC" "berschneidet sich mit " + NameOf(before.file) + " (Ger\xC3\xA4t " + device +
-                            ": beginnt " + ArchiveTimeText(after.facts.firstTime) + ", jener endet " +
-                            ArchiveTimeText(before.facts.lastTime) + ")");
+        Add(after.file,
+            "\xC3\xBC"
+            "berschneidet sich mit " +
+                NameOf(before.file) + " (Ger\xC3\xA4t " + device + ": beginnt " +
+                ArchiveTimeText(after.facts.firstTime) + ", jener endet " + ArchiveTimeText(before.facts.lastTime) +
+                ")");
       }
       const uint32_t from = before.facts.reportNumber;
       const uint32_t to = after.facts.reportNumber;
       if (to > from + 1 || to < from) {
-        Add(after.file, "Berichtsnummer springt von " + std::to_string(from) + " (" + NameOf(before.file) +
-                            ") auf " + std::to_string(to) + " (Ger\xC3\xA4t " + device + ")");
+        Add(after.file, "Berichtsnummer springt von " + std::to_string(from) + " (" + NameOf(before.file) + ") auf " +
+                            std::to_string(to) + " (Ger\xC3\xA4t " + device + ")");
       }
     }
   }
@@ -212,8 +220,8 @@ ReadoutFacts ReadoutFactsOf(const std::vector<uint8_t>& bytes) {
   facts.checkByteRight = static_cast<uint8_t>(sum) == bytes[kReadoutFileSize - 1];
   facts.device = VotedU16(bytes, mem::kSystemBlock + sys::kDeviceNumber);
   facts.reportNumber = VotedU32(bytes, mem::kSystemBlock + sys::kReportNumber);
-  const std::size_t count = std::min<std::size_t>(VotedU16(bytes, mem::kSystemBlock + sys::kJournalCount),
-                                                  mem::kJournalCapacity);
+  const std::size_t count =
+      std::min<std::size_t>(VotedU16(bytes, mem::kSystemBlock + sys::kJournalCount), mem::kJournalCapacity);
   for (std::size_t i = 0; i < count; ++i) {
     const uint8_t* entry = &bytes[mem::kJournal + i * mem::kJournalRecordSize];
     if (entry[0] == record::kDataCleared) break;
@@ -255,8 +263,8 @@ std::vector<ArchiveFinding> CompareArchiveCopy(const std::string& copy, const st
     return findings;
   }
   if (!ReadManifest(copied, copyManifest, exists) || !exists) {
-    findings.push_back({copied + manifestName, exists ? "kann nicht gelesen werden: " + Why(errno)
-                                                      : "fehlt in der Kopie"});
+    findings.push_back(
+        {copied + manifestName, exists ? "kann nicht gelesen werden: " + Why(errno) : "fehlt in der Kopie"});
   }
   std::set<std::string> files;
   if (!FilesOf(copied, files)) {

@@ -2,9 +2,9 @@
 // Reading, chaining and writing the manifest of an archive folder.
 #include "manifest.h"
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "durable_file.h"
 #include "pc_text.h"
@@ -177,7 +177,8 @@ bool RecordInManifest(const std::string& folder, const std::vector<std::string>&
     }
     digests.push_back(digest);
     bool listed = false;
-    for (const ManifestEntry& entry : manifest.entries) listed = listed || (entry.name == name && entry.digest == digest);
+    for (const ManifestEntry& entry : manifest.entries)
+      listed = listed || (entry.name == name && entry.digest == digest);
     if (listed) continue;
     const std::string line = EntryLine(digest, name);
     chain = NextChainValue(chain, line);

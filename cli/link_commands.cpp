@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "console_register.h"
-#include "manifest.h"
 #include "desktop_settings.h"
 #include "line_session.h"
 #include "macro_file.h"
+#include "manifest.h"
 #include "pc_clock.h"
 #include "text_format.h"
 

@@ -178,12 +178,14 @@ constexpr std::array<std::string_view, 3> kAcknowledgementLost = {
 };
 
 // The readout is stored and acknowledged, its second copy is not.
+// clang-format off
 constexpr std::array<std::string_view, 4> kCopyFailed = {
     "Die Sicherungskopie des Datenabzugs ist fehlgeschlagen.",
     "Der Datenabzug ist im Archivordner gespeichert, im",
     "Sicherungsordner fehlt er aber. Pr\xFC" "fen Sie den Siche-",
     "rungsordner und kopieren Sie die Dateien selbst dorthin.",
 };
+// clang-format on
 
 // A path in a notice line: the notices are in the PC character set.
 std::string PathText(const std::string& path) { return Utf8ToWindows1252(path); }
