@@ -68,8 +68,8 @@ std::string NameOf(uint32_t first, uint32_t last) {
     uint8_t date[6] = {};
     DateFromSeconds(seconds, date);
     char out[32];
-    std::snprintf(out, sizeof out, "%04u%02u%02u_%02u%02u%02u", date[5] + 1970u, unsigned{date[4]},
-                  unsigned{date[3]}, unsigned{date[2]}, unsigned{date[1]}, unsigned{date[0]});
+    std::snprintf(out, sizeof out, "%04u%02u%02u_%02u%02u%02u", date[5] + 1970u, unsigned{date[4]}, unsigned{date[3]},
+                  unsigned{date[2]}, unsigned{date[1]}, unsigned{date[0]});
     return std::string(out);
   };
   return "SOMMERFEST_" + text(first) + "_" + text(last) + "_12345";
