@@ -35,8 +35,11 @@ uint32_t VotedU32(const std::vector<uint8_t>& bytes, std::size_t at) {
   return Voted(LoadU32(&bytes[at]), LoadU32(&bytes[at + 4]), LoadU32(&bytes[at + 8]));
 }
 
+// The manifest, and what this program keeps in a readout folder for a
+// while: work files, a manifest's replacement being written, and a readout
+// that waits for its repetition (the register still holds that data).
 bool Skipped(const std::string& name) {
-  return name == kManifestName || name.starts_with(kTemporaryPrefix) ||
+  return name == kManifestName || name.starts_with(kTemporaryPrefix) || name == kRepeatedReadoutName ||
          name.starts_with(std::string(kManifestName) + ".tmp");
 }
 
