@@ -12,6 +12,7 @@
 #include "link_commands.h"
 #include "register_command.h"
 #include "table_command.h"
+#include "verify_command.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ constexpr const char* kHelp =
     "  program   program a register over a serial line with a file's data\n"
     "  send      type a macro file on a register over a serial line\n"
     "  register  be a register on a serial line or pseudo-terminal, for testing the PC side\n"
+    "  verify    prove readout folders complete and unaltered, or compare their copy\n"
     "\n"
     "Common options:\n"
     "  --settings FILE  read that settings file as the program reads its own\n"
@@ -95,5 +97,6 @@ int main(int argc, char** argv) {
   if (command == "program") return RunProgramCommand(rest, options);
   if (command == "send") return RunSendCommand(rest, options);
   if (command == "register") return RunRegisterCommand(rest, options);
+  if (command == "verify") return RunVerifyCommand(rest, options);
   return UsageError("unknown command '" + command + "'");
 }
