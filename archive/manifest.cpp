@@ -22,7 +22,8 @@ bool IsLowerHex(std::string_view text) {
   return true;
 }
 
-// sha256sum's escaped names: "\\" and "\n" in a line that starts with "\".
+// sha256sum's escaped names: "\\", "\n" and "\r" in a line that starts
+// with "\".
 bool Unescape(std::string_view escaped, std::string& name) {
   name.clear();
   for (std::size_t i = 0; i < escaped.size(); ++i) {
@@ -35,6 +36,8 @@ bool Unescape(std::string_view escaped, std::string& name) {
       name += '\\';
     } else if (escaped[i] == 'n') {
       name += '\n';
+    } else if (escaped[i] == 'r') {
+      name += '\r';
     } else {
       return false;
     }
@@ -73,7 +76,7 @@ std::string NextChainValue(std::string_view previous, std::string_view entryLine
 }
 
 std::string EntryLine(std::string_view digest, std::string_view name) {
-  const bool escape = name.find_first_of("\\\n") != std::string_view::npos;
+  const bool escape = name.find_first_of("\\\n\r") != std::string_view::npos;
   std::string line;
   if (escape) line += '\\';
   line.append(digest).append("  ");
@@ -82,6 +85,8 @@ std::string EntryLine(std::string_view digest, std::string_view name) {
       line += "\\\\";
     } else if (escape && c == '\n') {
       line += "\\n";
+    } else if (escape && c == '\r') {
+      line += "\\r";
     } else {
       line += c;
     }

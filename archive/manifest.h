@@ -25,7 +25,8 @@ inline constexpr std::size_t kManifestLimit = std::size_t{1} << 28;
 std::string NextChainValue(std::string_view previous, std::string_view entryLine);
 
 // The entry line for a file: its digest, two blanks and its name; a name
-// holding a backslash or a line feed is escaped as sha256sum escapes it.
+// holding a backslash, a line feed or a carriage return is escaped as
+// sha256sum escapes it.
 std::string EntryLine(std::string_view digest, std::string_view name);
 
 struct ManifestEntry {

@@ -28,7 +28,7 @@ std::string Described(const std::vector<ArchiveFinding>& findings) {
 TEST(ManifestTest, EntriesCheckWithSha256sumAndAreAddedOnceEvenAfterAHandEdit) {
   ScratchFolder folder;
   ASSERT_TRUE(folder.Made());
-  const std::vector<std::string> names = {"schr\\aeg.csv", "zwei\nzeilen.csv", "TAG 1.csv"};
+  const std::vector<std::string> names = {"schr\\aeg.csv", "zwei\nzeilen.csv", "TAG 1.csv", "ruecklauf.csv\r"};
   for (const std::string& name : names) folder.Write(name, "Inhalt von " + name);
   std::vector<std::string> digests;
   std::string reason;
