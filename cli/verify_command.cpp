@@ -104,7 +104,7 @@ int RunVerifyCommand(const Arguments& args, CommonOptions options) {
     std::fflush(stdout);
     const std::string checked = copy.empty() ? folder : copy;
     if (!findings.empty()) {
-      std::fprintf(stderr, "%s: %zu findings\n", checked.c_str(), findings.size());
+      std::fprintf(stderr, "%s: %zu finding%s\n", checked.c_str(), findings.size(), findings.size() == 1 ? "" : "s");
       continue;
     }
     // The chain's last value names the whole archive: noted elsewhere, it
