@@ -7,6 +7,7 @@
 
 #include "cli_options.h"
 #include "desktop_settings.h"
+#include "festival_command.h"
 #include "file_commands.h"
 #include "keys_command.h"
 #include "link_commands.h"
@@ -29,6 +30,7 @@ constexpr const char* kHelp =
     "  program   program a register over a serial line with a file's data\n"
     "  send      type a macro file on a register over a serial line\n"
     "  register  be a register on a serial line or pseudo-terminal, for testing the PC side\n"
+    "  festival  make up a festival: registers played through a day and read out\n"
     "\n"
     "Common options:\n"
     "  --settings FILE  read that settings file as the program reads its own\n"
@@ -95,5 +97,6 @@ int main(int argc, char** argv) {
   if (command == "program") return RunProgramCommand(rest, options);
   if (command == "send") return RunSendCommand(rest, options);
   if (command == "register") return RunRegisterCommand(rest, options);
+  if (command == "festival") return RunFestivalCommand(rest, options);
   return UsageError("unknown command '" + command + "'");
 }

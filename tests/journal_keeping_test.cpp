@@ -53,8 +53,12 @@ class JournalRegister {
   JournalRegister() {
     KeepJournal(true);
     scenario_ = std::make_unique<Scenario>();
-    ProgramArticle(1, {.key = 1, .name = "WURST", .prices = {300, kNoPrice, kNoPrice}, .counter = 2,
-                       .combination = "PFAND", .combinationPrice = 100});
+    ProgramArticle(1, {.key = 1,
+                       .name = "WURST",
+                       .prices = {300, kNoPrice, kNoPrice},
+                       .counter = 2,
+                       .combination = "PFAND",
+                       .combinationPrice = 100});
     ProgramArticle(2, {.key = 2, .name = "MENUE", .prices = {4500, kNoPrice, kNoPrice}});
     ProgramArticle(4, {.key = 4, .name = "BIER", .prices = {250, 300, kNoPrice}});
     ProgramOperator(0, {.keyNumber = 5, .name = "ANNA"});
@@ -90,16 +94,16 @@ TEST(JournalRecordsStored, ByReceipt) {
        "{K 7}3EBe",
        {Time(kStart), Full(4, 2, 3, 250), {1, 0x1F, 0x2C, 0x01, 0}, {0xA1, 0x1F, 0x64, 0, 0}}},
       {"a deposit combination", "{K 7}Be", {Time(kStart), Full(1, 2, 1, 300), {0xA1, 0x1F, 0x64, 0, 0}}},
-      {"a price above 40.95 needs the full form", "{K 7}Ee{K 7}Ce", {Time(kStart), bier, Time(kStart), Full(2, 2, 1, 4500)}},
+      {"a price above 40.95 needs the full form",
+       "{K 7}Ee{K 7}Ce",
+       {Time(kStart), bier, Time(kStart), Full(2, 2, 1, 4500)}},
       {"15 units fit the compact form", "{K 7}Ee{K 7}15Ee", {Time(kStart), bier, {4, 0xF2, 0xFA, 0, 0}}},
       {"16 units do not", "{K 7}Ee{K 7}16Ee", {Time(kStart), bier, Time(kStart), Full(4, 2, 16, 250)}},
       {"261 seconds later: the time offset of the compact form",
        "{K 7}Ee{T 261}{K 7}3Ee",
        {Time(kStart), bier, {4, 0x32, 0xFA, 0x10, 0x05}}},
       {"4095 seconds later still compact", "{K 7}Ee{T 4095}{K 5}Ee", {Time(kStart), bier, {4, 0x10, 0xFA, 0xF0, 0xFF}}},
-      {"two hours later: a new time record",
-       "{K 7}Ee{T 7200}{K 7}Ee",
-       {Time(kStart), bier, Time(kStart + 7200), bier}},
+      {"two hours later: a new time record", "{K 7}Ee{T 7200}{K 7}Ee", {Time(kStart), bier, Time(kStart + 7200), bier}},
       {"a cancelled unit is not stored", "{K 7}3EkEe", {Time(kStart), Full(4, 2, 2, 250)}},
       {"an article cancelled whole writes no record", "{K 7}EBkBe", {Time(kStart), bier}},
       {"free units for operator 13", "{K 7}3Ef", {Time(kStart), Full(4, 13, 3, 250)}},
