@@ -260,7 +260,8 @@ int RunFestivalCommand(const Arguments& args, CommonOptions common) {
   const std::string sources = folder + "quellen/";
   if (!MakeFolder(folder) || !MakeFolder(sources)) return kExitFailure;
   ReadoutFolderLock lock;
-  if (std::string reason; !lock.Take(folder, reason)) return Failure("cannot store readouts in " + folder + ": " + reason);
+  if (std::string reason; !lock.Take(folder, reason))
+    return Failure("cannot store readouts in " + folder + ": " + reason);
 
   const bool draw = ::isatty(STDERR_FILENO) == 1;
   std::vector<FestivalRegister> plans;

@@ -57,16 +57,28 @@ constexpr CatalogueEntry kCatalogue[] = {
     {"FESTMEN\xF5 4 PERSONEN", 4590, Stand::Menu, nullptr, 0, 0, true, 1},
 };
 
-constexpr const char* kKinds[] = {"WEINSTAND",  "GRILLSTAND",  "BIERGARTEN", "CAFE",       "IMBISS",
-                                  "SAFTBAR",    "FISCHBUDE",   "WURSTBUDE",  "FEUERWEHR",  "TURNVEREIN",
-                                  "MUSIKVEREIN", "SCH\xF5TZEN", "KIRCHENCHOR", "FANCLUB",   "KITA-F\xEF"
-                                                                                            "RDERVEREIN"};
-constexpr const char* kFamilies[] = {"HUBER",  "MAIER",   "BERGER",  "KELLER",  "LEHMANN", "FISCHER", "WAGNER",
-                                     "BECKER", "SCHULZ",  "HOFFMANN", "KOCH",   "RICHTER", "KLEIN",   "WOLF",
-                                     "NEUMANN", "SCHWARZ", "M\xF5LLER", "KRAUSE", "BRAUN",  "HARTMANN", "GRO\xE2"};
-constexpr const char* kFirstNames[] = {"ANNA", "BEN",   "CLARA", "DENIZ", "EMIL",  "FRIEDA", "GREGOR", "HANNA",
-                                       "IGOR", "JULIA", "KEMAL", "LENA",  "MAX",   "NORA",   "OSKAR",  "PAULA",
-                                       "RAINER", "SOPHIE", "TOM", "URSULA", "VERA", "WILLI",  "YUSUF",  "ZOE"};
+constexpr const char* kKinds[] = {"WEINSTAND",
+                                  "GRILLSTAND",
+                                  "BIERGARTEN",
+                                  "CAFE",
+                                  "IMBISS",
+                                  "SAFTBAR",
+                                  "FISCHBUDE",
+                                  "WURSTBUDE",
+                                  "FEUERWEHR",
+                                  "TURNVEREIN",
+                                  "MUSIKVEREIN",
+                                  "SCH\xF5TZEN",
+                                  "KIRCHENCHOR",
+                                  "FANCLUB",
+                                  "KITA-F\xEF"
+                                  "RDERVEREIN"};
+constexpr const char* kFamilies[] = {"HUBER",   "MAIER",   "BERGER",    "KELLER", "LEHMANN", "FISCHER",  "WAGNER",
+                                     "BECKER",  "SCHULZ",  "HOFFMANN",  "KOCH",   "RICHTER", "KLEIN",    "WOLF",
+                                     "NEUMANN", "SCHWARZ", "M\xF5LLER", "KRAUSE", "BRAUN",   "HARTMANN", "GRO\xE2"};
+constexpr const char* kFirstNames[] = {"ANNA",   "BEN",    "CLARA", "DENIZ",  "EMIL", "FRIEDA", "GREGOR", "HANNA",
+                                       "IGOR",   "JULIA",  "KEMAL", "LENA",   "MAX",  "NORA",   "OSKAR",  "PAULA",
+                                       "RAINER", "SOPHIE", "TOM",   "URSULA", "VERA", "WILLI",  "YUSUF",  "ZOE"};
 
 template <typename T, std::size_t N>
 const T& Pick(FestivalRandom& random, const T (&list)[N]) {
@@ -113,8 +125,8 @@ unsigned PickUnits(FestivalRandom& random) {
   return 10 + random.Below(11);  // a club's round: sometimes more than 15
 }
 
-void AddReceipt(FestivalRandom& random, const FestivalRegister& plan, const DayPlan& day, unsigned op,
-                unsigned hour, std::string& keys) {
+void AddReceipt(FestivalRandom& random, const FestivalRegister& plan, const DayPlan& day, unsigned op, unsigned hour,
+                std::string& keys) {
   const FestivalOperator& who = plan.operators[op];
   keys += "{K " + std::to_string(who.keyNumber) + "}";
   // The happy hour's price level, keyed by whoever may change levels.
@@ -275,7 +287,8 @@ void ProgramFestivalRegister(const FestivalRegister& plan) {
     article[art::kValidPrices] = 0;
     for (unsigned l = 0; l < 3; ++l) {
       const int price = setup.prices[l] != kNoPrice ? setup.prices[l] : setup.prices[0];
-      if (setup.prices[l] != kNoPrice) article[art::kValidPrices] = static_cast<uint8_t>(article[art::kValidPrices] | (1u << l));
+      if (setup.prices[l] != kNoPrice)
+        article[art::kValidPrices] = static_cast<uint8_t>(article[art::kValidPrices] | (1u << l));
       WriteTripleU16(PriceBytes(a, l), static_cast<uint16_t>(price));
     }
     article[art::kFlags] = setup.flags;

@@ -25,11 +25,11 @@ class FestivalRandom {
 };
 
 struct FestivalArticle {
-  std::string name;                 // register spelling
-  std::array<int, 3> prices{};      // cents; -1: the level has no price of its own
-  unsigned counter = 1;             // "Theke" 1..30
-  uint8_t flags = 0;                // art::kFlagNoVoucher or art::kFlagCollective
-  std::string combination;          // empty: none
+  std::string name;             // register spelling
+  std::array<int, 3> prices{};  // cents; -1: the level has no price of its own
+  unsigned counter = 1;         // "Theke" 1..30
+  uint8_t flags = 0;            // art::kFlagNoVoucher or art::kFlagCollective
+  std::string combination;      // empty: none
   uint16_t combinationPrice = 0;
   bool combinationVoucher = true;
 };
@@ -46,7 +46,7 @@ struct FestivalRegister {
   std::string tenant;   // heading line 1
   std::string place;    // heading line 3
   uint16_t deviceNumber = 0;
-  uint16_t commission = 0;  // percent times 100
+  uint16_t commission = 0;                  // percent times 100
   std::vector<FestivalArticle> articles;    // article i on key i
   std::vector<FestivalOperator> operators;  // operator i
   uint32_t programmed = 0;                  // the clock when it was programmed
