@@ -44,11 +44,11 @@ const char* const kFestivalHelp =
     "\n"
     "DIR/quellen/ holds each register's programming file (kasse_NNN.fer) and the\n"
     "keys of its day (kasse_NNN.keys); 'sh DIR/quellen/wiederholen.sh kasse_NNN OUT'\n"
-    "plays the day again with 'ferli keys --journal' and reads it out over\n"
-    "'ferli register --pty' into OUT, which gives the same .GOBD byte for byte.\n"
+    "plays the day again with 'ferli keys', the journal kept, and reads it out\n"
+    "over a pseudo-terminal into OUT, which gives the same .GOBD byte for byte.\n"
     "\n"
-    "  --out DIR        the festival's folder (made when missing); a readout whose\n"
-    "                   name is taken there is not stored again (exit 1)\n"
+    "  --out DIR        the festival's folder (made when missing); one that holds\n"
+    "                   a quellen/ folder already is refused (exit 1)\n"
     "  --registers N    1 to 999 registers (default 12)\n"
     "  --seed S         the festival drawn from S (0 to 2^64-1, default 1): the same\n"
     "                   seed and date give the same files\n"
@@ -258,7 +258,13 @@ int RunFestivalCommand(const Arguments& args, CommonOptions common) {
   }
   const std::string folder = options.out.back() == '/' ? options.out : options.out + "/";
   const std::string sources = folder + "quellen/";
-  if (!MakeFolder(folder) || !MakeFolder(sources)) return kExitFailure;
+  if (!MakeFolder(folder)) return kExitFailure;
+  // The sources belong to the archives beside them: a second festival in
+  // the same folder would replace those of the first.
+  if (::mkdir(sources.c_str(), 0777) != 0) {
+    if (errno == EEXIST) return Failure(sources + " exists already: another festival lives in " + options.out);
+    return Failure("cannot make the folder " + sources + ": " + std::strerror(errno));
+  }
   ReadoutFolderLock lock;
   if (std::string reason; !lock.Take(folder, reason))
     return Failure("cannot store readouts in " + folder + ": " + reason);

@@ -38,8 +38,8 @@ std::map<std::string, std::string> FilesBelow(const ScratchFolder& scratch, cons
 }
 
 void MakeFestival(const ScratchFolder& scratch, const std::string& folder, const std::string& seed) {
-  Child festival({"festival", "--out", scratch.Path(folder), "--registers", std::to_string(kRegisters), "--seed",
-                  seed, "--date", "2027-07-17"},
+  Child festival({"festival", "--out", scratch.Path(folder), "--registers", std::to_string(kRegisters), "--seed", seed,
+                  "--date", "2027-07-17"},
                  std::chrono::seconds(60));
   ASSERT_EQ(festival.Wait(), 0) << festival.Errors();
 }
@@ -66,14 +66,20 @@ TEST(Festival, OneSeedGivesTheSameFiles) {
   EXPECT_EQ(a.count("quellen/wiederholen.sh"), 1u);
   EXPECT_TRUE(a == FilesBelow(scratch, "b"));
   EXPECT_FALSE(a == FilesBelow(scratch, "c"));
+
+  // A second festival in the same folder would part the archives from
+  // their sources: refused, nothing touched.
+  Child again({"festival", "--out", scratch.Path("a"), "--seed", "43"});
+  EXPECT_EQ(again.Wait(), 1);
+  EXPECT_TRUE(a == FilesBelow(scratch, "a"));
 }
 
 TEST(Festival, ADayPlayedAgainOverTheLineGivesItsArchive) {
   ScratchFolder scratch;
   MakeFestival(scratch, "fest", "5");
   const std::string command = "FERLI=" + std::string(FERLI_BINARY) + " timeout 60 sh " +
-                              scratch.Path("fest/quellen/wiederholen.sh") + " kasse_004 " +
-                              scratch.Path("again") + " >/dev/null 2>&1";
+                              scratch.Path("fest/quellen/wiederholen.sh") + " kasse_004 " + scratch.Path("again") +
+                              " >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const std::vector<std::string> replayed = Archives(scratch, "again");
   ASSERT_EQ(replayed.size(), 1u);
