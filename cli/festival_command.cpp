@@ -135,11 +135,11 @@ std::string ClockText(uint32_t seconds) {
   return text;
 }
 
-// Starts a register as a new ferli process does: a memory as at switch-on,
-// the journal kept, the clock at clock, then the file.
+// Starts the register from the file as `ferli keys --load` starts it; the
+// caller has given it the memory of a new process (gImage reset before the
+// session was made).
 bool StartRegister(KeySession& session, const std::string& path) {
-  const int started = StartFromFile(session, path);
-  return started == kExitSuccess;
+  return StartFromFile(session, path) == kExitSuccess;
 }
 
 bool PlayKeys(KeySession& session, const std::string& keys) {

@@ -86,6 +86,11 @@ TEST(Festival, ADayPlayedAgainOverTheLineGivesItsArchive) {
   const std::string name = fs::path(replayed[0]).filename().string();
   EXPECT_NE(name.find("_10004.GOBD"), std::string::npos) << name;
   EXPECT_EQ(scratch.Read("again/" + name), scratch.Read("fest/" + name));
+  // Its evaluation lists the day's sales among the single records.
+  const std::string csv = scratch.Read("again/" + name.substr(0, name.size() - 5) + ".csv");
+  const std::size_t records = csv.find("EINZELAUFZEICHNUNGEN");
+  ASSERT_NE(records, std::string::npos);
+  EXPECT_NE(csv.find(";UMSATZ ;", records), std::string::npos);
 }
 
 // Units of the journal per operator number and article, counted since the
