@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include "about_dialog.h"
+#include "archive_findings_dialog.h"
 #include "article_table_window.h"
 #include "desktop_start.h"
 #include "heading_centring.h"
@@ -237,6 +238,13 @@ void FrontPanel::CreateMenus() {
   connect(save_, &QAction::triggered, this, [this] { files_->Save(); });
   QAction* saveAs = AddCommand(file, 40003, "Speichern &unter...");
   connect(saveAs, &QAction::triggered, this, [this] { files_->SaveAs(); });
+  QAction* verify = AddCommand(file, 40070, kVerifyArchiveCommand);
+  connect(verify, &QAction::triggered, this, [this] {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const ArchiveCheck check = files_->VerifyArchive();
+    QApplication::restoreOverrideCursor();
+    ArchiveFindingsDialog(check, this).exec();
+  });
   file->addSeparator();
   recentMenu_ = file->addMenu(QStringLiteral("Zuletzt geöffnet"));
   recentMenu_->setObjectName(QStringLiteral("menuZuletztGeoeffnet"));
