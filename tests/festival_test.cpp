@@ -58,14 +58,19 @@ TEST(Festival, OneSeedGivesTheSameFiles) {
   MakeFestival(scratch, "b", "42");
   MakeFestival(scratch, "c", "43");
   const auto a = FilesBelow(scratch, "a");
-  // an archive and its evaluation per register, and its two sources
-  EXPECT_EQ(a.size(), 4 * kRegisters + 1);
+  // an archive and its evaluation per register, its two sources, the
+  // replay script and the folder's manifest
+  EXPECT_EQ(a.size(), 4 * kRegisters + 2);
+  EXPECT_EQ(a.count("SHA256SUMS"), 1u);
   EXPECT_EQ(Archives(scratch, "a").size(), kRegisters);
   EXPECT_EQ(a.count("quellen/kasse_001.fer"), 1u);
   EXPECT_EQ(a.count("quellen/kasse_001.keys"), 1u);
   EXPECT_EQ(a.count("quellen/wiederholen.sh"), 1u);
   EXPECT_TRUE(a == FilesBelow(scratch, "b"));
   EXPECT_FALSE(a == FilesBelow(scratch, "c"));
+  // stored as every readout is: the folder proves complete
+  Child verify({"verify", scratch.Path("a")});
+  EXPECT_EQ(verify.Wait(), 0) << verify.Errors();
 
   // A second festival in the same folder would part the archives from
   // their sources: refused, nothing touched.
