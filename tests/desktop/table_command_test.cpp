@@ -304,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"centred_headings",
                  {{33, 1, "Grillfest"}, {34, 1, "bei Anna"}},
                  {},
-                 {{33, 1, "         GRILLFEST"}, {34, 1, "         BEI ANNA"}},
+                 {{33, 1, "         GRILLFEST"}, {34, 1, "         BEI ANNA"}, {35, 1, ""}},
                  true},
         EditCase{"name_twice", {{2, 1, "bier"}}, {"Artikel 2 doppelt vorhanden"}, {}},
         EditCase{"one_row_several_messages",
