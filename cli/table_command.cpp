@@ -31,9 +31,12 @@ const char* const kTableHelp =
     "        table, checks it and applies it as \"Daten übernehmen\" does, then\n"
     "        saves the programming data to OUT (default: FILE) with its CSV\n"
     "        evaluation beside it, unless the settings say LOESCHE_CSV=JA.\n"
-    "        Line 1 and column 1 of TABLE are not read; a line or a cell that\n"
-    "        TABLE lacks keeps what the export of FILE shows there. Lines may end\n"
-    "        in CR LF. On success \"Daten wurden übernommen!\" goes to stdout.\n"
+    "        Line 1 of TABLE is not read; a line or a cell that TABLE lacks\n"
+    "        keeps what the export of FILE shows there. Column 1 keeps the row\n"
+    "        titles of the export: a line that holds text or empties a cell\n"
+    "        must carry its own, so that lines moved, left out or doubled are\n"
+    "        refused; an empty TABLE is refused too. Lines may end in CR LF.\n"
+    "        On success \"Daten wurden übernommen!\" goes to stdout.\n"
     "        Every message of the checks goes to stderr, one per line, in the\n"
     "        order the editor shows them; then nothing is saved (exit 1).\n"
     "\n"
@@ -101,6 +104,7 @@ bool ReadTableFile(const std::string& path, std::string& text) {
 
 // "TABLE: line 5, column 3 (Artikel  4): ..."
 std::string PlaceOf(const std::string& path, const TableTextError& error, const TableGrid& grid) {
+  if (error.line == 0) return path;
   std::string place = path + ": line " + std::to_string(error.line);
   if (error.column > 0) place += ", column " + std::to_string(error.column);
   if (error.line <= static_cast<std::size_t>(kTableRows)) {
