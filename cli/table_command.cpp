@@ -9,6 +9,7 @@
 #include "durable_file.h"
 #include "pc_clock.h"
 #include "pc_text.h"
+#include "piped_input.h"
 #include "table_apply.h"
 #include "table_text.h"
 
@@ -31,6 +32,8 @@ const char* const kTableHelp =
     "        table, checks it and applies it as \"Daten übernehmen\" does, then\n"
     "        saves the programming data to OUT (default: FILE) with its CSV\n"
     "        evaluation beside it, unless the settings say LOESCHE_CSV=JA.\n"
+    "        FILE \"-\" (stdin) is read as 'ferli evaluate -' reads it, and\n"
+    "        needs --save OUT.\n"
     "        Line 1 of TABLE is not read; a line or a cell that TABLE lacks\n"
     "        keeps what the export of FILE shows there. Column 1 keeps the row\n"
     "        titles of the export: a line that holds text or empties a cell\n"
@@ -76,7 +79,7 @@ int RunExport(const Arguments& args, CommonOptions options) {
   const std::string input(line.positional[0]);
   const std::string given = line.Value("-o").empty() ? line.Value("--output") : line.Value("-o");
   const std::string output = given.empty() ? std::string("-") : given;
-  if (output == input) return UsageError("the table would replace " + input, line.command);
+  if (output == input && input != "-") return UsageError("the table would replace " + input, line.command);
 
   KeySession session(options.clock.value_or(LocalWallClockSeconds()));
   if (const int started = StartRegister(session, options, input); started != kExitSuccess) return started;
@@ -84,22 +87,18 @@ int RunExport(const Arguments& args, CommonOptions options) {
   return kExitSuccess;
 }
 
-// The table file's bytes; false with the reason on stderr.
+// The table file's bytes; false with the reason on stderr. Standard input
+// and pipes are read as files are, with the same bound.
 bool ReadTableFile(const std::string& path, std::string& text) {
-  std::vector<uint8_t> bytes;
-  const bool read = path == "-" ? ReadWholeFile("/dev/stdin", bytes, kTableTextLimit + 1)
-                                : ReadWholeFile(path, bytes, kTableTextLimit + 1);
-  if (!read) {
-    const std::string reason = path == "-" ? "" : WhyUnreadable(path);
-    Failure("cannot read the table " + path + (reason.empty() ? "" : ": " + reason));
-    return false;
-  }
-  if (bytes.size() > kTableTextLimit) {
+  std::string reason;
+  bool tooLong = false;
+  if (ReadPathAtMost(path, kTableTextLimit, text, reason, &tooLong)) return true;
+  if (tooLong) {
     Failure("the table " + path + " is larger than 16 MiB; a table export is a few kilobytes");
-    return false;
+  } else {
+    Failure("cannot read the table " + path + ": " + reason);
   }
-  text.assign(bytes.begin(), bytes.end());
-  return true;
+  return false;
 }
 
 // "TABLE: line 5, column 3 (Artikel  4): ..."
@@ -125,11 +124,19 @@ int RunApply(const Arguments& args, CommonOptions options) {
   const std::string tablePath(line.positional[0]);
   const std::string input(line.positional[1]);
   const std::string output = line.Value("--save").empty() ? input : line.Value("--save");
+  if (tablePath == "-" && input == "-")
+    return UsageError("standard input can be TABLE or FILE, not both", line.command);
   if (output == input && IsMacroPath(input)) {
     return UsageError(input + " is a keystroke macro, which programming data would replace; use --save OUT",
                       line.command);
   }
   if (output == tablePath) return UsageError("the programming data would replace the table " + tablePath, line.command);
+  if (tablePath == "-" && input == "-")
+    return UsageError("standard input can be TABLE or FILE, not both", line.command);
+  if (output == "-") {
+    return UsageError("the programming data is saved to a file, with its evaluation beside it; use --save OUT",
+                      line.command);
+  }
 
   std::string text;
   if (!ReadTableFile(tablePath, text)) return kExitFailure;
