@@ -140,6 +140,16 @@ if ((desktop)); then
 $entry_types
 --
 $xml_types"
+  # Each file type has a generic icon, named as the freedesktop icon naming
+  # specification names its generic icons, which every icon theme has.
+  generic_icons=(application-x-executable audio-x-generic font-x-generic image-x-generic package-x-generic
+    text-html text-x-generic text-x-generic-template text-x-script video-x-generic x-office-address-book
+    x-office-calendar x-office-document x-office-presentation x-office-spreadsheet)
+  icons=$(grep -o '<generic-icon name="[^"]*"' "$mime" | sed 's/.*name="//; s/"$//')
+  [[ $(wc -l <<<"$icons") == $(wc -l <<<"$xml_types") ]] || fail "not every file type has one generic icon"
+  for icon in $icons; do
+    [[ " ${generic_icons[*]} " == *" $icon "* ]] || fail "generic-icon $icon is no freedesktop generic icon"
+  done
   meta_types=$(sed -n 's|.*<mediatype>\(.*\)</mediatype>.*|\1|p' "$metainfo" | sort)
   [[ $meta_types == "$xml_types" ]] || fail "the metainfo's media types differ from the file types"
   grep -qF "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
