@@ -25,6 +25,8 @@ PACKAGES=(
   appstream
   shared-mime-info
   man-db
+  qt6-translations-l10n
+  lintian
 )
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then

@@ -42,6 +42,8 @@ expected=(
   share/doc/ferlidanti/LICENSE
   share/doc/ferlidanti/README.md
   share/doc/ferlidanti/copyright
+  share/doc/ferlidanti/changelog.Debian.gz
+  share/lintian/overrides/ferlidanti
 )
 if ((desktop)); then
   expected+=(
@@ -65,6 +67,22 @@ while IFS= read -r file; do
   for want in "${expected[@]}"; do [[ $file == "$want" ]] && found=true; done
   $found || fail "installed but not expected: $file"
 done < <(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)
+
+# The programs are hardened as Debian's are (stack protector, the checked
+# buffer functions, every relocation resolved at start) and carry no
+# compiler identification.
+if have readelf; then
+  programs=("$prefix/bin/ferli")
+  ((desktop)) && programs+=("$prefix/bin/ferlidanti")
+  for program in "${programs[@]}"; do
+    name=$(basename "$program")
+    readelf -d "$program" | grep -q 'BIND_NOW' || fail "$name is not linked with -z now"
+    symbols=$(readelf --dyn-syms -W "$program")
+    grep -q '__stack_chk_fail' <<<"$symbols" || fail "$name has no stack protector"
+    grep -qE '__[a-z]+_chk@' <<<"$symbols" || fail "$name calls no checked buffer function (_FORTIFY_SOURCE)"
+    ! readelf -S -W "$program" | grep -q '\.comment' || fail "$name keeps a .comment section"
+  done
+fi
 
 # The programs run from the prefix.
 out=$("$prefix/bin/ferli" --version) || fail "installed ferli --version failed"
