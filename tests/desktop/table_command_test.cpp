@@ -270,6 +270,10 @@ TEST_P(TableEditTest, FerliAppliesAsTheEditorApplies) {
       EXPECT_EQ(shown.at(static_cast<std::size_t>(cell.row)).at(static_cast<std::size_t>(cell.column)), cell.text)
           << cell.row << "/" << cell.column;
     }
+    // The applied table, exported and applied again, changes nothing.
+    const Outcome again = Apply(Join(shown), "out.fer", "again.fer", common);
+    ASSERT_EQ(again.code, 0) << Joined(again.errorLines);
+    EXPECT_TRUE(folder_.Read("again.fer") == folder_.Read("out.fer")) << "a second apply changed the data";
   } else {
     EXPECT_EQ(editorMessages, c.messages);
     EXPECT_FALSE(std::filesystem::exists(Path("out.fer")) || std::filesystem::exists(Path("out.csv")));
