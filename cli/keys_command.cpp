@@ -56,10 +56,10 @@ namespace {
 constexpr std::size_t kKeyFileBlock = 65536;
 
 // Hands the key string to take piece by piece: each argument, or the key
-// file block by block, so that it is never held whole. False with the
-// reason when the key file cannot be read; take returns false to stop.
-// Keys from standard input or a pipe, which can be read only once, are
-// held in piped (read before).
+// file block by block, so that it is never held whole. Standard input or a
+// pipe can be read only once: piped then holds what was read of it. False
+// with the reason when the key file cannot be read; take returns false to
+// stop.
 bool ForEachKeyPiece(const CommandLine& line, const std::string& keyFile, const std::optional<std::string>& piped,
                      const std::function<bool(std::string_view)>& take, std::string& error) {
   if (piped) {

@@ -6,7 +6,6 @@
 #include "article_table_data.h"
 #include "article_table_sheets.h"
 #include "console_register.h"
-#include "durable_file.h"
 #include "pc_clock.h"
 #include "pc_text.h"
 #include "piped_input.h"
