@@ -4,6 +4,7 @@
 # with each other and pass their validators, the manuals render cleanly and
 # name every command and option.
 #   check_install.sh BUILD SCRATCH APP_ID DESKTOP(0|1) PNG_ICONS(ON|OFF) "SIZES" VERSION
+#                    HARDENED(ON|OFF) FORTIFIED(ON|OFF)
 # A validator that is not installed is reported and its check left out.
 set -euo pipefail
 
@@ -14,6 +15,8 @@ desktop=$4
 pngs=$5
 read -r -a sizes <<<"$6"
 version=$7
+hardened=$8
+fortified=$9
 
 failures=0
 fail() {
@@ -69,9 +72,9 @@ while IFS= read -r file; do
 done < <(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)
 
 # The programs are hardened as Debian's are (stack protector, the checked
-# buffer functions, every relocation resolved at start) and carry no
-# compiler identification.
-if have readelf; then
+# buffer functions where the build is optimised and not sanitized, every
+# relocation resolved at start) and carry no compiler identification.
+if [[ $hardened == ON ]] && have readelf; then
   programs=("$prefix/bin/ferli")
   ((desktop)) && programs+=("$prefix/bin/ferlidanti")
   for program in "${programs[@]}"; do
@@ -79,8 +82,14 @@ if have readelf; then
     readelf -d "$program" | grep -q 'BIND_NOW' || fail "$name is not linked with -z now"
     symbols=$(readelf --dyn-syms -W "$program")
     grep -q '__stack_chk_fail' <<<"$symbols" || fail "$name has no stack protector"
-    grep -qE '__[a-z]+_chk@' <<<"$symbols" || fail "$name calls no checked buffer function (_FORTIFY_SOURCE)"
-    ! readelf -S -W "$program" | grep -q '\.comment' || fail "$name keeps a .comment section"
+    if [[ $fortified == ON ]]; then
+      grep -qE '__[a-z]+_chk@' <<<"$symbols" || fail "$name calls no checked buffer function (_FORTIFY_SOURCE)"
+    fi
+  done
+fi
+if have readelf; then
+  for program in "$prefix"/bin/*; do
+    ! readelf -S -W "$program" | grep -q '\.comment' || fail "$(basename "$program") keeps a .comment section"
   done
 fi
 
