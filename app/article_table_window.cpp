@@ -63,10 +63,11 @@ void ArticleTableWindow::SetBoxes(ShowBox show, AskBox ask) {
 }
 
 void ArticleTableWindow::ApplyTable() {
-  const TableGrid grid = grid_->Texts();
+  TableGrid grid;
   std::vector<TableMessage> messages;
   const MessageSink keep = [&messages](const TableMessage& message) { messages.push_back(message); };
-  const int result = CheckTableGrid(grid, data_, keep) ? ApplyTableData(link_, data_, keep) : kCellsRefused;
+  const bool read = PcTextsOfTypedCells(grid_->Texts(), grid, keep);
+  const int result = read && CheckTableGrid(grid, data_, keep) ? ApplyTableData(link_, data_, keep) : kCellsRefused;
   for (const TableMessage& message : messages) show_(this, FromPcText(message.text));
   if (result == kApplied) {
     applied_ = true;
