@@ -33,9 +33,14 @@ FileMenu::FileMenu(RegisterLink& link, RegisterPanel& panel, FileChooser& choose
 
 int FileMenu::Start(const std::string& path) { return LoadAndShow(path); }
 
+// Every load, at start or later, leaves the register as a start leaves it:
+// one register cycle after the load makes it ready for its first key, so
+// that key is a key of the sale and not the end of the cycle it missed.
 int FileMenu::LoadAndShow(const std::string& path) {
   currentPath_ = path;
   const int result = link_.LoadFile(currentPath_);
+  link_.RunCycle();
+  link_.RefreshPanel();
   saveEnabled_ = SaveEnabledAfterLoad(result, saveEnabled_);
   SetTitle(result);
   if (used) used(currentPath_);

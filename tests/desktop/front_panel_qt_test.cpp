@@ -23,6 +23,7 @@
 #include <QtTest>
 
 #include <deque>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 
@@ -60,12 +61,15 @@ struct ConsoleResult {
   QString line1, line2;
 };
 
-// `ferli keys --trace` on the same key codes, in an empty folder.
-ConsoleResult RunConsole(const QString& keys) {
+// `ferli keys --trace` on the same key codes, in an empty folder, started
+// from the file load when one is given.
+ConsoleResult RunConsole(const QString& keys, const QString& load = {}) {
   QTemporaryDir folder;
   QProcess ferli;
   ferli.setWorkingDirectory(folder.path());
-  ferli.start(QStringLiteral(FERLI_BINARY), {"--clock", kClockText, "keys", "--trace", keys});
+  QStringList args{"--clock", kClockText, "keys", "--trace"};
+  if (!load.isEmpty()) args << "--load" << load;
+  ferli.start(QStringLiteral(FERLI_BINARY), args << keys);
   ferli.waitForFinished(30000);
   ConsoleResult result;
   for (const QString& line : QString::fromUtf8(ferli.readAllStandardOutput()).split('\n')) {
@@ -276,6 +280,71 @@ class FrontPanelTest : public QObject {
       QVERIFY2(List(*panel, "stripList")->isVisible() == !console.lastStepStrip.isEmpty(), row.name);
       QVERIFY2(panel->isVisible(), row.name);  // Return and Escape leave the window open
     }
+  }
+
+  // However a file comes in, the register is then as a start leaves it:
+  // the first key after the load is a key of the sale, as in `ferli keys
+  // --load`, and keys that come before the window's first tick count.
+  void everyLoadLeavesTheRegisterReadyForItsFirstKey() {
+    auto seed = StartPanel();
+    test::ProgramArticle(0, {.key = 0, .name = "PILS", .prices = {350, test::kNoPrice, test::kNoPrice}});
+    test::FinishProgramming();
+    const QTemporaryDir kept;  // outlives the folders of the rows
+    const QString file = kept.path() + QStringLiteral("/fix.fer");
+    const std::string path = file.toStdString();
+    QCOMPARE(seed->Link().SaveFile(path), 0);
+    seed.reset();
+    const ConsoleResult console = RunConsole(QStringLiteral("AAe"), file);
+    QCOMPARE(console.lastStepStrip.constFirst(), QStringLiteral("SUMME 7.00"));
+    // The panel shows the printed lines as the console prints them but for
+    // the commas of the voucher's frame: the total and the lines of both
+    // vouchers tell a lost sale.
+    const auto sameSale = [&console](FrontPanel& panel) {
+      const QStringList shown = Lines(List(panel, "stripList"));
+      return !shown.isEmpty() && shown.constFirst() == console.lastStepStrip.constFirst() &&
+             shown.size() == console.lastStepStrip.size() && Display(panel, "display1") == console.line1;
+    };
+    struct Row {
+      const char* name;
+      std::function<void(FrontPanel&)> load;  // on a panel started on no file
+    };
+    const std::vector<Row> rows = {
+        {"Öffnen",
+         [this, path](FrontPanel& panel) {
+           chooser_.answers.push_back(path);
+           panel.findChild<QAction*>("action40001")->trigger();
+         }},
+        {"a dropped file",
+         [file](FrontPanel& panel) {
+           QMimeData data;
+           data.setUrls({QUrl::fromLocalFile(file)});
+           const QPoint centre = panel.rect().center();
+           QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+           QApplication::sendEvent(&panel, &enter);
+           QDropEvent dropped(QPointF(centre), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+           QApplication::sendEvent(&panel, &dropped);
+         }},
+        {"a later start or the recent list", [file](FrontPanel& panel) { panel.OpenFromOutside(file); }},
+    };
+    for (const Row& row : rows) {
+      init();
+      auto panel = StartPanel();
+      SetDataModified(false);  // the sale of the row before asks nothing
+      row.load(*panel);
+      QTRY_COMPARE(panel->windowTitle(), QStringLiteral("2 %1 ").arg(file));
+      for (const int key : {1000, 1000, 1079}) Run(*panel, Click(key));
+      QVERIFY2(sameSale(*panel), row.name);
+    }
+    // Started on the file, the keys come before the first tick.
+    init();
+    const std::string where = folder_->path().toStdString();
+    FrontPanel panel({where, where + "/ferlidanti.ini", &chooser_, where + "/panel.ini"});
+    panel.Start(path);
+    panel.show();
+    for (const int key : {1000, 1000, 1079}) Run(panel, Click(key));
+    QVERIFY(sameSale(panel));
+    QTest::qWait(200);  // the ticks that follow print nothing more
+    QVERIFY(sameSale(panel));
   }
 
   void aKeyShowsItsPressedFaceUntilReleased() {
