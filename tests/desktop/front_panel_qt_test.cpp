@@ -23,9 +23,9 @@
 #include <QtTest>
 
 #include <deque>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "desktop_accessors.h"
 #include "desktop_app.h"
