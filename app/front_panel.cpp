@@ -113,11 +113,6 @@ QFont FittingStripFont(QFont font, const QListWidget& strip) {
   return font;
 }
 
-void SetListShown(QListWidget* list, bool on) {
-  list->setVisible(on);
-  if (on) list->raise();
-}
-
 }  // namespace
 
 FrontPanel::FrontPanel(FrontPanelSetup setup, QWidget* parent)
@@ -470,9 +465,7 @@ void FrontPanel::PlaceControls() {
     widget->raise();
   }
   PlaceTransferProgress();
-  for (QListWidget* list : {strip_, transferList_, messageList_}) {
-    if (list->isVisible()) list->raise();
-  }
+  StackLists();
 }
 
 void FrontPanel::ApplyFonts() {
@@ -569,9 +562,7 @@ void FrontPanel::PlaceTransferProgress() {
   transferList_->setGeometry(shown.x, shown.y, shown.width, shown.height);
   const PixelRect bar = ToPixels(lower, zoom_);
   progress_->setGeometry(bar.x, bar.y, bar.width, bar.height);
-  if (!progress_->isVisible()) return;
-  progress_->raise();
-  if (messageList_->isVisible()) messageList_->raise();
+  StackLists();
 }
 
 // The editor works on its own copy of the data; while it is open the
@@ -620,6 +611,20 @@ void FrontPanel::closeEvent(QCloseEvent* event) {
     files_->Close();
   }
   event->accept();
+}
+
+// The lists lie over the panel in one order whichever showed last: the
+// printer strip, the transfer list with its bar, and the notices on top, so
+// a strip that follows a notice never hides it.
+void FrontPanel::StackLists() {
+  for (QWidget* widget : std::initializer_list<QWidget*>{strip_, transferList_, progress_, messageList_}) {
+    if (widget->isVisible()) widget->raise();
+  }
+}
+
+void FrontPanel::SetListShown(QListWidget* list, bool on) {
+  list->setVisible(on);
+  if (on) StackLists();
 }
 
 void FrontPanel::ShowMessageList(bool on) { SetListShown(messageList_, on); }

@@ -119,6 +119,8 @@ class FrontPanel : public QMainWindow, public RegisterPanel {
   void KeepRecentFiles();
   QAction* AddCommand(QMenu* menu, int id, const char* text);
   void PlaceControls();
+  void StackLists();
+  void SetListShown(QListWidget* list, bool on);
   void ApplyFonts();
   void ShowFileState();
   void OnTimer();

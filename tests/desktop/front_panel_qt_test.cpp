@@ -382,6 +382,26 @@ class FrontPanelTest : public QObject {
     }
   }
 
+  // Started on a faulty file, the notice lies over the printer strip and
+  // the transfer list, as it does after Öffnen: the list on top where they
+  // overlap is the message list, and so after a later key shows the strip.
+  void theNoticeListLiesOverThePanelAlways() {
+    std::ofstream(Path("bad.GOBD")) << std::string(4096, 'x');
+    auto panel = StartPanel(Path("bad.GOBD"));
+    QListWidget* messages = List(*panel, "messageList");
+    auto topAt = [&panel, messages](QListWidget* below) {
+      below->show();  // the overlap counts whether or not the list shows now
+      const QPoint middle = messages->geometry().intersected(below->geometry()).center();
+      return panel->centralWidget()->childAt(middle);
+    };
+    QVERIFY(messages->isVisible());
+    QVERIFY(messages->item(0)->text().startsWith(QStringLiteral("Die Prüfsumme")));
+    for (QListWidget* below : {List(*panel, "stripList"), List(*panel, "transferList")}) {
+      QWidget* top = topAt(below);
+      QVERIFY2(top == messages || top->parentWidget() == messages, qPrintable(below->objectName()));
+    }
+  }
+
   void articleLabelsShowTheNamesOnTheirKeys() {
     auto panel = StartPanel();
     test::ProgramArticle(0, {.key = 0, .name = "BIER & CO", .prices = {250, test::kNoPrice, test::kNoPrice}});
