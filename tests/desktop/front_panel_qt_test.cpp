@@ -27,6 +27,8 @@
 #include <fstream>
 #include <functional>
 
+#include "article_table_grid.h"
+#include "article_table_window.h"
 #include "desktop_accessors.h"
 #include "desktop_app.h"
 #include "front_panel.h"
@@ -400,6 +402,60 @@ class FrontPanelTest : public QObject {
       QWidget* top = topAt(below);
       QVERIFY2(top == messages || top->parentWidget() == messages, qPrintable(below->objectName()));
     }
+  }
+
+  // Every box of the program speaks German whatever the system's language:
+  // the panel's questions and notices and the table editor's question.
+  void everyBoxHasGermanButtons() {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    struct Row {
+      const char* name;
+      std::function<void(FrontPanel&)> raise;  // opens the box
+      QStringList buttons;
+    };
+    const std::vector<Row> rows = {
+        {"the save question",
+         [](FrontPanel& panel) {
+           SetDataModified(true);
+           panel.findChild<QAction*>("action40001")->trigger();
+         },
+         {"Ja", "Nein"}},
+        {"a notice", [](FrontPanel& panel) { panel.ShowMessageBox("Schreiben nicht erfolgreich"); }, {"OK"}},
+        {"the table editor's question",
+         [](FrontPanel& panel) {
+           panel.findChild<QAction*>("action40005")->trigger();
+           auto* editor = panel.findChild<ArticleTableWindow*>();
+           editor->Grid().setCurrentCell(2, 1);
+           QTest::keyClick(&editor->Grid(), 'C');
+           editor->close();
+         },
+         {"Ja", "Nein"}},
+    };
+    for (const Row& row : rows) {
+      init();
+      auto panel = StartPanel();
+      QStringList buttons;
+      QTimer::singleShot(0, [&buttons] {
+        std::function<void()> look = [&] {
+          auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+          if (box == nullptr) {
+            QTimer::singleShot(10, look);
+            return;
+          }
+          for (QAbstractButton* button : box->buttons()) buttons << button->text();
+          box->button(box->buttons().size() > 1 ? QMessageBox::No : QMessageBox::Ok)->click();
+        };
+        look();
+      });
+      row.raise(*panel);
+      QTRY_VERIFY2(!buttons.isEmpty(), row.name);
+      buttons.sort();
+      QStringList expected = row.buttons;
+      expected.sort();
+      QVERIFY2(buttons == expected, qPrintable(QStringLiteral("%1: %2").arg(row.name, buttons.join(','))));
+    }
+    SetDataModified(false);
+    QLocale::setDefault(QLocale::system());
   }
 
   void articleLabelsShowTheNamesOnTheirKeys() {
