@@ -184,6 +184,7 @@ void FrontPanel::CreateControls() {
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         label->setAccessibleName(label->text());
         labels_[static_cast<std::size_t>(n)] = label;
+        labelTexts_[static_cast<std::size_t>(n)] = label->text();
         break;
       }
       case PanelControlKind::DisplayLine: {
@@ -478,7 +479,10 @@ void FrontPanel::ApplyFonts() {
   progress_->setFont(fonts.lists);
   QPalette labelPalette = labels_[1]->palette();
   labelPalette.setColor(QPalette::WindowText, colours::kDialogText);
-  for (std::size_t n = 1; n < labels_.size(); ++n) labels_[n]->setPalette(labelPalette);
+  for (std::size_t n = 1; n < labels_.size(); ++n) {
+    labels_[n]->setPalette(labelPalette);
+    ShowArticleLabel(n);  // the room of a name follows the size and the font
+  }
 }
 
 void FrontPanel::ShowFileState() {
@@ -650,9 +654,19 @@ void FrontPanel::SetDisplayLine2(const std::string& text) { displayLines_[1]->se
 
 void FrontPanel::SetArticleLabel(int n, const std::string& text) {
   if (n < 1 || n > 30) return;
-  QLabel* label = labels_[static_cast<std::size_t>(n)];
-  label->setText(FromLabelText(text));
-  label->setAccessibleName(label->text());
+  labelTexts_[static_cast<std::size_t>(n)] = FromLabelText(text);
+  ShowArticleLabel(static_cast<std::size_t>(n));
+}
+
+// A name longer than its box ends in "…"; the whole name is the tooltip
+// and what a screen reader says.
+void FrontPanel::ShowArticleLabel(std::size_t n) {
+  QLabel* label = labels_[n];
+  const QString& whole = labelTexts_[n];
+  const QString shown = label->fontMetrics().elidedText(whole, Qt::ElideRight, label->contentsRect().width());
+  label->setText(shown);
+  label->setToolTip(shown == whole ? QString() : whole);
+  label->setAccessibleName(whole);
 }
 
 void FrontPanel::ShowMessageBox(const std::string& text) { PanelMessageBox::Inform(this, FromPcText(text)); }

@@ -122,6 +122,7 @@ class FrontPanel : public QMainWindow, public RegisterPanel {
   void StackLists();
   void SetListShown(QListWidget* list, bool on);
   void ApplyFonts();
+  void ShowArticleLabel(std::size_t n);
   void ShowFileState();
   void OnTimer();
   void HandleReceivedBytes();
@@ -143,7 +144,8 @@ class FrontPanel : public QMainWindow, public RegisterPanel {
   LogoPicture* logo_ = nullptr;
   PaperSlot* paperSlot_ = nullptr;
   std::map<int, KeyFaceButton*> keys_;
-  std::array<QLabel*, 31> labels_{};  // by label number 1..30
+  std::array<QLabel*, 31> labels_{};    // by label number 1..30
+  std::array<QString, 31> labelTexts_;  // the whole names, which the labels may shorten
   std::array<QLabel*, 2> displayLines_{};
   QListWidget* strip_ = nullptr;
   QListWidget* transferList_ = nullptr;

@@ -471,6 +471,33 @@ class FrontPanelTest : public QObject {
     QCOMPARE(panel->findChild<QLabel*>("label1044")->text(), QStringLiteral("WASSER"));  // key 24 is label 15
   }
 
+  // A name longer than its key's box ends in "…" and shows whole as the
+  // label's tooltip, at every size of the panel; a name that fits is shown
+  // as it is.
+  void longArticleNamesAreElidedWithTheWholeNameAsTooltip() {
+    auto seed = StartPanel();
+    test::ProgramArticle(
+        0, {.key = 0, .name = "BR\xD6TCHEN MIT K\xC4SE", .prices = {250, test::kNoPrice, test::kNoPrice}});
+    test::ProgramArticle(1, {.key = 1, .name = "TEE", .prices = {150, test::kNoPrice, test::kNoPrice}});
+    test::FinishProgramming();
+    QCOMPARE(seed->Link().SaveFile(Path("lang.fer")), 0);
+    seed.reset();
+    auto panel = StartPanel(Path("lang.fer"));
+    const QString whole = QStringLiteral("BRÖTCHEN MIT KÄSE");
+    for (const double zoom : {1.0, 1.5, 2.0, 1.0}) {
+      panel->SetZoom(zoom);
+      auto* longName = panel->findChild<QLabel*>("label1030");
+      QVERIFY(longName->text().endsWith(QChar(0x2026)));
+      QVERIFY(whole.startsWith(longName->text().chopped(1)));
+      QVERIFY(longName->fontMetrics().horizontalAdvance(longName->text()) <= longName->contentsRect().width());
+      QCOMPARE(longName->toolTip(), whole);
+      QCOMPARE(longName->accessibleName(), whole);
+      auto* shortName = panel->findChild<QLabel*>("label1031");
+      QCOMPARE(shortName->text(), QStringLiteral("TEE"));
+      QCOMPARE(shortName->toolTip(), QString());
+    }
+  }
+
   void saveAsThenOpenGoThroughTheChooser() {
     auto panel = StartPanel();
     chooser_.answers = {Path("kasse.fer")};
