@@ -89,25 +89,35 @@ int DesktopApp::Run(int argc, char** argv) {
   }
   if (line.clock) SetPcClock([clock = *line.clock] { return clock; });
 
-  // A later start hands its file to the program that runs and ends.
-  const InstancePaths paths = PathsOfInstance(RuntimeFolder(), CurrentUserName(), line.instance);
+  // A later start hands its file to the program that runs and ends. The
+  // lock and the socket lie in a folder of this user only; where there is
+  // none, or another user's program answers, this start runs on its own.
+  const InstanceFolder folder = PrivateInstanceFolder();
+  const InstancePaths paths = PathsOfInstance(folder.path, CurrentUserName(), line.instance);
   InstanceServer instance(paths);
-  QString instanceError;
-  const InstanceLock::State state = instance.Start(instanceError);
-  if (state == InstanceLock::State::kHeldByOther) {
-    InstanceRequest request;
-    if (line.file) {
-      request.kind = InstanceRequest::Kind::kOpen;
-      request.path = ToPath(QFileInfo(FromPath(*line.file)).absoluteFilePath());
+  QString alone = QString::fromStdString(folder.error);
+  if (folder.error.empty()) {
+    QString instanceError;
+    if (instance.Start(instanceError) == InstanceLock::State::kHeldByOther) {
+      InstanceRequest request;
+      if (line.file) {
+        request.kind = InstanceRequest::Kind::kOpen;
+        request.path = ToPath(QFileInfo(FromPath(*line.file)).absoluteFilePath());
+      }
+      switch (InstanceServer::HandOver(paths, request, instanceError)) {
+        case InstanceServer::HandOverResult::kTaken:
+          if (line.file) std::printf("ferlidanti: the running program opens %s\n", request.path.c_str());
+          return 0;
+        case InstanceServer::HandOverResult::kNoAnswer:
+          std::fprintf(stderr, "ferlidanti: %s\n", instanceError.toLocal8Bit().constData());
+          return kExitFailure;
+        case InstanceServer::HandOverResult::kNotThisUser: break;
+      }
     }
-    if (!InstanceServer::HandOver(paths, request, instanceError)) {
-      std::fprintf(stderr, "ferlidanti: %s\n", instanceError.toLocal8Bit().constData());
-      return kExitFailure;
-    }
-    return 0;
+    alone = instanceError;
   }
-  if (!instanceError.isEmpty()) {
-    std::fprintf(stderr, "ferlidanti: runs without the single instance: %s\n", instanceError.toLocal8Bit().constData());
+  if (!alone.isEmpty()) {
+    std::fprintf(stderr, "ferlidanti: runs without the single instance: %s\n", alone.toLocal8Bit().constData());
   }
 
   SetDialogColours();

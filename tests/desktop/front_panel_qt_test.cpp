@@ -4,6 +4,10 @@
 // list, and pictures of the panel for a person to look at.
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 #include <QAbstractButton>
@@ -18,6 +22,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -26,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "article_table_grid.h"
 #include "article_table_window.h"
@@ -604,6 +610,92 @@ class FrontPanelTest : public QObject {
     }
     ::close(slave);
     ::close(master);
+  }
+
+  // A running program that does not answer in time (its thread is busy)
+  // never opens the file of the start that gave up and said so; one that
+  // answers in time opens it.
+  void aRequestWithoutAnswerIsWithdrawnNotOpenedLater() {
+    const InstancePaths paths =
+        PathsOfInstance(folder_->path().toStdString(), CurrentUserName(), UniqueInstance().toStdString());
+    InstanceServer server(paths);
+    QString error;
+    QCOMPARE(server.Start(error), InstanceLock::State::kHeld);
+    QSignalSpy opened(&server, &InstanceServer::openRequested);
+    const InstanceRequest request{InstanceRequest::Kind::kOpen, Path("spaet.fer")};
+    InstanceServer::HandOverResult result = InstanceServer::HandOverResult::kTaken;
+    QString said;
+    std::thread later([&] { result = InstanceServer::HandOver(paths, request, said, 300); });
+    later.join();  // this thread handles no event meanwhile, as a busy window
+    QCOMPARE(result, InstanceServer::HandOverResult::kNoAnswer);
+    QVERIFY2(said.contains(QStringLiteral("withdrawn")), qPrintable(said));
+    QTest::qWait(500);
+    QCOMPARE(opened.count(), 0);
+
+    std::thread inTime([&] { result = InstanceServer::HandOver(paths, request, said, 5000); });
+    QTRY_COMPARE(opened.count(), 1);
+    later.swap(inTime);
+    later.join();
+    QCOMPARE(result, InstanceServer::HandOverResult::kTaken);
+  }
+
+  // A runtime folder that others may enter holds no lock and no socket:
+  // every start runs on its own and says so.
+  void aFolderOpenToOthersRunsEachStartAlone() {
+    const QString open = folder_->path() + QStringLiteral("/offen");
+    QVERIFY(QDir().mkdir(open));
+    ::chmod(open.toLocal8Bit().constData(), 0755);
+    const QString instance = UniqueInstance();
+    DesktopProcess first(open, instance, {});
+    DesktopProcess second(open, instance, {});
+    QTest::qWait(1500);
+    for (DesktopProcess* start : {&first, &second}) {
+      QVERIFY(start->Running());
+      start->process.kill();
+      start->process.waitForFinished();
+      const QString said = QString::fromLocal8Bit(start->process.readAllStandardError());
+      QVERIFY2(said.contains(QStringLiteral("runs without the single instance: ") + open), qPrintable(said));
+    }
+    QVERIFY(QDir(open).entryList(QDir::System | QDir::Files).filter(QStringLiteral("ferlidanti-")).isEmpty());
+  }
+
+  // A socket at the instance's place that another user listens on gets
+  // nothing: the start hands nothing over and runs on its own.
+  void aSocketOfAnotherUserGetsNothing() {
+    if (::geteuid() != 0) QSKIP("needs root to listen as another user");
+    const InstancePaths paths =
+        PathsOfInstance(folder_->path().toStdString(), CurrentUserName(), UniqueInstance().toStdString());
+    QTemporaryDir open;
+    ::chmod(open.path().toLocal8Bit().constData(), 0777);
+    const std::string foreign = (open.path() + QStringLiteral("/s")).toStdString();
+    int ready[2];
+    QVERIFY(::pipe(ready) == 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(1);
+      const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      foreign.copy(address.sun_path, sizeof address.sun_path - 1);
+      if (::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) ::_exit(1);
+      ::listen(listening, 4);
+      ::chmod(foreign.c_str(), 0777);
+      if (::write(ready[1], "r", 1) != 1) ::_exit(1);
+      ::sleep(10);
+      ::_exit(0);
+    }
+    char byte = 0;
+    QVERIFY(::read(ready[0], &byte, 1) == 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    QVERIFY(::rename(foreign.c_str(), paths.server.c_str()) == 0);
+    QString error;
+    const InstanceServer::HandOverResult result =
+        InstanceServer::HandOver(paths, {InstanceRequest::Kind::kOpen, Path("steuer.fer")}, error, 3000);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    QCOMPARE(result, InstanceServer::HandOverResult::kNotThisUser);
+    QVERIFY2(error.contains(QStringLiteral("65534")), qPrintable(error));
   }
 
   // This test is the running program; a second start of the real program
