@@ -27,6 +27,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -126,6 +128,38 @@ QString UniqueInstance() {
   static int count = 0;
   return QStringLiteral("test-%1-%2").arg(QCoreApplication::applicationPid()).arg(++count);
 }
+
+// Opens a pipe for writing once someone reads it, from a second's wait on,
+// and closes it at once: a reader that blocked on the pipe goes on.
+class PipeWriter {
+ public:
+  explicit PipeWriter(std::string path) : path_(std::move(path)) {
+    thread_ = std::thread([this] {
+      for (int tries = 0; !stop_; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (tries < 10) continue;
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+          wrote_ = true;
+          ::close(fd);
+        }
+      }
+    });
+  }
+  ~PipeWriter() {
+    stop_ = true;
+    thread_.join();
+  }
+  PipeWriter(const PipeWriter&) = delete;
+  PipeWriter& operator=(const PipeWriter&) = delete;
+  bool Wrote() const { return wrote_; }
+
+ private:
+  std::string path_;
+  std::atomic<bool> stop_ = false;
+  std::atomic<bool> wrote_ = false;
+  std::thread thread_;
+};
 
 }  // namespace
 
@@ -353,6 +387,73 @@ class FrontPanelTest : public QObject {
     QVERIFY(sameSale(panel));
     QTest::qWait(200);  // the ticks that follow print nothing more
     QVERIFY(sameSale(panel));
+  }
+
+  // A pipe, a device or a folder is never read, however the window is asked
+  // to: the window refuses it with a message, keeps what it has open and
+  // still answers its keys. (A pipe that is read all the same gets a
+  // writer after a while, so that such a fault fails here, not hangs.)
+  void whatIsNoRegularFileIsRefusedWithoutBlocking() {
+    struct Row {
+      const char* name;
+      const char* file;                                          // in the test's folder: a pipe, but for the named
+      std::function<void(FrontPanel&, const std::string&)> ask;  // on a panel started on no file
+    };
+    const auto open = [this](FrontPanel& panel, const std::string& path) {
+      chooser_.answers.push_back(path);
+      panel.findChild<QAction*>("action40001")->trigger();
+    };
+    const std::vector<Row> rows = {
+        {"Öffnen", "pipe.fer", open},
+        {"Öffnen of a macro linked to /dev/zero", "zero.tst", open},
+        {"Öffnen of a folder", "ordner.fer", open},
+        {"a later start, a drop or the recent list", "pipe.GOBD",
+         [](FrontPanel& panel, const std::string& path) { panel.OpenFromOutside(QString::fromStdString(path)); }},
+        {"Makro lesen", "pipe.tst",
+         [this](FrontPanel& panel, const std::string& path) {
+           chooser_.answers.push_back(path);
+           panel.findChild<QAction*>("action40059")->trigger();
+         }},
+    };
+    for (const Row& row : rows) {
+      init();
+      const std::string path = Path(row.file);
+      if (QString::fromLatin1(row.file).startsWith("zero")) {
+        std::filesystem::create_symlink("/dev/zero", path);
+      } else if (QString::fromLatin1(row.file).startsWith("ordner")) {
+        std::filesystem::create_directory(path);
+      } else {
+        QVERIFY(::mkfifo(path.c_str(), 0600) == 0);
+      }
+      PipeWriter writer(path);
+      auto panel = StartPanel();
+      SetDataModified(false);
+      QString said;
+      AnswerNextMessageBox(QMessageBox::Ok, &said);
+      row.ask(*panel, path);
+      QTRY_VERIFY2(!said.isEmpty(), row.name);
+      QVERIFY2(said.contains(QStringLiteral("keine gewöhnliche Datei")), qPrintable(row.name + (": " + said)));
+      QVERIFY2(said.contains(QString::fromStdString(path)), row.name);
+      QVERIFY2(panel->windowTitle() == QStringLiteral("2 ferli_m.fer "), row.name);
+      Run(*panel, Click(1070));  // the window answers
+      QVERIFY2(!writer.Wrote(), row.name);
+    }
+    // Started on a pipe, or with a pipe for its settings: the register
+    // starts cleared, the notice says why.
+    for (const char* file : {"start.fer", "ferlidanti.ini"}) {
+      init();
+      const std::string path = Path(file);
+      QVERIFY(::mkfifo(path.c_str(), 0600) == 0);
+      PipeWriter writer(path);
+      auto panel = StartPanel(QString::fromLatin1(file) == "start.fer" ? path : kDefaultFilePath);
+      QVERIFY2(Lines(List(*panel, "messageList"))
+                   .join(' ')
+                   .contains(QString::fromStdString(path) + " ist keine gewöhnliche Datei"),
+               file);
+      QVERIFY2(List(*panel, "messageList")->isVisible(), file);
+      QCOMPARE(panel->windowTitle(), QStringLiteral("2 ferli_m.fer "));
+      QVERIFY2(!writer.Wrote(), file);
+    }
   }
 
   void aKeyShowsItsPressedFaceUntilReleased() {
