@@ -3,6 +3,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -207,6 +208,11 @@ void FrontPanel::CreateControls() {
         break;
       case PanelControlKind::MessageList:
         messageList_ = MakeList("messageList", QStringLiteral("Meldungen"), case_);
+        // A notice is read whole: a long line (a path) goes on over lines.
+        messageList_->setUniformItemSizes(false);
+        messageList_->setWordWrap(true);
+        messageList_->setResizeMode(QListView::Adjust);
+        connect(messageList_, &QListWidget::itemDoubleClicked, this, &FrontPanel::OpenNoticeFolder);
         break;
     }
   }
@@ -632,7 +638,21 @@ void FrontPanel::SetListShown(QListWidget* list, bool on) {
 }
 
 void FrontPanel::ShowMessageList(bool on) { SetListShown(messageList_, on); }
-void FrontPanel::AddMessage(const std::string& text) { messageList_->addItem(FromPcText(text)); }
+// A notice that ends in the path of a file there (": /…") offers its folder.
+void FrontPanel::AddMessage(const std::string& text) {
+  auto* item = new QListWidgetItem(FromPcText(text), messageList_);
+  const qsizetype at = item->text().lastIndexOf(QStringLiteral(": /"));
+  if (at < 0) return;
+  const QFileInfo file(item->text().mid(at + 2));
+  if (!file.exists()) return;
+  item->setData(Qt::UserRole, file.absolutePath());
+  item->setToolTip(QStringLiteral("%1\nDoppelklick öffnet den Ordner").arg(file.absoluteFilePath()));
+}
+
+void FrontPanel::OpenNoticeFolder(QListWidgetItem* item) {
+  const QString folder = item->data(Qt::UserRole).toString();
+  if (!folder.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
 void FrontPanel::ClearMessageList() { messageList_->clear(); }
 void FrontPanel::ShowTransferList(bool on) { SetListShown(transferList_, on); }
 void FrontPanel::AddTransferLine(const std::string& text) { transferList_->addItem(FromPcText(text)); }

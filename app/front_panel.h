@@ -24,6 +24,7 @@
 class QAction;
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QMenu;
 
 namespace ferli {
@@ -126,6 +127,7 @@ class FrontPanel : public QMainWindow, public RegisterPanel {
   void ShowFileState();
   void OnTimer();
   void HandleReceivedBytes();
+  void OpenNoticeFolder(QListWidgetItem* item);
 
   DesktopSettings settings_;
   std::string settingsPath_;

@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -128,6 +129,17 @@ QString UniqueInstance() {
   static int count = 0;
   return QStringLiteral("test-%1-%2").arg(QCoreApplication::applicationPid()).arg(++count);
 }
+
+// Takes the addresses the program asks the desktop to open.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+
+ public:
+  QList<QUrl> urls;
+
+ public Q_SLOTS:
+  void Catch(const QUrl& url) { urls << url; }
+};
 
 // Opens a pipe for writing once someone reads it, from a second's wait on,
 // and closes it at once: a reader that blocked on the pipe goes on.
@@ -563,6 +575,37 @@ class FrontPanelTest : public QObject {
     }
     SetDataModified(false);
     QLocale::setDefault(QLocale::system());
+  }
+
+  // A notice that ends in a long path shows it whole, on as many lines as
+  // it takes inside the list, and a double click on it opens its folder,
+  // as the button after a readout does.
+  void aLongPathInANoticeCanBeReadAndOpened() {
+    auto panel = StartPanel();
+    const QString folder = folder_->path() + QStringLiteral("/Kassendaten des Gasthofs zur Linde/2024");
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/ferli_tmp.GOBD");
+    std::ofstream(file.toStdString()) << "x";
+    QListWidget* messages = List(*panel, "messageList");
+    panel->AddMessage("Keine Daten");
+    panel->AddMessage("Die empfangenen Daten liegen in: " + file.toStdString());
+    panel->ShowMessageList(true);
+    QListWidgetItem* line = messages->item(1);
+    QCOMPARE(line->text(), QStringLiteral("Die empfangenen Daten liegen in: ") + file);
+    const QRect shown = messages->visualItemRect(line);
+    const QFontMetrics metrics(messages->font());
+    QVERIFY(metrics.horizontalAdvance(line->text()) > messages->viewport()->width());  // the case at hand
+    QVERIFY(shown.right() <= messages->viewport()->width());
+    QVERIFY(shown.height() >= 2 * metrics.height());
+    QCOMPARE(messages->visualItemRect(messages->item(0)).height() < shown.height(), true);
+
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Catch");
+    QTest::mouseClick(messages->viewport(), Qt::LeftButton, Qt::NoModifier, shown.center());
+    QTest::mouseDClick(messages->viewport(), Qt::LeftButton, Qt::NoModifier, shown.center());
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(folder)});
+    QVERIFY(line->toolTip().contains(file));
   }
 
   void articleLabelsShowTheNamesOnTheirKeys() {
