@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QTranslator>
 #include <cstdio>
 #include <string>
@@ -55,6 +54,11 @@ void DesktopApp::SetDialogColours() {
                      " QDialog[panelDialog=\"true\"] > QRadioButton { color: rgb(121, 209, 231); }"));
 }
 
+bool DesktopApp::InstallQtGerman(QTranslator& translator) {
+  if (!translator.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return false;
+  return QCoreApplication::installTranslator(&translator);
+}
+
 void DesktopApp::ServeLaterStarts(InstanceServer& instance, FrontPanel& panel) {
   QObject::connect(&instance, &InstanceServer::raiseRequested, &panel, &FrontPanel::RaiseWindow);
   QObject::connect(&instance, &InstanceServer::openRequested, &panel, [&panel](const QString& path) {
@@ -70,12 +74,11 @@ int DesktopApp::Run(int argc, char** argv) {
   QApplication::setApplicationVersion(QStringLiteral(FERLI_VERSION));
   // Wayland matches the window to its desktop entry by this name.
   QGuiApplication::setDesktopFileName(QStringLiteral("de.ferlidanti.ferlidanti"));
-  // Qt's own dialogs speak German where its translation is installed; the
-  // program's message boxes set their buttons' texts themselves.
+  // The program's message boxes set their buttons' texts themselves.
   QTranslator qtGerman;
-  if (qtGerman.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
-                    QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QApplication::installTranslator(&qtGerman);
+  if (!InstallQtGerman(qtGerman)) {
+    std::fprintf(stderr, "ferlidanti: Qt's German translation (qtbase_de.qm) is not in %s: its dialogs stay English\n",
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath).toLocal8Bit().constData());
   }
 
   std::vector<std::string> args;

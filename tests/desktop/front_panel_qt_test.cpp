@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -26,6 +27,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 
 #include <atomic>
@@ -256,6 +258,25 @@ class FrontPanelTest : public QObject {
     auto panel = StartPanel(Path("nur.fer"));
     QCOMPARE(panel->windowTitle(), QString::fromStdString("1 " + Path("nur.fer") + " "));
     QVERIFY(!panel->findChild<QAction*>("action40002")->isEnabled());
+  }
+
+  // Qt's own dialogs speak German, whatever the system's language, where
+  // Qt's German translation is installed (the package depends on it).
+  void qtsFileDialogsSpeakGerman() {
+    if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_de.qm"))) {
+      QSKIP("Qt's German translation is not installed");
+    }
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QTranslator german;
+    QVERIFY(DesktopApp::InstallQtGerman(german));
+    QFileDialog dialog(nullptr, QString(), folder_->path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const QString lookIn = dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"))->text();
+    const QString fileName = dialog.findChild<QLabel*>(QStringLiteral("fileNameLabel"))->text();
+    QCoreApplication::removeTranslator(&german);
+    QLocale::setDefault(QLocale::system());
+    QCOMPARE(lookIn, QStringLiteral("Suchen in:"));
+    QCOMPARE(fileName, QStringLiteral("Datei&name:"));
   }
 
   // Qt's own file dialog once, as the program shows it.
