@@ -109,7 +109,8 @@ int DesktopApp::Run(int argc, char** argv) {
       }
       switch (InstanceServer::HandOver(paths, request, instanceError)) {
         case InstanceServer::HandOverResult::kTaken:
-          if (line.file) std::printf("ferlidanti: the running program opens %s\n", request.path.c_str());
+          // Taken means queued: the window opens it, as Öffnen does, once it is free.
+          if (line.file) std::printf("ferlidanti: the running program took %s to open\n", request.path.c_str());
           return 0;
         case InstanceServer::HandOverResult::kNoAnswer:
           std::fprintf(stderr, "ferlidanti: %s\n", instanceError.toLocal8Bit().constData());

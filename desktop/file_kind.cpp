@@ -15,7 +15,8 @@ PathKind KindOfPath(const std::string& path) {
 }
 
 std::string NotARegularFileText(const std::string& path) {
-  return Utf8ToWindows1252(path) + " ist keine gew\xF6hnliche Datei (sondern ein Ordner, eine Pipe oder ein Ger\xE4t) und wird nicht gelesen.";
+  return Utf8ToWindows1252(path) +
+         " ist keine gew\xF6hnliche Datei (sondern ein Ordner, eine Pipe oder ein Ger\xE4t) und wird nicht gelesen.";
 }
 
 }  // namespace ferli
