@@ -420,6 +420,16 @@ class FrontPanelTest : public QObject {
     QVERIFY(sameSale(panel));
     QTest::qWait(200);  // the ticks that follow print nothing more
     QVERIFY(sameSale(panel));
+    // The saved data is the console's, byte for byte (its counters too).
+    QCOMPARE(panel.Link().SaveFile(Path("fenster.fer")), 0);
+    QProcess ferli;
+    ferli.start(QStringLiteral(FERLI_BINARY), {"--clock", kClockText, "keys", "--load", file, "--save",
+                                               QString::fromStdString(Path("konsole.fer")), "AAe"});
+    QVERIFY(ferli.waitForFinished(30000));
+    QFile window(QString::fromStdString(Path("fenster.fer")));
+    QFile consoleFile(QString::fromStdString(Path("konsole.fer")));
+    QVERIFY(window.open(QIODevice::ReadOnly) && consoleFile.open(QIODevice::ReadOnly));
+    QVERIFY(window.readAll() == consoleFile.readAll());
   }
 
   // A pipe, a device or a folder is never read, however the window is asked
