@@ -81,7 +81,10 @@ class FileMenu {
   std::function<void(const std::string&)> used;
 
  private:
-  int LoadAndShow(const std::string& path);
+  // Loads path and shows it; cleared starts the register cleared under
+  // path's name instead.
+  int LoadAndShow(const std::string& path, bool cleared = false);
+  bool Refused(const std::string& path);
   int SaveCurrent();
   void SetTitle(int result);
 
