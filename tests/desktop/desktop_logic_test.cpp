@@ -313,14 +313,16 @@ TEST(SingleInstanceTest, TheFolderIsThisUsersOwnOrRefused) {
       {"a link to a folder of this user",
        [](const std::string& path) {
          ::mkdir((path + ".real").c_str(), 0700);
-         ::symlink((path + ".real").c_str(), path.c_str());
+         ASSERT_EQ(::symlink((path + ".real").c_str(), path.c_str()), 0);
        },
        false},
       {"a file", [](const std::string& path) { std::ofstream(path) << "x"; }, false},
       {"another user's with mode 0700",
        [root](const std::string& path) {
          ::mkdir(path.c_str(), 0700);
-         if (root) ::chown(path.c_str(), test::kNobody, test::kNoGroup);
+         if (root) {
+           ASSERT_EQ(::chown(path.c_str(), test::kNobody, test::kNoGroup), 0);
+         }
        },
        !root},
   };
