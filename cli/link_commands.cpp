@@ -10,6 +10,7 @@
 #include "line_session.h"
 #include "macro_file.h"
 #include "pc_clock.h"
+#include "readout_file.h"
 #include "text_format.h"
 
 namespace ferli::cli {
@@ -109,7 +110,8 @@ int RunReadoutCommand(const Arguments& args, CommonOptions options) {
   transfer.RunTransfer();
   if (session.Link().ReadoutsStored() == 0) return Failure("the readout was not stored");
   for (const std::string& name : FilesIn(folder)) {
-    if (before.count(name) == 0 && name.rfind("ferli_tmp", 0) != 0)
+    // No stored readout's name begins like the program's own files.
+    if (before.count(name) == 0 && !name.starts_with(kOwnNameStem))
       std::printf("stored %s%s\n", folder.c_str(), name.c_str());
   }
   if (session.Link().AcknowledgementsLost() != 0) {

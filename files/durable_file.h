@@ -24,6 +24,16 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::si
 // symbolic link replaces the file the link points to.
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes);
 
+// Before writing, both remove what an earlier replacement of the same file
+// that was killed midway left beside it: the regular files of this user that
+// carry one of its scratch names (IsScratchNameOf) and that no running
+// replacement is still writing.
+
+// True when name is one of the scratch names that replacing the file named
+// fileName writes beside it: the file name (cut where the whole would not
+// fit into one name) followed by ".tmp" and 16 lower-case hex digits.
+bool IsScratchNameOf(std::string_view name, std::string_view fileName);
+
 // Like ReplaceFileAtomically, and the file and its folder are synced to
 // disk and the file is read back and compared before the call returns.
 bool ReplaceFileDurably(const std::string& path, std::string_view bytes);
