@@ -132,6 +132,10 @@ int CheckMacroToSend(const std::string& file) {
     case MacroFileProblem::kUnreadable: return Failure("cannot read " + file + ": " + WhyUnreadable(file));
     case MacroFileProblem::kProgrammingData: why = "a programming-data file"; break;
     case MacroFileProblem::kReadout: why = "a readout"; break;
+    case MacroFileProblem::kNotRegular: why = "not a regular file: a folder, a device or a pipe"; break;
+    case MacroFileProblem::kTooLong:
+      why = FormatText("longer than %zu bytes, longer than any keystroke macro", kMacroFileLimit);
+      break;
     case MacroFileProblem::kNotKeys:
       why = FormatText("byte 0x%02X at offset %llu is no key", unsigned{check.byte},
                        static_cast<unsigned long long>(check.offset));

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -97,7 +98,7 @@ void KeepingErrno(Step step) {
 
 bool SameContent(const std::string& path, std::string_view bytes) {
   std::vector<uint8_t> back;
-  if (!ReadWholeFile(path, back, bytes.size() + 1)) return false;
+  if (ReadRegularFile(path, back, bytes.size() + 1) != FileReading::kRead) return false;
   return back.size() == bytes.size() &&
          std::equal(back.begin(), back.end(), reinterpret_cast<const uint8_t*>(bytes.data()));
 }
@@ -218,6 +219,84 @@ bool IsScratchNameOf(std::string_view name, std::string_view fileName) {
   if (!suffix.starts_with(kScratchMark)) return false;
   return std::all_of(suffix.begin() + static_cast<std::ptrdiff_t>(kScratchMark.size()), suffix.end(),
                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+int OpenRegularFile(const std::string& path, FileReading& problem) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    problem = FileReading::kCannotOpen;
+    return -1;
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    problem = FileReading::kNotRegular;
+    return -1;
+  }
+  problem = FileReading::kRead;
+  return fd;
+}
+
+namespace {
+
+// Reads until the end of the file or until limit bytes are in bytes; more
+// tells whether another byte would have followed (only asked for when
+// askMore).
+FileReading ReadUpTo(int fd, std::size_t limit, std::vector<uint8_t>& bytes, bool askMore, bool& more) {
+  bytes.clear();
+  more = false;
+  uint8_t buffer[8192];
+  for (;;) {
+    const std::size_t room = limit - bytes.size();
+    const std::size_t wanted = room == 0 ? (askMore ? 1 : 0) : std::min(sizeof buffer, room);
+    if (wanted == 0) return FileReading::kRead;
+    const ssize_t got = ::read(fd, buffer, wanted);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return FileReading::kReadError;
+    if (got == 0) return FileReading::kRead;
+    if (room == 0) {
+      more = true;
+      return FileReading::kRead;
+    }
+    bytes.insert(bytes.end(), buffer, buffer + got);
+  }
+}
+
+}  // namespace
+
+FileReading ReadRegularFile(const std::string& path, std::vector<uint8_t>& bytes, std::size_t maxBytes) {
+  bytes.clear();
+  FileReading problem = FileReading::kRead;
+  const int fd = OpenRegularFile(path, problem);
+  if (fd < 0) return problem;
+  bool more = false;
+  const FileReading read = ReadUpTo(fd, maxBytes, bytes, false, more);
+  KeepingErrno([&] { ::close(fd); });
+  return read;
+}
+
+FileReading ReadStream(int fd, std::size_t limit, std::vector<uint8_t>& bytes) {
+  bool more = false;
+  const FileReading read = ReadUpTo(fd, limit, bytes, true, more);
+  if (read == FileReading::kRead && more) return FileReading::kTooLong;
+  return read;
+}
+
+bool IsNoRegularFile(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+}
+
+std::string ReadingProblemText(FileReading problem, int error) {
+  switch (problem) {
+    case FileReading::kRead: return {};
+    case FileReading::kNotRegular:
+      return "Sie ist keine gew\xF6hnliche Datei, sondern ein Ordner, ein Ger\xE4t oder eine Pipe.";
+    case FileReading::kTooLong: return "Sie ist l\xE4nger, als eine Datei dieser Art sein kann.";
+    case FileReading::kCannotOpen:
+    case FileReading::kReadError: break;
+  }
+  return std::strerror(error);
 }
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) { return Replace(path, bytes, false); }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "desktop_settings.h"
+#include "durable_file.h"
 #include "function_dispatcher.h"
 #include "macro_file.h"
 #include "pc_clock.h"
@@ -575,7 +576,12 @@ void RegisterLink::DeletePendingFile() {
 
 void RegisterLink::SendFirstMacroByte(std::optional<uint8_t>& result) {
   CloseMacroFile();  // left open by a transfer that was abandoned
-  macroFile_.reset(macroPath_.empty() ? nullptr : std::fopen(macroPath_.c_str(), "rb"));
+  // Opened without blocking: a pipe or a device put in the macro's place
+  // since it was checked is not waited for.
+  FileReading problem = FileReading::kRead;
+  const int fd = macroPath_.empty() ? -1 : OpenRegularFile(macroPath_, problem);
+  macroFile_.reset(fd < 0 ? nullptr : ::fdopen(fd, "rb"));
+  if (fd >= 0 && !macroFile_) ::close(fd);
   uint8_t c = 0;
   if (!ReadMacroChar(c)) {
     // No file, or nothing in it to send: the transfer ends at once rather
@@ -689,8 +695,13 @@ constexpr std::array<std::string_view, 2> kNoMacroAfter = {
     "gt \"Programmiere Kasse\".",
 };
 
+}  // namespace
+
 std::string NoMacroReason(const MacroFileCheck& check) {
   switch (check.problem) {
+    case MacroFileProblem::kNotRegular: return ReadingProblemText(FileReading::kNotRegular, 0);
+    case MacroFileProblem::kTooLong:
+      return FormatText("Sie ist l\xE4nger als %zu Bytes; so lang ist kein Tastaturmakro.", kMacroFileLimit);
     case MacroFileProblem::kProgrammingData: return "Sie enth\xE4lt Programmierdaten (.fer).";
     case MacroFileProblem::kReadout: return "Sie ist ein Datenabzug (.GOBD).";
     case MacroFileProblem::kNotKeys:
@@ -702,7 +713,10 @@ std::string NoMacroReason(const MacroFileCheck& check) {
   return "Sie kann nicht gelesen werden.";
 }
 
-}  // namespace
+void RegisterLink::ReportNoMacro(const std::string& path, const MacroFileCheck& check) {
+  panel_->AddMessage("Die Datei " + PathText(path) + " ist kein Tastaturmakro.");
+  panel_->AddMessage(NoMacroReason(check));
+}
 
 bool RegisterLink::StartMacroSend(const std::string& path, int mode) {
   CheckThread("StartMacroSend");
@@ -715,8 +729,7 @@ bool RegisterLink::StartMacroSend(const std::string& path, int mode) {
     const MacroFileCheck check = CheckMacroFile(path);
     if (check.problem != MacroFileProblem::kNone) {
       ClearMessages();
-      panel_->AddMessage("Die Datei " + path + " ist kein Tastaturmakro.");
-      panel_->AddMessage(NoMacroReason(check));
+      ReportNoMacro(path, check);
       AddMessageLines(kNoMacroAfter);
       ShowMessageList(true);
       return false;

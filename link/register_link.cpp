@@ -10,6 +10,7 @@
 #include "function_dispatcher.h"
 #include "macro_file.h"
 #include "pc_clock.h"
+#include "pc_text.h"
 #include "programming_file.h"
 #include "readout_file.h"
 #include "register_image.h"
@@ -111,9 +112,18 @@ int RegisterLink::LoadFile(const std::string& path) {
   const int kind = ClassifyFile(path);
   int result = kind == kFileReadout || kind == kFileReadOnly ? 1 : 2;
   if (kind == kFileUnreadable) {
-    // Nothing to read: the register stays cleared.
+    // Nothing to read: the register stays cleared. A missing file is the
+    // usual first start; something that is there but no file is told.
+    if (IsNoRegularFile(path)) {
+      panel_->AddMessage("Die Datei " + Utf8ToWindows1252(path) +
+                         " kann nicht ge\xF6"
+                         "ffnet werden.");
+      panel_->AddMessage(ReadingProblemText(FileReading::kNotRegular, 0));
+      ShowMessageList(true);
+      result = 0;
+    }
   } else if (path.find(".tst") != std::string::npos || path.find(".TST") != std::string::npos) {
-    PlayMacroFile(path);
+    if (!PlayMacroFile(path)) result = 0;
   } else if (kind == kFileReadout) {
     const bool checksumWrong = TestReadoutChecksum(path) != kChecksumRight;
     const bool identifierWrong = TestReadoutIdentifier(path) != kIdentifierRight;
@@ -213,7 +223,13 @@ void RegisterLink::PlayMacroKey(uint8_t code) {
 
 bool RegisterLink::PlayMacroFile(const std::string& path) {
   CheckThread("PlayMacroFile");
-  if (!::ferli::PlayMacroFile(path, [this](uint8_t code) { PlayMacroKey(code); })) return false;
+  std::vector<uint8_t> bytes;
+  if (const MacroFileCheck check = ReadMacroFile(path, bytes); check.problem != MacroFileProblem::kNone) {
+    ReportNoMacro(path, check);
+    ShowMessageList(true);
+    return false;
+  }
+  PlayMacroBytes(bytes, [this](uint8_t code) { PlayMacroKey(code); });
   ApplyLandlordTexts(*settings_);  // the settings' texts win over what the macro typed
   ProgrammingDataChanged(DataChange::kMacroPlayed);
   return true;

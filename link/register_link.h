@@ -30,6 +30,8 @@
 
 namespace ferli {
 
+struct MacroFileCheck;
+
 // How the programming data came to change, which decides what the link still
 // has to do about it.
 enum class DataChange : uint8_t {
@@ -48,7 +50,10 @@ class RegisterLink {
   RegisterLink& operator=(const RegisterLink&) = delete;
 
   // Starts the register from a file; a path that cannot be read leaves it
-  // cleared. Returns 2, 1 or 0 as the window title shows it.
+  // cleared. Returns 2, 1 or 0 as the window title shows it. Only regular
+  // files are read, never waited for: anything else (a pipe, a device, a
+  // folder) and a ".tst" that is no keystroke macro (CheckMacroFile) leave
+  // the register cleared, the message list says why, and the result is 0.
   int LoadFile(const std::string& path);
   // Saves the programming data and, unless the settings say otherwise, its
   // CSV evaluation beside it; 0 when everything was written. Readout names
@@ -65,7 +70,9 @@ class RegisterLink {
     int evaluationError = 0;  // errno of the failed write; 0: the name is the saved file's own
   };
   const SaveOutcome& LastSave() const { return lastSave_; }
-  // Plays a macro file on the register's keys; false when it cannot be read.
+  // Plays a macro file on the register's keys. Only a file that passes
+  // CheckMacroFile is played, as only such a file is sent; otherwise the
+  // message list says why and the result is false.
   bool PlayMacroFile(const std::string& path);
   // Shows the notices of the last load's corrections and recomputes them.
   void ReportLoadCorrections();
@@ -229,6 +236,8 @@ class RegisterLink {
   void AnswerEcho(uint8_t c, std::optional<uint8_t>& result);
   bool ReadMacroChar(uint8_t& c);
   void CloseMacroFile() { macroFile_.reset(); }
+  // The two message lines of a file that is no keystroke macro.
+  void ReportNoMacro(const std::string& path, const MacroFileCheck& check);
   void DeletePendingFile();
   std::string ReadoutFolder() const;
   uint32_t LineErrors() const { return lineErrorCounter_ ? lineErrorCounter_() : 0; }

@@ -432,7 +432,10 @@ TEST_F(ProgrammingFileTest, WrongLegacySignatureFlagsEachByteAndConvertsNothing)
 TEST_F(ProgrammingFileTest, PathsThatCannotBeReadGiveFlag1AndLeaveTheMemory) {
   FillMemories(2);
   const auto device = gImage.deviceMemory;
-  for (const std::string& path : {Path("fehlt.fer"), dir_.string(), std::string()}) {
+  // A pipe or a device is refused at once, neither waited on nor read.
+  ASSERT_EQ(::mkfifo(Path("rohr.fer").c_str(), 0600), 0);
+  for (const std::string& path :
+       {Path("fehlt.fer"), dir_.string(), std::string(), Path("rohr.fer"), std::string("/dev/zero")}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(ReadProgrammingFile(path), kLoadCannotOpen);
     EXPECT_EQ(gImage.deviceMemory, device);
@@ -467,7 +470,9 @@ TEST_F(ProgrammingFileTest, ClassifyFile) {
       {Path("gesperrt.fer"), kFileUnreadable},  {Path("fehlt.fer"), kFileUnreadable},
       {dir_.string(), kFileUnreadable},         {Path("fehlt.GOBD"), kFileReadout},  // never opened
       {Path("x.GOBD/daten.fer"), kFileReadout}, {Path("fehlt.gobd"), kFileUnreadable},
+      {Path("rohr.fer"), kFileUnreadable},      {"/dev/null", kFileUnreadable},  // no regular files
   };
+  ASSERT_EQ(::mkfifo(Path("rohr.fer").c_str(), 0666), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     const int code = InChild(true, [&] { return ClassifyFile(c.path); });

@@ -1,11 +1,13 @@
 // Opening and saving files through the register link: which kind of file
 // does what, the results the window title shows, and the notices.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "child_process.h"
 #include "function_dispatcher.h"
@@ -168,6 +170,49 @@ TEST_F(RegisterLinkFilesTest, AMacroFileIsPlayedOnTheKeysAndClearsTheModifiedMar
   EXPECT_EQ(Link().LoadFile(path), 2);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(HeadingLine(0))), "FEST");
   EXPECT_FALSE(DataModified());
+}
+
+// Only regular files are read, never waited for; a ".tst" is played only
+// when it passes the same check as a macro that is sent.
+TEST_F(RegisterLinkFilesTest, WhatIsNoFileOrNoMacroIsRefusedAtOnceWithAMessage) {
+  ASSERT_EQ(::mkfifo(folder.Path("rohr.fer").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(folder.Path("rohr.tst").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", folder.Path("null.tst"));
+  std::filesystem::create_directory(folder.Path("ordner.fer"));
+  folder.Write("daten.tst", std::string("l102e\0", 6));
+  const std::string noFile = "Sie ist keine gew\xF6hnliche Datei, sondern ein Ordner, ein Ger\xE4t oder eine Pipe.";
+  auto cannotOpen = [&](const char* name) {
+    return std::vector<std::string>{"Die Datei " + folder.Path(name) +
+                                        " kann nicht ge\xF6"
+                                        "ffnet werden.",
+                                    noFile};
+  };
+  auto noMacro = [&](const char* name, const std::string& why) {
+    return std::vector<std::string>{"Die Datei " + folder.Path(name) + " ist kein Tastaturmakro.", why};
+  };
+  const struct {
+    const char* name;
+    std::vector<std::string> loaded;  // the message list after LoadFile
+    std::vector<std::string> played;  // after PlayMacroFile ("Makro lesen")
+  } cases[] = {
+      {"rohr.fer", cannotOpen("rohr.fer"), noMacro("rohr.fer", "Sie enth\xE4lt Programmierdaten (.fer).")},
+      {"ordner.fer", cannotOpen("ordner.fer"), noMacro("ordner.fer", "Sie enth\xE4lt Programmierdaten (.fer).")},
+      {"rohr.tst", cannotOpen("rohr.tst"), noMacro("rohr.tst", noFile)},
+      {"null.tst", cannotOpen("null.tst"), noMacro("null.tst", noFile)},
+      {"daten.tst", noMacro("daten.tst", "Das Byte 0x00 an Stelle 5 ist keine Taste."),
+       noMacro("daten.tst", "Das Byte 0x00 an Stelle 5 ist keine Taste.")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Panel().messages.clear();
+    EXPECT_EQ(Link().LoadFile(folder.Path(c.name)), 0);
+    EXPECT_EQ(Panel().messages, c.loaded);
+    EXPECT_TRUE(Panel().messagesShown);
+    EXPECT_EQ(ArticleOnKey(0), 30u);
+    Panel().messages.clear();
+    EXPECT_FALSE(Link().PlayMacroFile(folder.Path(c.name)));
+    EXPECT_EQ(Panel().messages, c.played);
+  }
 }
 
 TEST_F(RegisterLinkFilesTest, TheSettingsLandlordTextsOverrideTheFile) {
