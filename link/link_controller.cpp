@@ -477,18 +477,23 @@ void RegisterLink::ReportNotStored(const std::string& folder, const ReadoutStore
 
 namespace {
 
-// What the link shows when a port cannot be opened.
-constexpr std::string_view kPortNotOpened[] = {
-    "Die Initialisierung der Schnittstelle war nicht erfolg-",
-    "reich. W\xE4hlen Sie eine der anderen drei angebotenen",
-    "Schnittstellen. Sollte keine der angebotenen Schnitt-",
-    ("stellen angesprochen werden k\xF6nnen. pr\xFC"
-     "fen Sie im"),
-    "Ger\xE4temanager Ihres Computers, welcher Name f\xFCr die",
-    "Schnittstelle vergeben wurde. Korrigieren Sie diesen,",
-    "Wenn der Name oberhalb von COM4 liegen sollte. Weitere",
-    "Infos hierzu finden Sie in unserer Bedienungsanleitung.",
-};
+// What the link shows when a port cannot be opened: what to check on this
+// system, then the device and the system's reason (SerialPort::OpenError).
+std::vector<std::string> PortNotOpenedLines(const std::string& device) {
+  const std::string group = OwningGroup(device).value_or("dialout");
+  return {
+      "Die Initialisierung der Schnittstelle war nicht erfolg-",
+      "reich. Pr\xFC"
+      "fen Sie, ob der Adapter eingesteckt ist, und",
+      "w\xE4hlen Sie unter \"Auswahl Schnittstelle\" das Ger\xE4t, an",
+      "dem der Bondrucker h\xE4ngt. Ein USB-Adapter hat unter",
+      "/dev/serial/by-id einen festen Namen. Ihr Benutzer muss",
+      "zur Gruppe \"" + group + "\" geh\xF6ren, der das Ger\xE4t geh\xF6rt",
+      "(danach neu anmelden), und kein anderes Programm darf",
+      "die Schnittstelle benutzen. Weitere Infos hierzu finden",
+      "Sie in unserer Bedienungsanleitung.",
+  };
+}
 
 }  // namespace
 
@@ -498,11 +503,16 @@ bool RegisterLink::ChooseComPort(unsigned n, std::function<void()> wakeOwner) {
   if (port_) return true;
   received_ = std::make_shared<ReceivedBytes>(std::move(wakeOwner));
   auto port = std::make_unique<SerialPort>();
-  if (!port->OpenPort(received_.get(), n, settings_->serialDevices[n - 1], 9600, 'N', 8, 1, 9, 512) ||
-      !port->StartMonitor()) {
-    AddMessageLines(kPortNotOpened);
-    // On Linux the device and the reason tell the user what to change.
-    panel_->AddMessage(port->OpenError());
+  const std::string& device = settings_->serialDevices[n - 1];
+  portOpenError_.clear();
+  if (!port->OpenPort(received_.get(), n, device, 9600, 'N', 8, 1, 9, 512) || !port->StartMonitor()) {
+    portOpenError_ = port->OpenError().empty() ? device +
+                                                     ": die Schnittstelle kann nicht \xFC"
+                                                     "berwacht werden"
+                                               : port->OpenError();
+    for (const std::string& line : PortNotOpenedLines(device)) panel_->AddMessage(line);
+    // The device and the system's reason come last.
+    panel_->AddMessage(portOpenError_);
     ShowMessageList(true);
     return false;
   }

@@ -180,6 +180,9 @@ class RegisterLink {
   // which must feed the byte to ReceiveChar and write the answer.
   bool HandleReceivedBytes(const std::function<void(uint8_t)>& handleByte = {});
   // The port's error texts ("Application Error" box) since the last call.
+  // Why the last ChooseComPort failed: "device: reason" as the port tells
+  // it (PC character set); empty after an open that succeeded.
+  const std::string& PortOpenError() const { return portOpenError_; }
   std::vector<std::string> TakePortErrors();
   // Writes a byte that Tick or ReceiveChar returned, when a port is open.
   void SendToPort(std::optional<uint8_t> byte);
@@ -280,6 +283,7 @@ class RegisterLink {
   };
   std::string macroPath_;      // the macro file being sent
   std::string pendingDelete_;  // a generated macro to delete once "$" is sent; empty: none
+  std::string portOpenError_;
   std::unique_ptr<std::FILE, FileCloser> macroFile_;
   uint8_t lastSent_ = 0;
   bool firstEchoPending_ = false;

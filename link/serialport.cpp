@@ -55,14 +55,14 @@ std::string DescribeOpenFailure(const std::string& device, int code) {
   std::string text = device + ": " + SystemText(code);
   if (code == EACCES || code == EPERM) {
     if (const std::optional<std::string> group = OwningGroup(device)) {
-      text += " (the user must belong to the group \"" + *group + "\" that owns the device)";
+      text += " (Ihr Benutzer muss zur Gruppe \"" + *group + "\" geh\xF6ren, der das Ger\xE4t geh\xF6rt)";
     } else {
-      text += " (the user must belong to the group that owns the device, usually \"dialout\")";
+      text += " (Ihr Benutzer muss zur Gruppe geh\xF6ren, der das Ger\xE4t geh\xF6rt, meist \"dialout\")";
     }
   } else if (code == EWOULDBLOCK || code == EBUSY) {
-    text += " (the line is in use by another program)";
+    text += " (ein anderes Programm benutzt die Schnittstelle)";
   } else if (code == ENOTTY) {
-    text += " (not a serial line)";
+    text += " (keine serielle Schnittstelle)";
   }
   return text;
 }
