@@ -296,6 +296,7 @@ std::optional<uint8_t> RegisterLink::Tick() {
     AddMessageLines(kNoDataMessage);
     if (state == link_state::kReceiving) AddLeftBehindLine(ReceivePath());
     ResetLink();
+    ShowTransferFailed();
     ShowMessageList(true);
   }
 
@@ -457,6 +458,7 @@ void RegisterLink::ReportFaultyReadout(const std::vector<TripleDisagreement>& di
   }
   ShowMessageList(true);
   ResetLink();
+  ShowTransferFailed();
 }
 
 // Message G, with the reason, the file that holds this readout already and
@@ -472,6 +474,7 @@ void RegisterLink::ReportNotStored(const std::string& folder, const ReadoutStore
   }
   AddLeftBehindLine(ReceivePath());
   ResetLink();
+  ShowTransferFailed();
   ShowMessageList(true);
 }
 

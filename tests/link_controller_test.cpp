@@ -295,6 +295,9 @@ TEST_F(LinkControllerTest, AFaultyOrInterruptedStreamEndsAfterEightyQuietTicks) 
       EXPECT_EQ(panel.messages.back(), "Die empfangenen Daten liegen in: " + folder.Path(kTemporaryName));
     }
     EXPECT_TRUE(panel.messagesShown);
+    // The display no longer claims a transfer that runs.
+    EXPECT_EQ(Line1(), "DATENFEHLER! VORGANG");
+    EXPECT_EQ(Line2(), "BITTE WIEDERHOLEN   ");
     EXPECT_EQ(LinkState(), link_state::kIdle);
     EXPECT_EQ(TransferPhase(), kPhaseIdle);
     EXPECT_EQ(reg.received, (Bytes{kHandshakeRequest, kReadoutRequest}));
@@ -509,6 +512,8 @@ TEST_F(LinkControllerTest, AReadoutThatIsNotStoredGetsNoAcknowledgement) {
       EXPECT_EQ(panel.messages.back(), leftBehind);
     }
     EXPECT_TRUE(panel.messagesShown);
+    EXPECT_EQ(Line1(), "DATENFEHLER! VORGANG");
+    EXPECT_EQ(Line2(), "BITTE WIEDERHOLEN   ");
     EXPECT_EQ(LinkState(), link_state::kIdle);
     EXPECT_EQ(TicksUntilSent(100), 101);
     EXPECT_EQ(reg.received, (Bytes{kHandshakeRequest, kReadoutRequest}));
@@ -578,6 +583,8 @@ TEST_F(LinkControllerTest, EveryWaitEndsAfterTheSilenceLimitWithoutProgress) {
               "berpr\xFC"
               "fen");
     EXPECT_FALSE(link.TransferInProgress());
+    EXPECT_EQ(Line1(), "DATENFEHLER! VORGANG");
+    EXPECT_EQ(Line2(), "BITTE WIEDERHOLEN   ");
   }
 }
 
