@@ -46,7 +46,7 @@ void LineSession::Wake() {
 void LineSession::PrintPortErrors(bool duringTransfer) {
   const std::vector<std::string> errors = session_.Link().TakePortErrors();
   if (!duringTransfer) return;
-  for (const std::string& text : errors) std::fprintf(stderr, "Application Error: %s", text.c_str());
+  for (const std::string& text : errors) std::fprintf(stderr, "%s\n", Windows1252ToUtf8(text).c_str());
 }
 
 void LineSession::HandleReceivedBytes() {

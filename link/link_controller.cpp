@@ -305,6 +305,7 @@ std::optional<uint8_t> RegisterLink::Tick() {
       // A verification's readout stores nothing, so it needs no folder.
       if (run.linkJob == kJobReadout && !Verifying() && !TakeReadoutFolder()) break;
       result = Send(kHandshakeRequest);
+      portFailureShown_ = false;  // a new transfer: its failure gets its own box
       run.linkState = link_state::kAwaitingAnswer;
       replyTimer_ = kHandshakeTicks;
       break;
@@ -508,6 +509,7 @@ bool RegisterLink::ChooseComPort(unsigned n, std::function<void()> wakeOwner) {
   auto port = std::make_unique<SerialPort>();
   const std::string& device = settings_->serialDevices[n - 1];
   portOpenError_.clear();
+  portFailureShown_ = false;
   if (!port->OpenPort(received_.get(), n, device, 9600, 'N', 8, 1, 9, 512) || !port->StartMonitor()) {
     portOpenError_ = port->OpenError().empty() ? device +
                                                      ": die Schnittstelle kann nicht \xFC"
@@ -533,9 +535,87 @@ bool RegisterLink::HandleReceivedBytes(const std::function<void(uint8_t)>& handl
   return received->HandleWaiting([this](uint8_t byte) { SendToPort(ReceiveChar(byte)); });
 }
 
+namespace {
+
+// The parts of a report of the port: "WARNING:  <operation> Failed with the
+// following error: \n<reason>\nPort: <n>\n".
+struct PortReport {
+  std::string operation;
+  std::string reason;
+};
+
+PortReport ParsePortReport(const std::string& text) {
+  constexpr std::string_view kBefore = "WARNING:  ";
+  constexpr std::string_view kFailed = " Failed with the following error: \n";
+  constexpr std::string_view kPort = "\nPort: ";
+  const std::size_t failed = text.find(kFailed);
+  if (!text.starts_with(kBefore) || failed == std::string::npos) return {{}, text};
+  PortReport report{text.substr(kBefore.size(), failed - kBefore.size()), text.substr(failed + kFailed.size())};
+  if (const std::size_t port = report.reason.rfind(kPort); port != std::string::npos) report.reason.resize(port);
+  return report;
+}
+
+// One box for a failure of the line: what happened, what to do, and the
+// system's reason as its last line (PC character set).
+std::string PortFailureBox(const std::string& text) {
+  const PortReport report = ParsePortReport(text);
+  const std::string& op = report.operation;
+  std::string box;
+  if (op == "poll()" || op == "read()") {
+    box =
+        "Die Verbindung zum Bondrucker ist unterbrochen: die Schnitt-\n"
+        "stelle liefert keine Daten mehr. Der Vorgang wurde nicht\n"
+        "abgeschlossen.\n"
+        "Pr\xFC"
+        "fen Sie, ob der Adapter eingesteckt ist und das Kabel\n"
+        "fest sitzt. Beenden Sie dann das Programm und starten Sie\n"
+        "es neu, dr\xFC"
+        "cken Sie am Bondrucker die Taste RESET und\n"
+        "wiederholen Sie den Vorgang.\n";
+  } else if (op == "write()") {
+    box =
+        "Ein Zeichen konnte nicht an den Bondrucker gesendet werden.\n"
+        "Der Vorgang wurde nicht abgeschlossen.\n"
+        "Pr\xFC"
+        "fen Sie, ob der Adapter eingesteckt ist und das Kabel\n"
+        "fest sitzt, dr\xFC"
+        "cken Sie am Bondrucker die Taste RESET und\n"
+        "wiederholen Sie den Vorgang. Hilft das nicht, beenden Sie\n"
+        "das Programm und starten Sie es neu.\n";
+  } else if (!op.empty() && (op.starts_with("tc") || op.starts_with("cf") || op.starts_with("termios"))) {
+    box =
+        "Die Schnittstelle nimmt die Einstellungen (9600 Baud, 8 Daten-\n"
+        "bits, keine Parit\xE4t, 1 Stoppbit) nicht an; sie ist wohl keine\n"
+        "serielle Schnittstelle zum Bondrucker.\n"
+        "W\xE4hlen Sie nach einem Neustart des Programms die Schnitt-\n"
+        "stelle, an der der Bondrucker h\xE4ngt (ein USB-Adapter hat\n"
+        "unter /dev/serial/by-id einen festen Namen).\n";
+  } else {
+    box =
+        "Die Schnittstelle meldet einen Fehler.\n"
+        "Dr\xFC"
+        "cken Sie am Bondrucker die Taste RESET und wiederholen\n"
+        "Sie den Vorgang.\n";
+  }
+  return box + "Grund: " + report.reason + (op.empty() ? "" : " (" + op + ")");
+}
+
+}  // namespace
+
+// A line that dies reports itself more than once (the wait for bytes, then
+// every write): the user gets one box for it. The next failure gets its own
+// box once the line took a byte again or another transfer has started.
 std::vector<std::string> RegisterLink::TakePortErrors() {
   CheckThread("TakePortErrors");
-  return received_ ? received_->TakePortErrors() : std::vector<std::string>{};
+  if (!received_) return {};
+  std::vector<std::string> boxes;
+  for (const std::string& text : received_->TakePortErrors()) {
+    if (portFailureShown_) continue;
+    boxes.push_back(PortFailureBox(text));
+    portFailureShown_ = true;
+  }
+  if (!TransferInProgress()) portFailureShown_ = false;
+  return boxes;
 }
 
 void RegisterLink::SendToPort(std::optional<uint8_t> byte) {
@@ -545,6 +625,7 @@ void RegisterLink::SendToPort(std::optional<uint8_t> byte) {
   // The acknowledgement lets the register delete its data: it must have
   // left the line before anything else happens.
   const bool sent = port_->WriteByte(*byte) && (!acknowledgement || port_->Drain());
+  if (sent) portFailureShown_ = false;  // the line works again
   if (!acknowledgement || sent) return;
   ++acknowledgementsLost_;
   AddMessageLines(kAcknowledgementLost);

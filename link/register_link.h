@@ -179,10 +179,12 @@ class RegisterLink {
   // A host that watches each byte (a progress bar) passes its own handling,
   // which must feed the byte to ReceiveChar and write the answer.
   bool HandleReceivedBytes(const std::function<void(uint8_t)>& handleByte = {});
-  // The port's error texts ("Application Error" box) since the last call.
   // Why the last ChooseComPort failed: "device: reason" as the port tells
   // it (PC character set); empty after an open that succeeded.
   const std::string& PortOpenError() const { return portOpenError_; }
+  // The boxes for the port's failures since the last call (PC character
+  // set): one per failure of the line, saying what happened and what to
+  // do, the system's reason as the last line.
   std::vector<std::string> TakePortErrors();
   // Writes a byte that Tick or ReceiveChar returned, when a port is open.
   void SendToPort(std::optional<uint8_t> byte);
@@ -284,6 +286,7 @@ class RegisterLink {
   std::string macroPath_;      // the macro file being sent
   std::string pendingDelete_;  // a generated macro to delete once "$" is sent; empty: none
   std::string portOpenError_;
+  bool portFailureShown_ = false;  // a box for the line's failure went out
   std::unique_ptr<std::FILE, FileCloser> macroFile_;
   uint8_t lastSent_ = 0;
   bool firstEchoPending_ = false;

@@ -443,7 +443,7 @@ TEST(SerialPortTest, TheOtherEndClosingIsReportedOnceAndDoesNotSpin) {
   ASSERT_EQ(owner.Errors().size(), 1u);
   EXPECT_EQ(errors[0],
             "WARNING:  poll() Failed with the following error: \n"
-            "the line was hung up (the device was removed or its other end closed)\nPort: 2\n");
+            "die Leitung wurde getrennt (das Ger\xE4t wurde entfernt oder seine Gegenstelle geschlossen)\nPort: 2\n");
 
   port.WriteByte(0x06);  // the dead line is reported, not waited on
   EXPECT_EQ(owner.WaitForErrors(2).size(), 2u);
