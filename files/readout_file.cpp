@@ -404,13 +404,18 @@ int TestReadoutChecksum(const std::string& path) {
   return TestReadoutChecksum(bytes, size);
 }
 
+int TestReadoutIdentifier(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() < mem::kReadoutIdentifier + kReadoutIdentifier.size()) return kIdentifierWrong;
+  const bool same = std::equal(kReadoutIdentifier.begin(), kReadoutIdentifier.end(),
+                               bytes.begin() + static_cast<std::ptrdiff_t>(mem::kReadoutIdentifier));
+  return same ? kIdentifierRight : kIdentifierWrong;
+}
+
 int TestReadoutIdentifier(const std::string& path) {
   ReadoutBytes bytes;
   std::size_t size = 0;
   if (!ReadReadout(path, bytes, size)) return kIdentifierNoFile;
-  const bool same = std::equal(kReadoutIdentifier.begin(), kReadoutIdentifier.end(),
-                               bytes.begin() + static_cast<std::ptrdiff_t>(mem::kReadoutIdentifier));
-  return same ? kIdentifierRight : kIdentifierWrong;
+  return TestReadoutIdentifier(bytes);
 }
 
 ConvertResult ConvertReadout(const std::string& path, const std::string& folder, bool restoreJournal) {
@@ -431,6 +436,12 @@ bool LoadReadout(const std::string& path) {
   if (!ReadReadout(path, bytes, size)) return false;
   LoadReadoutBytes(bytes);
   return true;
+}
+
+void LoadReadout(const std::vector<uint8_t>& bytes) {
+  ReadoutBytes whole(kReadoutFileSize, 0);
+  std::copy_n(bytes.begin(), std::min(bytes.size(), kReadoutFileSize), whole.begin());
+  LoadReadoutBytes(whole);
 }
 
 std::string EvaluationPathOf(const std::string& readoutPath) {

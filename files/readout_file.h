@@ -136,6 +136,11 @@ void ConvertBigEndian(uint8_t* deviceMemory, bool restoreJournal);
 // register's current time is left as it was. False, and the register
 // untouched, when the file cannot be read.
 bool LoadReadout(const std::string& path);
+// The same from readout bytes read elsewhere (a pipe read with ReadStream,
+// at most 65536 bytes; missing bytes are 0).
+void LoadReadout(const std::vector<uint8_t>& bytes);
+// The identifier test of readout bytes read elsewhere (missing bytes are 0).
+int TestReadoutIdentifier(const std::vector<uint8_t>& bytes);
 
 // With a folder: stores the readout received into folder + name (converted,
 // loaded, evaluated, both files durably written and moved to their final

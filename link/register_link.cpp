@@ -101,6 +101,29 @@ void RegisterLink::CheckThread(const char* entry) const {
 
 int RegisterLink::LoadFile(const std::string& path) {
   CheckThread("LoadFile");
+  return Load(path, nullptr);
+}
+
+int RegisterLink::LoadBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
+  CheckThread("LoadBytes");
+  return Load(name, &bytes);
+}
+
+namespace {
+
+bool IsMacroName(const std::string& path) {
+  return path.find(".tst") != std::string::npos || path.find(".TST") != std::string::npos;
+}
+
+}  // namespace
+
+std::size_t RegisterLink::StreamLimit(const std::string& name) {
+  if (IsMacroName(name)) return kMacroFileLimit;
+  if (name.find(".GOBD") != std::string::npos) return kReadoutFileSize;
+  return kFileCountLimit;
+}
+
+int RegisterLink::Load(const std::string& path, const std::vector<uint8_t>* stream) {
   pathBuffer_ = path;
   panel_->ClearMessageList();
   ShowMessageList(false);
@@ -109,7 +132,10 @@ int RegisterLink::LoadFile(const std::string& path) {
   PowerUp();
   ClearAllData();
 
-  const int kind = ClassifyFile(path);
+  // What came through a pipe is never saved back: it counts as read-only.
+  const int kind = stream == nullptr                         ? ClassifyFile(path)
+                   : path.find(".GOBD") != std::string::npos ? kFileReadout
+                                                             : kFileReadOnly;
   int result = kind == kFileReadout || kind == kFileReadOnly ? 1 : 2;
   if (kind == kFileUnreadable) {
     // Nothing to read: the register stays cleared. A missing file is the
@@ -122,11 +148,14 @@ int RegisterLink::LoadFile(const std::string& path) {
       ShowMessageList(true);
       result = 0;
     }
-  } else if (path.find(".tst") != std::string::npos || path.find(".TST") != std::string::npos) {
-    if (!PlayMacroFile(path)) result = 0;
+  } else if (IsMacroName(path)) {
+    const bool played = stream == nullptr ? PlayMacroFile(path) : PlayMacro(path, *stream, CheckMacroBytes(*stream));
+    if (!played) result = 0;
   } else if (kind == kFileReadout) {
-    const bool checksumWrong = TestReadoutChecksum(path) != kChecksumRight;
-    const bool identifierWrong = TestReadoutIdentifier(path) != kIdentifierRight;
+    const bool checksumWrong = (stream == nullptr ? TestReadoutChecksum(path)
+                                                  : TestReadoutChecksum(*stream, stream->size())) != kChecksumRight;
+    const bool identifierWrong =
+        (stream == nullptr ? TestReadoutIdentifier(path) : TestReadoutIdentifier(*stream)) != kIdentifierRight;
     if (checksumWrong || identifierWrong) {
       if (checksumWrong) AddMessages(kChecksumNotice);
       if (identifierWrong) AddMessages(kIdentifierNotice);
@@ -135,9 +164,15 @@ int RegisterLink::LoadFile(const std::string& path) {
       panel_->ClearStripList();
       return 0;
     }
-    FinishReadout(path, "", RestoreJournalOption());
+    if (stream == nullptr) {
+      FinishReadout(path, "", RestoreJournalOption());
+    } else {
+      // No file to put an evaluation beside.
+      LoadReadout(*stream);
+      DeriveConfiguration();
+    }
   } else {
-    const uint32_t flags = ReadProgrammingFile(path);
+    const uint32_t flags = stream == nullptr ? ReadProgrammingFile(path) : ReadProgrammingBytes(*stream);
     if (flags == 0) {
       panel_->ClearTransferList();
     } else {
@@ -224,8 +259,13 @@ void RegisterLink::PlayMacroKey(uint8_t code) {
 bool RegisterLink::PlayMacroFile(const std::string& path) {
   CheckThread("PlayMacroFile");
   std::vector<uint8_t> bytes;
-  if (const MacroFileCheck check = ReadMacroFile(path, bytes); check.problem != MacroFileProblem::kNone) {
-    ReportNoMacro(path, check);
+  const MacroFileCheck check = ReadMacroFile(path, bytes);
+  return PlayMacro(path, bytes, check);
+}
+
+bool RegisterLink::PlayMacro(const std::string& name, const std::vector<uint8_t>& bytes, const MacroFileCheck& check) {
+  if (check.problem != MacroFileProblem::kNone) {
+    ReportNoMacro(name, check);
     ShowMessageList(true);
     return false;
   }

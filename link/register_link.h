@@ -55,6 +55,16 @@ class RegisterLink {
   // folder) and a ".tst" that is no keystroke macro (CheckMacroFile) leave
   // the register cleared, the message list says why, and the result is 0.
   int LoadFile(const std::string& path);
+  // The same from the bytes of a file that came through a pipe (stdin,
+  // "<(...)"), read with ReadStream up to StreamLimit(name): name tells the
+  // kind as LoadFile's path does (".tst" a macro, ".GOBD" a readout, else
+  // programming data) and is what the notices name. A readout gets no
+  // evaluation beside it, and nothing read so is saved back (result 1 at
+  // best).
+  int LoadBytes(const std::string& name, const std::vector<uint8_t>& bytes);
+  // The most a pipe may give for a file of the kind that name tells: the
+  // largest such file, so that an endless source ends with an error.
+  static std::size_t StreamLimit(const std::string& name);
   // Saves the programming data and, unless the settings say otherwise, its
   // CSV evaluation beside it; 0 when everything was written. Readout names
   // and read-only files are refused.
@@ -243,6 +253,8 @@ class RegisterLink {
   void CloseMacroFile() { macroFile_.reset(); }
   // The two message lines of a file that is no keystroke macro.
   void ReportNoMacro(const std::string& path, const MacroFileCheck& check);
+  int Load(const std::string& path, const std::vector<uint8_t>* stream);
+  bool PlayMacro(const std::string& name, const std::vector<uint8_t>& bytes, const MacroFileCheck& check);
   void DeletePendingFile();
   std::string ReadoutFolder() const;
   uint32_t LineErrors() const { return lineErrorCounter_ ? lineErrorCounter_() : 0; }

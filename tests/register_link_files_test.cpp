@@ -1,5 +1,6 @@
 // Opening and saving files through the register link: which kind of file
 // does what, the results the window title shows, and the notices.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,9 +8,11 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child_process.h"
+#include "durable_file.h"
 #include "function_dispatcher.h"
 #include "programming_file.h"
 #include "readout_file.h"
@@ -212,6 +215,51 @@ TEST_F(RegisterLinkFilesTest, WhatIsNoFileOrNoMacroIsRefusedAtOnceWithAMessage) 
     Panel().messages.clear();
     EXPECT_FALSE(Link().PlayMacroFile(folder.Path(c.name)));
     EXPECT_EQ(Panel().messages, c.played);
+  }
+}
+
+// What a command reads from a pipe loads as the same file does; a pipe that
+// never ends (here /dev/zero) ends at the size of the largest file of its
+// kind, with an error.
+TEST_F(RegisterLinkFilesTest, FilesThroughAPipeLoadAsTheirFilesDoAndAnEndlessOneEnds) {
+  const std::string programming = SaveProgrammedRegister("fest.fer");
+  std::string image(reinterpret_cast<const char*>(gImage.deviceMemory.data()), gImage.deviceMemory.size());
+  image.append(reinterpret_cast<const char*>(gImage.dataSetStore.data()), gImage.dataSetStore.size());
+  const std::string readout = folder.Write("fest.GOBD", image);
+  ASSERT_EQ(ConvertReadout(readout, folder.Folder().string(), false), ConvertResult::Converted);
+  const std::string macro = folder.Write("prog.tst", "l101e58293e#comment#FESTe\r\nl$");
+  for (const std::string& path : {programming, readout, macro}) {
+    SCOPED_TRACE(path);
+    const RegisterImage before = gImage;  // both loads start from here
+    ASSERT_GE(Link().LoadFile(path), 1);
+    const auto device = gImage.deviceMemory;
+    const auto store = gImage.dataSetStore;
+    const std::string file = folder.Read(std::filesystem::path(path).filename().string());
+
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::thread writer([&] {
+      for (std::size_t at = 0; at < file.size();) {
+        const ssize_t n = ::write(ends[1], file.data() + at, file.size() - at);
+        if (n <= 0) break;
+        at += static_cast<std::size_t>(n);
+      }
+      ::close(ends[1]);
+    });
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(ReadStream(ends[0], RegisterLink::StreamLimit(path), bytes), FileReading::kRead);
+    writer.join();
+    ::close(ends[0]);
+    gImage = before;
+    EXPECT_EQ(Link().LoadBytes(path, bytes), 1);  // never saved back
+    EXPECT_EQ(gImage.deviceMemory, device);
+    EXPECT_EQ(gImage.dataSetStore, store);
+
+    const int zero = ::open("/dev/zero", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(zero, 0);
+    EXPECT_EQ(ReadStream(zero, RegisterLink::StreamLimit(path), bytes), FileReading::kTooLong);
+    EXPECT_EQ(bytes.size(), RegisterLink::StreamLimit(path));
+    ::close(zero);
   }
 }
 
