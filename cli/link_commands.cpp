@@ -132,7 +132,8 @@ int CheckMacroToSend(const std::string& file) {
     case MacroFileProblem::kUnreadable: return Failure("cannot read " + file + ": " + WhyUnreadable(file));
     case MacroFileProblem::kProgrammingData: why = "a programming-data file"; break;
     case MacroFileProblem::kReadout: why = "a readout"; break;
-    case MacroFileProblem::kNotRegular: why = "not a regular file: a folder, a device or a pipe"; break;
+    case MacroFileProblem::kNotRegular:
+      return Failure(file + " is not a keystroke macro: not a regular file, but a folder, a device or a pipe");
     case MacroFileProblem::kTooLong:
       why = FormatText("longer than %zu bytes, longer than any keystroke macro", kMacroFileLimit);
       break;
