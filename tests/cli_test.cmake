@@ -190,6 +190,12 @@ foreach(refused "${dir}/fest.fer" "${dir}/binary.tst" "${dir}/x_20240303.GOBD")
   endif()
 endforeach()
 
+# A device or a pipe is no macro: refused at once, neither waited on nor read
+# for ever.
+file(CREATE_LINK /dev/zero "${dir}/null.tst" SYMBOLIC)
+expect_run(1 send --device "${dir}/no-such-line" "${dir}/null.tst")
+expect_error("null.tst is not a keystroke macro: not a regular file")
+
 # The evaluation beside a saved file: its name, and a failure to write it.
 file(MAKE_DIRECTORY "${dir}/ordner.v1" "${dir}/fest2.csv")
 expect_run(0 keys --save "${dir}/ordner.v1/x" l)
