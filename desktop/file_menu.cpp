@@ -1,6 +1,7 @@
 #include "file_menu.h"
 
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -161,6 +162,12 @@ std::string ArchiveCheck::Summary() const {
   }
   const std::string counted = std::to_string(entries) + (entries == 1 ? " Eintrag" : " Eintr\xC3\xA4ge");
   return "Alles in Ordnung: " + counted + " in " + folder + ", Kette " + chain;
+}
+
+std::string ArchiveCheck::FindingLine(const ArchiveFinding& finding) const {
+  std::string_view file = finding.file;
+  if (file.size() > folder.size() && file.starts_with(folder)) file.remove_prefix(folder.size());
+  return std::string(file) + ": " + finding.text;
 }
 
 }  // namespace ferli

@@ -40,6 +40,9 @@ struct ArchiveCheck {
   std::string chain;        // the manifest's last chain value
   // "Alles in Ordnung: ..." or how many findings, in UTF-8.
   std::string Summary() const;
+  // A finding as the list shows it: its file named within the folder that
+  // the summary names, then what was found.
+  std::string FindingLine(const ArchiveFinding& finding) const;
 };
 
 class FileMenu {
