@@ -39,7 +39,11 @@ std::string TemporaryNameBeside(const std::string& path) {
   char suffix[32];
   const int suffixLength =
       std::snprintf(suffix, sizeof suffix, ".tmp%016llx", static_cast<unsigned long long>(random()));
+#ifdef _WIN32
+  const std::size_t slash = path.find_last_of("/\\");
+#else
   const std::size_t slash = path.find_last_of('/');
+#endif
   const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   const std::size_t nameRoom = NAME_MAX - static_cast<std::size_t>(suffixLength);
   return path.substr(0, nameStart + std::min(path.size() - nameStart, nameRoom)) + suffix;
@@ -162,6 +166,10 @@ bool MoveWithoutReplacing(const std::string& source, const std::string& target) 
     return SyncFolder(target);
   }
   if (errno == EEXIST) return false;
+#elif defined(_WIN32)
+  // MoveFileEx without REPLACE_EXISTING refuses an existing name; FAT and
+  // exFAT sticks have no hard links for the fallback below.
+  return ferli_move_without_replacing(source.c_str(), target.c_str());
 #endif
   // Without an atomic no-replace rename: a hard link fails on an existing
   // name, then the old name goes.
@@ -177,7 +185,11 @@ bool MarkReadOnly(const std::string& path) {
 }
 
 std::string WithExtension(const std::string& path, std::string_view extension) {
+#ifdef _WIN32
+  const std::size_t slash = path.find_last_of("/\\");
+#else
   const std::size_t slash = path.find_last_of('/');
+#endif
   const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   // A point that starts the name (".profil") is part of the name.
   const std::size_t point = path.find_last_of('.');
@@ -186,9 +198,16 @@ std::string WithExtension(const std::string& path, std::string_view extension) {
 }
 
 std::string FolderOf(const std::string& path) {
+#ifdef _WIN32
+  const std::size_t slash = path.find_last_of("/\\");
+#else
   const std::size_t slash = path.find_last_of('/');
+#endif
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
+#ifdef _WIN32
+  if (slash == 2 && path[1] == ':') return path.substr(0, 3);  // "C:\"
+#endif
   return path.substr(0, slash);
 }
 
