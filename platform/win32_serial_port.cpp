@@ -112,15 +112,16 @@ std::optional<StepFailure> ConfigureLine(HANDLE line, unsigned baud, char parity
                                              std::to_string(stopbits) + ", it reads back " +
                                              std::to_string(taken.BaudRate) + " baud"};
   }
-  // A read returns what has arrived, or waits up to a fifth of a second for
-  // the first byte; the monitor thread reads again.
+  // A read returns at once with what has arrived; the monitor thread waits
+  // for the next byte with WaitCommEvent.
   COMMTIMEOUTS timeouts{};
   timeouts.ReadIntervalTimeout = MAXDWORD;
-  timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
-  timeouts.ReadTotalTimeoutConstant = 200;
+  timeouts.ReadTotalTimeoutMultiplier = 0;
+  timeouts.ReadTotalTimeoutConstant = 0;
   timeouts.WriteTotalTimeoutMultiplier = 0;
   timeouts.WriteTotalTimeoutConstant = 1000;
   if (!SetCommTimeouts(line, &timeouts)) return StepFailure{"SetCommTimeouts()", SystemText(GetLastError())};
+  if (!SetCommMask(line, EV_RXCHAR | EV_ERR | EV_BREAK)) return StepFailure{"SetCommMask()", SystemText(GetLastError())};
   return std::nullopt;
 }
 
@@ -237,40 +238,52 @@ void SerialPort::CloseLine() {
   m_nErrorsSeen = 0;
 }
 
-// Reads whatever arrives and hands it, in order, to the owner, until the
-// shutdown event is set or the line fails.
+// Reads whatever has arrived and hands it, in order, to the owner; then
+// waits for the next byte (WaitCommEvent), the shutdown event, or a
+// twentieth of a second, after which it looks again: a byte that arrives
+// between the read and the wait is never left lying.
 void SerialPort::MonitorThread() {
   const HANDLE line = AsHandle(m_hComm);
   const HANDLE shutdown = AsHandle(m_hShutdownEvent);
   OVERLAPPED reading{};
+  OVERLAPPED waiting{};
   reading.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (reading.hEvent == nullptr) {
+  waiting.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (reading.hEvent == nullptr || waiting.hEvent == nullptr) {
     ReportPortError("CreateEvent()", SystemText(GetLastError()));
-    m_bThreadAlive.store(false);
-    return;
   }
-  std::array<uint8_t, 256> buffer{};
-  while (!m_bShutdown.load()) {
+  std::array<uint8_t, 4096> buffer{};
+  while (reading.hEvent != nullptr && waiting.hEvent != nullptr && !m_bShutdown.load()) {
     ResetEvent(reading.hEvent);
     DWORD got = 0;
     if (!ReadFile(line, buffer.data(), static_cast<DWORD>(buffer.size()), &got, &reading)) {
       DWORD error = GetLastError();
-      if (error != ERROR_IO_PENDING) {
-        ReportPortError("read()", SystemText(error));
-        break;
-      }
-      const std::optional<DWORD> finished = Finish(line, reading, INFINITE, shutdown, error);
+      std::optional<DWORD> finished;
+      if (error == ERROR_IO_PENDING) finished = Finish(line, reading, INFINITE, shutdown, error);
       if (!finished) {
-        if (error == ERROR_CANCELLED) break;  // the shutdown event
-        ReportPortError("read()", SystemText(error));
+        if (error != ERROR_CANCELLED) ReportPortError("read()", SystemText(error));
         break;
       }
       got = *finished;
     }
     if (m_bShutdown.load()) break;
-    if (got > 0) m_pPortOwner->SerialChars(buffer.data(), got, m_portnr);
+    if (got > 0) {
+      m_pPortOwner->SerialChars(buffer.data(), got, m_portnr);
+      continue;  // there may be more
+    }
+    ResetEvent(waiting.hEvent);
+    DWORD events = 0;
+    if (!WaitCommEvent(line, &events, &waiting)) {
+      DWORD error = GetLastError();
+      if (error != ERROR_IO_PENDING) {
+        ReportPortError("WaitCommEvent()", SystemText(error));
+        break;
+      }
+      if (!Finish(line, waiting, 50, shutdown, error) && error == ERROR_CANCELLED) break;
+    }
   }
-  CloseHandle(reading.hEvent);
+  if (reading.hEvent != nullptr) CloseHandle(reading.hEvent);
+  if (waiting.hEvent != nullptr) CloseHandle(waiting.hEvent);
   m_bThreadAlive.store(false);
 }
 
