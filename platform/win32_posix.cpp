@@ -55,43 +55,24 @@ int Fail(DWORD error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
-    case ERROR_BAD_NETPATH:
-      errno = ENOENT;
-      break;
+    case ERROR_BAD_NETPATH: errno = ENOENT; break;
     case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      errno = EEXIST;
-      break;
+    case ERROR_ALREADY_EXISTS: errno = EEXIST; break;
     case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
-      errno = EACCES;
-      break;
+    case ERROR_WRITE_PROTECT: errno = EACCES; break;
     case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      errno = EBUSY;
-      break;
-    case ERROR_NOT_SAME_DEVICE:
-      errno = EXDEV;
-      break;
+    case ERROR_LOCK_VIOLATION: errno = EBUSY; break;
+    case ERROR_NOT_SAME_DEVICE: errno = EXDEV; break;
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      errno = ENOSPC;
-      break;
-    case ERROR_DIRECTORY:
-      errno = ENOTDIR;
-      break;
-    case ERROR_DIR_NOT_EMPTY:
-      errno = ENOTEMPTY;
-      break;
+    case ERROR_HANDLE_DISK_FULL: errno = ENOSPC; break;
+    case ERROR_DIRECTORY: errno = ENOTDIR; break;
+    case ERROR_DIR_NOT_EMPTY: errno = ENOTEMPTY; break;
     case ERROR_INVALID_FUNCTION:
     case ERROR_NOT_SUPPORTED:
       errno = ENOSYS;  // e.g. no hard links on FAT
       break;
-    case ERROR_FILENAME_EXCED_RANGE:
-      errno = ENAMETOOLONG;
-      break;
-    default:
-      errno = EIO;
+    case ERROR_FILENAME_EXCED_RANGE: errno = ENAMETOOLONG; break;
+    default: errno = EIO;
   }
   return -1;
 }
@@ -124,8 +105,9 @@ HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 // path cannot be opened.
 HANDLE OpenForInfo(const std::wstring& path, bool followLink) {
   const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-  HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, flags, nullptr);
+  HANDLE handle =
+      CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     Fail(GetLastError());
     return nullptr;
@@ -205,14 +187,9 @@ int ferli_open(const char* path, int flags, ...) {
   const std::wstring wide = WideFromUtf8(path);
   DWORD access = 0;
   switch (flags & (O_RDONLY | O_WRONLY | O_RDWR)) {
-    case O_WRONLY:
-      access = GENERIC_WRITE;
-      break;
-    case O_RDWR:
-      access = GENERIC_READ | GENERIC_WRITE;
-      break;
-    default:
-      access = GENERIC_READ;
+    case O_WRONLY: access = GENERIC_WRITE; break;
+    case O_RDWR: access = GENERIC_READ | GENERIC_WRITE; break;
+    default: access = GENERIC_READ;
   }
   DWORD disposition = OPEN_EXISTING;
   if ((flags & O_CREAT) && (flags & O_EXCL)) {
@@ -339,8 +316,8 @@ int ferli_unlink(const char* path) {
   DWORD error = GetLastError();
   // Removing a name needs no write permission of the file itself.
   const DWORD attributes = GetFileAttributesW(wide.c_str());
-  if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & FILE_ATTRIBUTE_READONLY) && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+  if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+      !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     SetFileAttributesW(wide.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
     if (DeleteFileW(wide.c_str())) return 0;
     error = GetLastError();
@@ -350,9 +327,7 @@ int ferli_unlink(const char* path) {
   return Fail(error);
 }
 
-int ferli_unlinkat(int dirfd, const char* path, int) {
-  return ferli_unlink(Utf8FromWide(PathAt(dirfd, path)).c_str());
-}
+int ferli_unlinkat(int dirfd, const char* path, int) { return ferli_unlink(Utf8FromWide(PathAt(dirfd, path)).c_str()); }
 
 int ferli_link(const char* from, const char* to) {
   if (CreateHardLinkW(WideFromUtf8(to).c_str(), WideFromUtf8(from).c_str(), nullptr)) return 0;
@@ -367,8 +342,8 @@ int ferli_chmod(const char* path, unsigned mode) {
   const std::wstring wide = WideFromUtf8(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return Fail(GetLastError());
-  const DWORD wanted = (mode & 0200) ? attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)
-                                     : attributes | FILE_ATTRIBUTE_READONLY;
+  const DWORD wanted =
+      (mode & 0200) ? attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY) : attributes | FILE_ATTRIBUTE_READONLY;
   return SetFileAttributesW(wide.c_str(), wanted) ? 0 : Fail(GetLastError());
 }
 

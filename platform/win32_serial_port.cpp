@@ -121,7 +121,8 @@ std::optional<StepFailure> ConfigureLine(HANDLE line, unsigned baud, char parity
   timeouts.WriteTotalTimeoutMultiplier = 0;
   timeouts.WriteTotalTimeoutConstant = 1000;
   if (!SetCommTimeouts(line, &timeouts)) return StepFailure{"SetCommTimeouts()", SystemText(GetLastError())};
-  if (!SetCommMask(line, EV_RXCHAR | EV_ERR | EV_BREAK)) return StepFailure{"SetCommMask()", SystemText(GetLastError())};
+  if (!SetCommMask(line, EV_RXCHAR | EV_ERR | EV_BREAK))
+    return StepFailure{"SetCommMask()", SystemText(GetLastError())};
   return std::nullopt;
 }
 
