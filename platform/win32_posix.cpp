@@ -286,12 +286,21 @@ int ferli_fstatat(int dirfd, const char* path, struct ferli_stat* status, int fl
 }
 
 int ferli_faccessat(int dirfd, const char* path, int mode, int) {
-  const DWORD attributes = GetFileAttributesW(PathAt(dirfd, path).c_str());
+  const std::wstring wide = PathAt(dirfd, path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return Fail(GetLastError());
-  // The read-only attribute is what keeps a file from being written; a
-  // folder's attribute says nothing about its files.
-  if ((mode & W_OK) && (attributes & FILE_ATTRIBUTE_READONLY) && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-    return FailErrno(EACCES);
+  if ((mode & W_OK) == 0) return 0;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+    return (attributes & FILE_ATTRIBUTE_READONLY) ? FailErrno(EACCES) : 0;
+  // A folder's read-only attribute says nothing about its files, and its
+  // permissions are the system's to judge: a file is created in it and goes
+  // again when closed.
+  wchar_t name[64];
+  swprintf(name, sizeof name / sizeof name[0], L"\\.ferli-access-%lu-%lu", GetCurrentProcessId(), GetTickCount());
+  HANDLE probe = CreateFileW((wide + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return Fail(GetLastError());
+  CloseHandle(probe);
   return 0;
 }
 
