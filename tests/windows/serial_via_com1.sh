@@ -65,11 +65,19 @@ transfer() {
 "$linux" "${clock[@]}" keys --save fest.fer 'l102e58293e' 'ABIERe' '2.50e' '3e' 'e' '1e' '1e' 'PFANDe' '1e' '1e' \
   'l' 'AAe' >/dev/null || fail "no fest.fer"
 cp fest.fer linux/ && cp fest.fer windows/
+# The register's journal gets three single records of 03.03.2024 14:05:09
+# (a sale of article 1 at 2.50 and what belongs to it), so that the readout
+# is a dated, read-only .GOBD: the records at the journal (15448), their
+# count, kept three times, in the system block (15030).
+cp fest.fer kasse.fer
+printf '\377\225\203\344\145\000\002\003\372\000\000\037\144\000\005' |
+  dd of=kasse.fer bs=1 seek=15448 conv=notrunc status=none
+printf '\003\000\003\000\003\000' | dd of=kasse.fer bs=1 seek=15030 conv=notrunc status=none
 
-# Readout: the register holds fest.fer with two sales; both sides store it.
+# Readout: both sides store the register's memory.
 for side in linux windows; do
   mkdir -p "$side/archiv"
-  transfer "$side" readout --load fest.fer -- readout --device @DEV@ --folder archiv
+  transfer "$side" readout --load kasse.fer -- readout --device @DEV@ --folder archiv
 done
 # Programming with verification: the register starts cleared, is programmed
 # from fest.fer and read back; it saves what it was programmed with.
@@ -89,8 +97,13 @@ for name in readout program; do
 done
 stored=$(cd linux/archiv && ls)
 [[ -n "$stored" ]] || fail "the Linux readout stored nothing"
+[[ $stored == *_20240303_140509_20240303_140509_12345.GOBD* ]] || fail "no dated readout: $stored"
 for file in $stored; do
   cmp -s "linux/archiv/$file" "windows/archiv/$file" || fail "readout: $file differs"
+  # The .GOBD is read-only on both sides (wine keeps the attribute as the
+  # file's permission bits).
+  [[ $(stat -c %A "linux/archiv/$file") == $(stat -c %A "windows/archiv/$file") ]] ||
+    fail "readout: $file is $(stat -c %A "windows/archiv/$file"), not $(stat -c %A "linux/archiv/$file")"
 done
 [[ $(cd windows/archiv && ls) == "$stored" ]] || fail "readout: other files: $(cd windows/archiv && ls | tr '\n' ' ')"
 cmp -s linux/programmed.fer windows/programmed.fer || fail "program: the register was programmed differently"
