@@ -76,8 +76,8 @@ printf '\003\000\003\000\003\000' | dd of=kasse.fer bs=1 seek=15030 conv=notrunc
 
 # Readout: both sides store the register's memory.
 for side in linux windows; do
-  mkdir -p "$side/archiv"
-  transfer "$side" readout --load kasse.fer -- readout --device @DEV@ --folder archiv
+  mkdir -p "$side/łódź"
+  transfer "$side" readout --load kasse.fer -- readout --device @DEV@ --folder łódź
 done
 # Programming with verification: the register starts cleared, is programmed
 # from fest.fer and read back; it saves what it was programmed with.
@@ -95,17 +95,17 @@ for name in readout program; do
   cmp -s <(sed 's|/dev/pts/[0-9]*|DEV|' linux/$name.out) <(sed 's|COM1|DEV|' windows/$name.out) ||
     fail "$name: other output"
 done
-stored=$(cd linux/archiv && ls)
+stored=$(cd linux/łódź && ls)
 [[ -n "$stored" ]] || fail "the Linux readout stored nothing"
 [[ $stored == *_20240303_140509_20240303_140509_12345.GOBD* ]] || fail "no dated readout: $stored"
 for file in $stored; do
-  cmp -s "linux/archiv/$file" "windows/archiv/$file" || fail "readout: $file differs"
+  cmp -s "linux/łódź/$file" "windows/łódź/$file" || fail "readout: $file differs"
   # The .GOBD is read-only on both sides (wine keeps the attribute as the
   # file's permission bits).
-  [[ $(stat -c %A "linux/archiv/$file") == $(stat -c %A "windows/archiv/$file") ]] ||
-    fail "readout: $file is $(stat -c %A "windows/archiv/$file"), not $(stat -c %A "linux/archiv/$file")"
+  [[ $(stat -c %A "linux/łódź/$file") == $(stat -c %A "windows/łódź/$file") ]] ||
+    fail "readout: $file is $(stat -c %A "windows/łódź/$file"), not $(stat -c %A "linux/łódź/$file")"
 done
-[[ $(cd windows/archiv && ls) == "$stored" ]] || fail "readout: other files: $(cd windows/archiv && ls | tr '\n' ' ')"
+[[ $(cd windows/łódź && ls) == "$stored" ]] || fail "readout: other files: $(cd windows/łódź && ls | tr '\n' ' ')"
 cmp -s linux/programmed.fer windows/programmed.fer || fail "program: the register was programmed differently"
 cmp -s linux/fest.tst windows/fest.tst || fail "program: other macro"
 
