@@ -24,11 +24,13 @@ fail() {
 }
 
 # Both programs, same arguments, in their folders; stdout and status kept.
+# A case whose name ends in _stdin reads its side's fest.tsv on stdin.
 both() {
-  local name=$1
+  local name=$1 input=/dev/null
   shift
-  (cd "$work/linux" && "$linux" "$@" >"$name.out" 2>"$name.err"; echo $? >"$name.status")
-  (cd "$work/windows" && "$wine" "$exe" "$@" >"$name.out" 2>"$name.err"; echo $? >"$name.status")
+  [[ $name == *_stdin ]] && input=fest.tsv
+  (cd "$work/linux" && "$linux" "$@" <"$input" >"$name.out" 2>"$name.err"; echo $? >"$name.status")
+  (cd "$work/windows" && "$wine" "$exe" "$@" <"$input" >"$name.out" 2>"$name.err"; echo $? >"$name.status")
 }
 
 # Every file of the two folders, names and bytes.
@@ -46,8 +48,12 @@ same_folders() {
   done <<<"$names_linux"
 }
 
+# A settings file as the desktop program writes it (CR LF line ends).
+for side in linux windows; do printf 'LOESCHE_CSV=JA\r\nVERM_TEXT_1=Sommerfest\r\n' >"$work/$side/kasse.ini"; done
+
 # One case per line: a name and the arguments after the common options.
 cases=(
+  "settings|--settings|kasse.ini|${clock[*]}|keys|--save|ohne_csv.fer|${beer[*]}"
   "version|--version"
   "keys_save|${clock[*]}|keys|--save|fest.fer|${beer[*]}"
   "keys_save_again|${clock[*]}|keys|--save|fest.fer|${beer[*]}|AAe"
@@ -56,6 +62,7 @@ cases=(
   "evaluate_stdout|${clock[*]}|evaluate|-o|-|fest.fer"
   "table_export|${clock[*]}|table|export|-o|fest.tsv|fest.fer"
   "table_apply|${clock[*]}|table|apply|--save|neu.fer|fest.tsv|fest.fer"
+  "table_apply_stdin|${clock[*]}|table|apply|--save|neu2.fer|-|fest.fer"
   "macro|${clock[*]}|macro|fest.fer"
   "keys_load_macro|${clock[*]}|keys|--load|fest.tst|l"
   "bad_usage|keys|--nonsense"
