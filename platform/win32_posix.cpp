@@ -415,7 +415,13 @@ FILE* ferli_fopen(const char* path, const char* mode) {
 FILE* ferli_fdopen(int fd, const char* mode) {
   std::string binaryMode = mode;
   if (binaryMode.find('b') == std::string::npos) binaryMode += 'b';
-  return _fdopen(fd, binaryMode.c_str());
+  FILE* file = _fdopen(fd, binaryMode.c_str());
+  if (file != nullptr) {
+    // fclose ends the descriptor without ferli_close: its entry goes now.
+    std::lock_guard<std::mutex> hold(TableMutex());
+    Table().erase(fd);
+  }
+  return file;
 }
 
 // A lock per file or folder that ends with its descriptor, like flock: a
