@@ -37,6 +37,9 @@ echo "build-windows: $(x86_64-w64-mingw32-g++-posix --version | head -n 1), $("$
 # A wine prefix of this build's own, made once (without the .NET and HTML
 # runtimes, which a console program does not need).
 export WINEPREFIX=$root/build-windows/wine
+# Wine turns the Unix command line and file names into Windows' wide
+# characters by the locale's character set: UTF-8, as the tests' "łódź".
+export LC_ALL=C.UTF-8
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
