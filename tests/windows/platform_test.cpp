@@ -1,19 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows build's file and line calls as the libraries use them: saves
 // over existing files, paths with "\" and drive letters, UTF-8 names on
-// disk, binary files, file identity, the folder lock, COM port errors.
+// disk, binary files, file identity, the folder and instance locks, COM
+// port errors.
 #include <gtest/gtest.h>
 #include <io.h>
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "durable_file.h"
 #include "readout_file.h"
 #include "serialport.h"
+#include "single_instance.h"
 #include "win32_text.h"
 
 // The descriptor calls of the platform layer (posix_on_win32.h, which
@@ -187,6 +190,15 @@ TEST_F(WindowsFiles, OneReadoutAtATimeHoldsAFolder) {
   first.Release();
   EXPECT_TRUE(second.Take(folder_, reason)) << reason;
   EXPECT_FALSE(first.Take(Path("fehlt"), reason));
+}
+
+TEST_F(WindowsFiles, OneProgramHoldsTheInstanceLock) {
+  const std::string path = Path("ferlidanti.lock");
+  auto first = std::make_unique<InstanceLock>(path);
+  EXPECT_EQ(first->Taken(), InstanceLock::State::kHeld);
+  EXPECT_EQ(InstanceLock(path).Taken(), InstanceLock::State::kHeldByOther);
+  first.reset();  // the holder ends
+  EXPECT_EQ(InstanceLock(path).Taken(), InstanceLock::State::kHeld);
 }
 
 TEST_F(WindowsFiles, ANewFileIsNeverOneThatExists) {
