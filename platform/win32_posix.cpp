@@ -533,11 +533,20 @@ int ferli_closedir(ferli_DIR* dir) {
   return 0;
 }
 
+// The system's time zone with its daylight-saving rules, not the C
+// runtime's: that one reads a TZ variable in its own format and takes any
+// other text (a Unix "Europe/Berlin") for UTC.
 long ferli_local_offset(time_t moment) {
-  std::tm local{};
-  std::tm utc{};
-  if (localtime_s(&local, &moment) != 0 || gmtime_s(&utc, &moment) != 0) return 0;
-  return static_cast<long>(_mkgmtime(&local) - _mkgmtime(&utc));
+  const uint64_t ticks = (static_cast<uint64_t>(moment) + 11644473600ULL) * 10000000ULL;
+  FILETIME utcFile{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
+  SYSTEMTIME utc{};
+  SYSTEMTIME local{};
+  FILETIME localFile{};
+  if (!FileTimeToSystemTime(&utcFile, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local) ||
+      !SystemTimeToFileTime(&local, &localFile))
+    return 0;
+  const uint64_t localTicks = (static_cast<uint64_t>(localFile.dwHighDateTime) << 32) | localFile.dwLowDateTime;
+  return static_cast<long>((static_cast<int64_t>(localTicks) - static_cast<int64_t>(ticks)) / 10000000);
 }
 
 void ferli_utf8_arguments(int& argc, char**& argv) {

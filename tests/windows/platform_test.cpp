@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@
 // The descriptor calls of the platform layer (posix_on_win32.h, which
 // redirects names that the test framework's headers use as well).
 int ferli_close(int fd);
+long ferli_local_offset(time_t moment);
 
 namespace ferli {
 namespace {
@@ -209,6 +212,27 @@ TEST_F(WindowsFiles, ANewFileIsNeverOneThatExists) {
   EXPECT_EQ(Content(Path("neu")), "a\nb");
   EXPECT_LT(CreateNewFile(Path("neu")), 0);
   EXPECT_EQ(errno, EEXIST);
+}
+
+// The register's clock is the PC's local time: the system's time zone with
+// its summer time, whatever a TZ variable says to the C runtime. CTest runs
+// this case in the zone of Berlin (wine takes the zone from TZ).
+TEST(WindowsClock, TheLocalOffsetFollowsTheTimeZoneAndItsSummerTime) {
+  const char* zone = std::getenv("TZ");
+  if (zone == nullptr || std::string(zone) != "Europe/Berlin") GTEST_SKIP() << "needs TZ=Europe/Berlin";
+  struct Case {
+    time_t utc;
+    long offset;
+  };
+  const Case cases[] = {
+      {1768478400, 3600},  // 15.01.2026 12:00 UTC
+      {1784116800, 7200},  // 15.07.2026 12:00 UTC
+      {1774745999, 3600},  // 29.03.2026 00:59:59 UTC, the last second of winter time
+      {1774746000, 7200},  // 01:00:00 UTC, summer time
+      {1792889999, 7200},  // 25.10.2026 00:59:59 UTC, the last second of summer time
+      {1792890000, 3600},  // 01:00:00 UTC, winter time again
+  };
+  for (const Case& c : cases) EXPECT_EQ(ferli_local_offset(c.utc), c.offset) << c.utc;
 }
 
 class NoOwner : public SerialPortOwner {
