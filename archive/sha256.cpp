@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// SHA-256 through libcrypto's EVP interface.
+// Digests of bytes and of files; the digest itself comes from the system's
+// library (sha256_libcrypto.cpp here, the Windows build's own there).
 #include "sha256.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,9 +13,7 @@
 
 namespace ferli {
 
-namespace {
-
-std::string HexOf(const unsigned char* digest, unsigned size) {
+std::string DigestHex(const unsigned char* digest, unsigned size) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string hex;
   hex.reserve(size * 2u);
@@ -24,35 +22,6 @@ std::string HexOf(const unsigned char* digest, unsigned size) {
     hex += kDigits[digest[i] & 0x0F];
   }
   return hex;
-}
-
-}  // namespace
-
-struct Sha256::Context {
-  EVP_MD_CTX* md = EVP_MD_CTX_new();
-  ~Context() { EVP_MD_CTX_free(md); }
-};
-
-Sha256::Sha256() : context_(std::make_unique<Context>()) {
-  // Without a context or the algorithm nothing of the archive can be
-  // proved; that is no state to go on in.
-  if (context_->md == nullptr || EVP_DigestInit_ex(context_->md, EVP_sha256(), nullptr) != 1) std::abort();
-}
-
-Sha256::~Sha256() = default;
-
-void Sha256::Add(std::string_view bytes) { EVP_DigestUpdate(context_->md, bytes.data(), bytes.size()); }
-
-void Sha256::Add(const uint8_t* bytes, std::size_t size) { EVP_DigestUpdate(context_->md, bytes, size); }
-
-std::string Sha256::FinishHex() {
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned size = 0;
-  if (EVP_DigestFinal_ex(context_->md, digest.data(), &size) != 1 ||
-      EVP_DigestInit_ex(context_->md, EVP_sha256(), nullptr) != 1) {
-    std::abort();
-  }
-  return HexOf(digest.data(), size);
 }
 
 std::string Sha256Hex(std::string_view bytes) {

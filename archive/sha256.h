@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SHA-256 digests of bytes and of files, as lower-case hex text, through
-// OpenSSL's libcrypto.
+// the system's library (OpenSSL's libcrypto; on Windows its own CNG).
 #pragma once
 
 #include <cstdint>
@@ -32,6 +32,9 @@ class Sha256 {
 };
 
 std::string Sha256Hex(std::string_view bytes);
+
+// A digest's bytes as lower-case hex text.
+std::string DigestHex(const unsigned char* digest, unsigned size);
 
 // Reads the regular file at path once (never through a final symbolic link,
 // never blocking on a pipe): its digest and, when wanted, its bytes. False

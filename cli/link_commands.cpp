@@ -76,9 +76,19 @@ void FollowWallClock(const CommonOptions& options) {
 std::set<std::string> FilesIn(const std::string& folder) {
   std::set<std::string> names;
   std::error_code ignored;
+#ifdef _WIN32
+  // The names are UTF-8; a path made of a narrow string would read them in
+  // the ANSI code page.
+  const std::string where = folder.empty() ? "." : folder;
+  for (const auto& entry : std::filesystem::directory_iterator(std::u8string(where.begin(), where.end()), ignored)) {
+    const std::u8string name = entry.path().filename().u8string();
+    names.insert(std::string(name.begin(), name.end()));
+  }
+#else
   for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, ignored)) {
     names.insert(entry.path().filename().string());
   }
+#endif
   return names;
 }
 
@@ -137,7 +147,7 @@ int CheckMacroToSend(const std::string& file) {
     case MacroFileProblem::kNotRegular:
       return Failure(file + " is not a keystroke macro: not a regular file, but a folder, a device or a pipe");
     case MacroFileProblem::kTooLong:
-      why = FormatText("longer than %zu bytes, longer than any keystroke macro", kMacroFileLimit);
+      why = FormatText("longer than %u bytes, longer than any keystroke macro", static_cast<unsigned>(kMacroFileLimit));
       break;
     case MacroFileProblem::kNotKeys:
       why = FormatText("byte 0x%02X at offset %llu is no key", unsigned{check.byte},

@@ -48,7 +48,11 @@ constexpr const char* kHelp =
 // when the system does not tell.
 std::string OwnFolder() {
   const std::string path = ferli::RunningProgramPath();
+#ifdef _WIN32
+  return path.substr(0, path.find_last_of("/\\") + 1);
+#else
   return path.substr(0, path.rfind('/') + 1);
+#endif
 }
 
 void PrintHelp() {
@@ -109,6 +113,9 @@ std::string UnknownCommand(const std::string& command) {
 
 int main(int argc, char** argv) {
   using namespace ferli::cli;
+#ifdef _WIN32
+  ferli_utf8_arguments(argc, argv);  // the command line in UTF-8, not the ANSI code page
+#endif
   const Arguments args(argv + 1, argv + argc);
   CommonOptions options;
   std::size_t i = 0;

@@ -4,7 +4,9 @@
 #include "piped_input.h"
 
 #include <fcntl.h>
+#ifndef _WIN32
 #include <poll.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,10 +34,13 @@ bool ReadAtMost(int fd, std::size_t limit, std::string& bytes, std::string& reas
     const ssize_t count = ::read(fd, block.data(), block.size());
     if (count < 0) {
       if (errno == EINTR) continue;
+#ifndef _WIN32
+      // A descriptor left non-blocking by whoever handed it over.
       if (errno == EAGAIN || errno == EWOULDBLOCK) {
         pollfd ready{fd, POLLIN, 0};
         if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
       }
+#endif
       reason = std::strerror(errno);
       return false;
     }

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#ifndef _WIN32
 #include <sys/socket.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,6 +81,13 @@ InstanceFolder PrivateInstanceFolder() {
 }
 
 bool PeerIsThisUser(int fd, std::string& error) {
+#ifdef _WIN32
+  // No Unix credentials on a named pipe: an unchecked peer is never trusted,
+  // so the window there runs alone until it checks its peer its own way.
+  (void)fd;
+  error = "the other end of the socket cannot be checked on this system";
+  return false;
+#else
   ucred peer{};
   socklen_t size = sizeof peer;
   if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) {
@@ -90,6 +99,7 @@ bool PeerIsThisUser(int fd, std::string& error) {
     return false;
   }
   return true;
+#endif
 }
 
 std::string CurrentUserName() {

@@ -1,3 +1,6 @@
+#ifdef _WIN32
+#include "win32_text.h"
+#endif
 #include "desktop_settings.h"
 
 #include <fcntl.h>
@@ -279,6 +282,11 @@ std::string RunningProgramPath() {
 std::string DefaultSettingsPath(const std::string& programPath) {
   if (!programPath.empty() && ::faccessat(AT_FDCWD, FolderOf(programPath).c_str(), W_OK, AT_EACCESS) == 0)
     return programPath + ".ini";
+#ifdef _WIN32
+  // Windows programs keep their settings in the user's application data.
+  if (const wchar_t* appData = _wgetenv(L"APPDATA"); appData != nullptr && appData[0] != 0)
+    return platform::Utf8FromWide(appData) + "\\ferlidanti\\ferlidanti.ini";
+#endif
   const char* configHome = std::getenv("XDG_CONFIG_HOME");
   const std::string base =
       configHome != nullptr && configHome[0] == '/' ? std::string(configHome) : HomeFolder() + "/.config";

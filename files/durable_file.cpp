@@ -43,7 +43,11 @@ constexpr std::size_t kScratchSuffixLength = kScratchMark.size() + kScratchDigit
 constexpr std::size_t kScratchNameRoom = NAME_MAX - kScratchSuffixLength;
 
 std::size_t NameStart(std::string_view path) {
+#ifdef _WIN32
+  const std::size_t slash = path.find_last_of("/\\");
+#else
   const std::size_t slash = path.find_last_of('/');
+#endif
   return slash == std::string_view::npos ? 0 : slash + 1;
 }
 
@@ -310,6 +314,10 @@ bool MoveWithoutReplacing(const std::string& source, const std::string& target) 
     return SyncFolder(target);
   }
   if (errno == EEXIST) return false;
+#elif defined(_WIN32)
+  // MoveFileEx without REPLACE_EXISTING refuses an existing name; FAT and
+  // exFAT sticks have no hard links for the fallback below.
+  return ferli_move_without_replacing(source.c_str(), target.c_str());
 #endif
   // Without an atomic no-replace rename: a hard link fails on an existing
   // name, then the old name goes.
@@ -325,7 +333,11 @@ bool MarkReadOnly(const std::string& path) {
 }
 
 std::string WithExtension(const std::string& path, std::string_view extension) {
+#ifdef _WIN32
+  const std::size_t slash = path.find_last_of("/\\");
+#else
   const std::size_t slash = path.find_last_of('/');
+#endif
   const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   // A point that starts the name (".profil") is part of the name.
   const std::size_t point = path.find_last_of('.');
@@ -334,9 +346,16 @@ std::string WithExtension(const std::string& path, std::string_view extension) {
 }
 
 std::string FolderOf(const std::string& path) {
+#ifdef _WIN32
+  const std::size_t slash = path.find_last_of("/\\");
+#else
   const std::size_t slash = path.find_last_of('/');
+#endif
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
+#ifdef _WIN32
+  if (slash == 2 && path[1] == ':') return path.substr(0, 3);  // "C:\"
+#endif
   return path.substr(0, slash);
 }
 

@@ -445,7 +445,11 @@ void LoadReadout(const std::vector<uint8_t>& bytes) {
 }
 
 std::string EvaluationPathOf(const std::string& readoutPath) {
+#ifdef _WIN32
+  const std::size_t slash = readoutPath.find_last_of("/\\");
+#else
   const std::size_t slash = readoutPath.find_last_of('/');
+#endif
   const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   const std::size_t mark = readoutPath.find(".GOBD", nameStart);
   if (mark == std::string::npos) return {};

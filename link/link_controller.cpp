@@ -815,7 +815,8 @@ std::string NoMacroReason(const MacroFileCheck& check) {
   switch (check.problem) {
     case MacroFileProblem::kNotRegular: return ReadingProblemText(FileReading::kNotRegular, 0);
     case MacroFileProblem::kTooLong:
-      return FormatText("Sie ist l\xE4nger als %zu Bytes; so lang ist kein Tastaturmakro.", kMacroFileLimit);
+      return FormatText("Sie ist l\xE4nger als %u Bytes; so lang ist kein Tastaturmakro.",
+                        static_cast<unsigned>(kMacroFileLimit));
     case MacroFileProblem::kProgrammingData: return "Sie enth\xE4lt Programmierdaten (.fer).";
     case MacroFileProblem::kReadout: return "Sie ist ein Datenabzug (.GOBD).";
     case MacroFileProblem::kNotKeys:

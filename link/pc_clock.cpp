@@ -42,9 +42,13 @@ unsigned DaysInMonth(unsigned year, unsigned month) {
 
 uint32_t LocalWallClockSeconds() {
   const std::time_t now = std::time(nullptr);
+#ifdef _WIN32
+  return static_cast<uint32_t>(now + ferli_local_offset(now));
+#else
   std::tm local{};
   if (localtime_r(&now, &local) == nullptr) return static_cast<uint32_t>(now);
   return static_cast<uint32_t>(now + local.tm_gmtoff);
+#endif
 }
 
 uint32_t PcClockSeconds() {
