@@ -11,6 +11,7 @@
 #include "keys_command.h"
 #include "link_commands.h"
 #include "register_command.h"
+#include "report_command.h"
 #include "table_command.h"
 
 namespace {
@@ -29,6 +30,7 @@ constexpr const char* kHelp =
     "  program   program a register over a serial line with a file's data\n"
     "  send      type a macro file on a register over a serial line\n"
     "  register  be a register on a serial line or pseudo-terminal, for testing the PC side\n"
+    "  report    sum a festival's readouts into one settlement (text, CSV, XLSX, PDF)\n"
     "\n"
     "Common options:\n"
     "  --settings FILE  read that settings file as the program reads its own\n"
@@ -95,5 +97,6 @@ int main(int argc, char** argv) {
   if (command == "program") return RunProgramCommand(rest, options);
   if (command == "send") return RunSendCommand(rest, options);
   if (command == "register") return RunRegisterCommand(rest, options);
+  if (command == "report") return RunReportCommand(rest, options);
   return UsageError("unknown command '" + command + "'");
 }
