@@ -51,20 +51,23 @@ class Painter {
     cairo_text_extents(cr_, text.c_str(), &extents);
     Text(centre - extents.x_advance / 2, y, text);
   }
-  // text cut with "…" to fit width
+  // The text, cut and ended with "…" where it is wider than width.
   std::string Fitted(const std::string& text, double width) {
-    std::string cut = text;
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr_, cut.c_str(), &extents);
-    while (!cut.empty() && extents.x_advance > width) {
-      do cut.pop_back();
-      while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80);
-      if (!cut.empty()) cut.pop_back();
-      cut += "\xE2\x80\xA6";
-      cairo_text_extents(cr_, cut.c_str(), &extents);
-      if (cut == "\xE2\x80\xA6") break;
+    if (Advance(text) <= width) return text;
+    std::string base = text;
+    while (!base.empty()) {
+      do {
+        base.pop_back();
+      } while (!base.empty() && (static_cast<unsigned char>(base.back()) & 0xC0) == 0x80);
+      const std::string cut = base + "\xE2\x80\xA6";
+      if (Advance(cut) <= width) return cut;
     }
-    return cut;
+    return "\xE2\x80\xA6";
+  }
+  double Advance(const std::string& text) {
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr_, text.c_str(), &extents);
+    return extents.x_advance;
   }
   void Box(double x, double y, double w, double h) {
     cairo_rectangle(cr_, x, y, w, h);
@@ -130,7 +133,21 @@ void DrawTenantPage(Painter& p, const Summary& summary, int page) {
           y += 11;
           break;
         }
-        p.Text(kMargin, y, p.Fitted("! " + finding.text, kPageWidth - 2 * kMargin));
+        // Two lines at most for a finding; the rest is cut.
+        const double width = kPageWidth - 2 * kMargin;
+        std::string line = p.Fitted("! " + finding.text, width);
+        const std::string ellipsis = "\xE2\x80\xA6";
+        if (line.size() > ellipsis.size() &&
+            line.compare(line.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0) {
+          line.resize(line.size() - ellipsis.size());
+          const std::size_t cut = line.rfind(' ');
+          if (cut != std::string::npos && cut > 2) line.resize(cut);
+          p.Text(kMargin, y, line);
+          y += 11;
+          p.Text(kMargin + 8, y, p.Fitted(("! " + finding.text).substr(line.size() + 1), width - 8));
+        } else {
+          p.Text(kMargin, y, line);
+        }
         y += 11;
       }
       y += 10;
@@ -156,7 +173,15 @@ void DrawTenantPage(Painter& p, const Summary& summary, int page) {
   int index = 0;
   for (const auto& [tenant, t] : summary.tenants) {
     if (index >= first && index < first + count) {
-      p.Text(kMargin, y, p.Fitted(TenantName(tenant), columns[0] - kMargin - 80));
+      const bool complete = std::all_of(summary.registers.begin(), summary.registers.end(), [&](const auto& r) {
+        return r.first.first != tenant || r.second.journalComplete;
+      });
+      p.Text(kMargin, y, p.Fitted(TenantName(tenant), columns[0] - kMargin - (complete ? 80 : 150)));
+      if (!complete) {
+        p.Colour(0.75, 0, 0);
+        p.RightText(columns[0] - 75, y, "Journal unvollständig");
+        p.Colour(0, 0, 0);
+      }
       const int64_t values[] = {t.goods, t.deposit, t.commission, t.Remainder()};
       for (int c = 0; c < 4; ++c) p.RightText(columns[c], y, EuroAmount(values[c]));
       y += kRowHeight;

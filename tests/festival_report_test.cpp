@@ -1,0 +1,369 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The festival summary over readouts made here from stored-form journal
+// records: the flat table, the totals and commission, the checks, and the
+// CSV, XLSX and PDF as a user reads them back.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "festival_summary.h"
+#include "readout_file.h"
+#include "register_fixture.h"
+#include "register_image.h"
+#include "scratch_folder.h"
+#include "summary_formats.h"
+
+namespace ferli::test {
+namespace {
+
+using Record = std::array<uint8_t, 5>;
+
+constexpr uint32_t kAt14 = 1709474400;  // 03.03.2024 14:00:00
+
+Record Time(uint32_t seconds) {
+  Record r{record::kTime};
+  StoreU32(&r[1], seconds);
+  return r;
+}
+Record Cash(uint8_t kind, uint32_t cents) {
+  Record r{kind};
+  StoreU32(&r[1], cents);
+  return r;
+}
+Record Full(uint8_t kind, uint8_t operatorNumber, uint8_t units, uint16_t price) {
+  Record r{kind, operatorNumber, units};
+  StoreU16(&r[3], price);
+  return r;
+}
+Record Compact(uint8_t kind, uint8_t operatorNumber, uint8_t units, uint16_t price, uint16_t offset) {
+  return {kind, static_cast<uint8_t>(units << 4 | operatorNumber), static_cast<uint8_t>(price),
+          static_cast<uint8_t>((price >> 8 & 0x0F) | (offset >> 8) << 4), static_cast<uint8_t>(offset)};
+}
+
+struct Counter {
+  unsigned o, a, level, units;
+};
+
+struct Register {
+  uint16_t device;
+  const char* tenant;  // register characters
+  uint16_t commission;
+  std::vector<ArticleSetup> articles;
+  std::vector<Record> journal;
+  std::vector<Counter> counters;
+  unsigned depositArticle = 99;
+};
+
+// A stored readout of a register programmed with ANNA (0) and BERND (1).
+std::string Readout(const Register& r) {
+  gImage = RegisterImage{};
+  PowerUp();
+  ClearAllData();
+  ProgramOperator(0, {.keyNumber = 1, .name = "ANNA"});
+  ProgramOperator(1, {.keyNumber = 2, .name = "BERND"});
+  for (unsigned a = 0; a < r.articles.size(); ++a) ProgramArticle(a, r.articles[a]);
+  if (r.depositArticle < prog::kArticleCount) ArticleBytes(r.depositArticle)[art::kFlags] |= art::kFlagDeposit;
+  SetDeviceText(HeadingLine(0), prog::kTextSize, r.tenant);
+  FinishProgramming();
+  std::string bytes(kReadoutFileSize, '\0');
+  auto* memory = reinterpret_cast<uint8_t*>(bytes.data());
+  std::copy(gImage.deviceMemory.begin(), gImage.deviceMemory.end(), memory);
+  std::copy(gImage.dataSetStore.begin(), gImage.dataSetStore.end() - 1, memory + mem::kDeviceMemorySize);
+  memory[0] = 2;
+  std::copy(kReadoutIdentifier.begin(), kReadoutIdentifier.end(), memory + mem::kReadoutIdentifier);
+  WriteTripleU16(memory + mem::kSystemBlock + sys::kDeviceNumber, r.device);
+  WriteTripleU16(memory + mem::kCommission, r.commission);
+  for (unsigned o = 0; o < mem::kOperatorNumbers; ++o) {
+    for (unsigned a = 0; a < prog::kArticleCount; ++a) {
+      for (unsigned c = 0; c < 4; ++c) {
+        WriteTripleU16(memory + mem::kCounterTable + mem::kCountersPerOperator * o + mem::kCountersPerArticle * a +
+                           mem::kCounterEntrySize * c,
+                       0);
+      }
+    }
+  }
+  for (const Counter& c : r.counters) {
+    WriteTripleU16(memory + mem::kCounterTable + mem::kCountersPerOperator * c.o + mem::kCountersPerArticle * c.a +
+                       mem::kCounterEntrySize * c.level,
+                   static_cast<uint16_t>(c.units));
+  }
+  for (std::size_t i = 0; i < r.journal.size(); ++i) {
+    std::copy(r.journal[i].begin(), r.journal[i].end(), memory + mem::kJournal + mem::kJournalRecordSize * i);
+  }
+  WriteTripleU16(memory + mem::kSystemBlock + sys::kJournalCount, static_cast<uint16_t>(r.journal.size()));
+  unsigned sum = 0;
+  for (std::size_t i = 0; i + 1 < kReadoutFileSize; ++i) sum += memory[i];
+  memory[kReadoutFileSize - 1] = static_cast<uint8_t>(sum);
+  return bytes;
+}
+
+constexpr uint8_t kBier = 0, kWurst = 1, kPfand = 2;
+
+// A beer stand on two registers (the first with two operators, cash paid
+// in, a deposit, a cancellation and free units; the second without
+// operator key) and a crêpe stand with a higher commission.
+Register StandOne() {
+  return {101,
+          "BIERSTAND M\xF5LLER",
+          500,
+          {{.key = 0, .name = "BIER", .prices = {350, -1, -1}, .counter = 1},
+           {.key = 1, .name = "WURST", .prices = {425, -1, -1}, .counter = 2},
+           {.key = 2, .name = "PFAND", .prices = {200, -1, -1}, .counter = 1}},
+          {Time(kAt14 - 300), Cash(record::kCashIn, 5000),                                          //
+           Time(kAt14), Full(kBier, 0, 2, 350), Compact(kPfand | record::kDeposit, 15, 1, 200, 0),  //
+           Time(kAt14 + 1800), Full(kBier, 1, 3, 350),                                              //
+           Time(kAt14 + 4200), Full(kWurst, 0, 2, 425), Compact(kWurst | record::kCancellation, 15, 1, 425, 20),
+           Time(kAt14 + 4500), Full(kBier, op::kFreeOperator, 1, 350)},
+          {{0, kBier, 0, 2},
+           {0, kWurst, 0, 1},
+           {0, kPfand, 0, 1},
+           {1, kBier, 0, 3},
+           {12, kBier, 0, 5},
+           {12, kWurst, 0, 1},
+           {12, kPfand, 0, 1},
+           {13, kBier, 0, 1}},
+          kPfand};
+}
+
+Register StandOneSecondRegister() {
+  return {102,
+          "BIERSTAND M\xF5LLER",
+          500,
+          {{.key = 0, .name = "BIER", .prices = {350, -1, -1}, .counter = 1}},
+          {Time(kAt14 + 7200), Full(kBier, 12, 4, 350)},
+          {{12, kBier, 0, 4}}};
+}
+
+Register Crepes() {
+  return {201,
+          "CREPES",
+          1000,
+          {{.key = 0, .name = "CR\xEFPE", .prices = {450, -1, -1}, .counter = 3}},
+          {Time(kAt14 + 3600), Full(0, 0, 2, 450)},
+          {{0, 0, 0, 2}, {12, 0, 0, 2}}};
+}
+
+class FestivalReportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder.Made());
+    std::filesystem::create_directories(folder.Folder() / "festival" / "bar");
+    folder.Write("festival/stand_101.GOBD", Readout(StandOne()));
+    folder.Write("festival/bar/stand_102.gobd", Readout(StandOneSecondRegister()));
+    folder.Write("festival/crepes_201.GOBD", Readout(Crepes()));
+    folder.Write("festival/notes.txt", "not a readout");
+  }
+
+  report::Summary Summary() {
+    std::string error;
+    const auto files = report::FindReadouts({folder.Path("festival")}, error);
+    EXPECT_EQ(error, "");
+    return report::Summarize(files);
+  }
+
+  static std::string Csv(report::Summary& summary) {
+    std::string csv = report::kCsvHeader;
+    report::ListItems(summary, [&](const report::BookedItem& item) { report::AppendCsvItem(csv, item); });
+    report::AppendCsvFindings(csv, summary);
+    return csv;
+  }
+
+  ScratchFolder folder;
+};
+
+TEST_F(FestivalReportTest, FlatTableHasOneRowPerItemRecord) {
+  report::Summary summary = Summary();
+  EXPECT_EQ(Csv(summary),
+            "device,tenant,date,time,receipt,operator,operator_name,article,kind,units,unit_price,amount,theke\r\n"
+            "101,BIERSTAND M\xC3\x9CLLER,2024-03-03,14:00:00,1,0,ANNA,BIER,sale,2,3.50,7.00,1\r\n"
+            "101,BIERSTAND M\xC3\x9CLLER,2024-03-03,14:00:00,1,0,ANNA,PFAND,deposit,1,2.00,2.00,1\r\n"
+            "101,BIERSTAND M\xC3\x9CLLER,2024-03-03,14:30:00,2,1,BERND,BIER,sale,3,3.50,10.50,1\r\n"
+            "101,BIERSTAND M\xC3\x9CLLER,2024-03-03,15:10:00,3,0,ANNA,WURST,sale,2,4.25,8.50,2\r\n"
+            "101,BIERSTAND M\xC3\x9CLLER,2024-03-03,15:10:20,3,0,ANNA,WURST,cancellation,1,4.25,-4.25,2\r\n"
+            "101,BIERSTAND M\xC3\x9CLLER,2024-03-03,15:15:00,4,13,GRATIS,BIER,free,1,0.00,0.00,1\r\n"
+            "102,BIERSTAND M\xC3\x9CLLER,2024-03-03,16:00:00,1,12,LAUFKUNDE,BIER,sale,4,3.50,14.00,1\r\n"
+            "201,CREPES,2024-03-03,15:00:00,1,0,ANNA,CR\xC3\x96PE,sale,2,4.50,9.00,3\r\n");
+  EXPECT_TRUE(summary.findings.empty());
+}
+
+TEST_F(FestivalReportTest, TotalsAndCommissionByTenantRegisterAndOperator) {
+  const report::Summary summary = Summary();
+  struct Expected {
+    const char* what;
+    const report::Totals& totals;
+    uint64_t units;
+    int64_t goods, deposit, cancellations, commission;
+    uint64_t freeUnits, receipts, cashIn;
+  };
+  const std::string stand = "BIERSTAND M\xC3\x9CLLER";
+  const Expected cases[] = {
+      {"festival", summary.festival, 14, 4475, 200, 425, 199, 1, 6, 5000},
+      {"beer stand", summary.tenants.at(stand), 12, 3575, 200, 425, 109, 1, 5, 5000},
+      {"crepes", summary.tenants.at("CREPES"), 2, 900, 0, 0, 90, 0, 1, 0},
+      {"register 101", summary.registers.at({stand, 101}).totals, 8, 2175, 200, 425, 109, 1, 4, 5000},
+      {"register 102", summary.registers.at({stand, 102}).totals, 4, 1400, 0, 0, 0, 0, 1, 0},
+      // 11.25 at 5 % is 0.5625: 56 cents; 10.50 at 5 % is 0.525, rounded up.
+      {"ANNA at 101", summary.operators.at({stand, 101, 0}).totals, 5, 1125, 200, 425, 56, 0, 2, 0},
+      {"BERND at 101", summary.operators.at({stand, 101, 1}).totals, 3, 1050, 0, 0, 53, 0, 1, 0},
+      {"free units", summary.operators.at({stand, 101, 13}).totals, 0, 0, 0, 0, 0, 1, 1, 0},
+      {"without key", summary.operators.at({stand, 102, 12}).totals, 4, 1400, 0, 0, 0, 0, 1, 0},
+      {"ANNA at 201", summary.operators.at({"CREPES", 201, 0}).totals, 2, 900, 0, 0, 90, 0, 1, 0},
+      {"BIER", summary.articles.at("BIER"), 9, 3150, 0, 0, 0, 1, 4, 0},
+      {"Theke 1", summary.theken.at(1), 10, 3150, 200, 0, 0, 1, 4, 0},
+      {"Theke 2", summary.theken.at(2), 2, 425, 0, 425, 0, 0, 1, 0},
+      {"hour 15", summary.hours.at(kAt14 + 3600), 4, 1325, 0, 425, 0, 1, 3, 0},
+      {"day", summary.days.at(kAt14 - 14 * 3600), 14, 4475, 200, 425, 0, 1, 6, 5000},
+  };
+  for (const Expected& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.totals.units, c.units);
+    EXPECT_EQ(c.totals.goods, c.goods);
+    EXPECT_EQ(c.totals.deposit, c.deposit);
+    EXPECT_EQ(c.totals.cancellations, c.cancellations);
+    EXPECT_EQ(c.totals.commission, c.commission);
+    EXPECT_EQ(c.totals.freeUnits, c.freeUnits);
+    EXPECT_EQ(c.totals.receipts, c.receipts);
+    EXPECT_EQ(c.totals.cashIn, c.cashIn);
+  }
+  EXPECT_EQ(summary.tenants.at(stand).Remainder(), 3575 - 109);
+}
+
+// Every way a journal can fail to account for its counters, and a second
+// readout of one device over the same hours.
+TEST_F(FestivalReportTest, RegistersWhoseJournalDoesNotAccountAreNamed) {
+  Register missing = StandOne();
+  missing.device = 301;
+  missing.journal.resize(missing.journal.size() - 5);  // the last two receipts are gone
+  folder.Write("festival/missing_301.GOBD", Readout(missing));
+  Register counted = Crepes();
+  counted.device = 302;
+  counted.counters = {{0, 0, 1, 3}, {12, 0, 1, 3}};  // three crêpes counted at price level 2
+  folder.Write("festival/counted_302.GOBD", Readout(counted));
+  std::string damaged = Readout(Crepes());
+  damaged[mem::kJournal + 7] = 9;  // the units of the item, and the check byte no longer fits
+  folder.Write("festival/damaged_201.GOBD", damaged);
+
+  report::Summary summary = Summary();
+  std::vector<std::pair<uint16_t, report::FindingKind>> found;
+  for (const report::Finding& f : summary.findings) found.emplace_back(f.device, f.kind);
+  using K = report::FindingKind;
+  // In the order of the files' names, the overlap last.
+  EXPECT_EQ(found, (std::vector<std::pair<uint16_t, K>>{
+                       {302, K::Journal}, {201, K::Damaged}, {201, K::Journal}, {301, K::Journal}, {201, K::Overlap}}));
+  for (const report::Finding& f : summary.findings) {
+    EXPECT_NE(f.text.find("device " + std::to_string(f.device)), std::string::npos) << f.text;
+  }
+  EXPECT_NE(summary.findings[3].text.find("journal"), std::string::npos);
+  EXPECT_FALSE(summary.JournalComplete(301));
+  EXPECT_FALSE(summary.JournalComplete(302));
+  EXPECT_TRUE(summary.JournalComplete(101));
+  const std::string stand = "BIERSTAND M\xC3\x9CLLER";
+  EXPECT_FALSE(summary.registers.at({stand, 301}).journalComplete);
+  EXPECT_NE(Csv(summary).find("\r\n301,,,,,,,\"device 301: the journal does not account for its counters: "),
+            std::string::npos);
+  EXPECT_NE(report::SummaryText(summary).find("JOURNAL UNVOLLST\xC3\x84NDIG"), std::string::npos);
+}
+
+// Runs a command line; its stdout, and its exit status in status.
+std::string Shell(const std::string& command, int& status) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+  status = ::pclose(pipe);
+  return out;
+}
+
+// The workbook and the PDF as the console tool writes them, read back with
+// the tools a user or a script would use.
+TEST_F(FestivalReportTest, WorkbookAndPdfReadBack) {
+  Register missing = Crepes();
+  missing.device = 301;
+  missing.tenant = "SCHLECHTES JOURNAL";
+  missing.journal.clear();
+  folder.Write("festival/missing_301.GOBD", Readout(missing));
+  const std::string ferli = FERLI_BINARY;
+  const std::string xlsx = folder.Path("festival.xlsx");
+  const std::string pdf = folder.Path("festival.pdf");
+  int status = -1;
+  Shell(ferli + " report --format xlsx -o " + xlsx + " " + folder.Path("festival") + " 2>" + folder.Path("err"),
+        status);
+  ASSERT_EQ(status, 0);
+  std::ifstream errors(folder.Path("err"));
+  const std::string stderrText((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
+  EXPECT_NE(stderrText.find("device 301: the journal does not account"), std::string::npos) << stderrText;
+
+  const std::string script = R"(
+import sys, openpyxl
+book = openpyxl.load_workbook(sys.argv[1])
+print("|".join(book.sheetnames))
+rows = list(book["Buchungen"].iter_rows(min_row=2, values_only=True))
+number = all(isinstance(r[c], (int, float)) for r in rows for c in (0, 4, 5, 9, 10, 11, 12))
+print(len(rows), f"{sum(r[11] for r in rows):.2f}", number, type(rows[0][2]).__name__)
+print(book["Buchungen"].freeze_panes, book["Buchungen"].auto_filter.ref)
+for r in book["Mieter"].iter_rows(min_row=2, values_only=True):
+    print(r[0], *(f"{v:.2f}" for v in (r[2], r[3], r[9], r[10])))
+for r in book["Kassen"].iter_rows(min_row=2, values_only=True):
+    print(r[0], r[3])
+print(book["Mieter"]["C2"].number_format)
+)";
+  folder.Write("read.py", script);
+  const std::string read = Shell("/usr/bin/python3 " + folder.Path("read.py") + " " + xlsx, status);
+  ASSERT_EQ(status, 0) << read;
+  EXPECT_EQ(read,
+            "\xC3\x9C"
+            "bersicht|Buchungen|Mieter|Kassen|Bediener|Artikel|Theken|Stunden\n"
+            "8 46.75 True datetime\n"
+            "A2 A1:M9\n"
+            "BIERSTAND M\xC3\x9CLLER 35.75 2.00 1.09 34.66\n"
+            "CREPES 9.00 0.00 0.90 8.10\n"
+            "SCHLECHTES JOURNAL 0.00 0.00 0.00 0.00\n"
+            "101 vollst\xC3\xA4ndig\n"
+            "102 vollst\xC3\xA4ndig\n"
+            "201 vollst\xC3\xA4ndig\n"
+            "301 UNVOLLST\xC3\x84NDIG\n"
+            "#,##0.00 \"\xE2\x82\xAC\";-#,##0.00 \"\xE2\x82\xAC\"\n");
+
+  Shell(ferli + " report --format pdf -o " + pdf + " " + folder.Path("festival") + " 2>/dev/null", status);
+  ASSERT_EQ(status, 0);
+  const std::string text = Shell("pdftotext -layout " + pdf + " -", status);
+  ASSERT_EQ(status, 0);
+  for (const char* expected : {"Festivalbericht", "BIERSTAND M\xC3\x9CLLER", "35,75 \xE2\x82\xAC", "1,09 \xE2\x82\xAC",
+                               "CREPES", "9,00 \xE2\x82\xAC", "SCHLECHTES JOURNAL", "device 301", "journal",
+                               "Umsatz je Stunde", "Umsatz je Theke", "Top-Artikel", "CR\xC3\x96PE"}) {
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  }
+  Shell("pdftoppm -r 50 -png " + pdf + " " + folder.Path("page"), status);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(std::filesystem::exists(folder.Path("page-1.png")));
+  EXPECT_TRUE(std::filesystem::exists(folder.Path("page-2.png")));
+}
+
+TEST(FestivalReportCli, UsageAndFailures) {
+  const std::string ferli = FERLI_BINARY;
+  struct Case {
+    std::string args;
+    int status;
+  } cases[] = {
+      {"report", 2},
+      {"report --format doc /tmp", 2},
+      {"report --format xlsx /tmp", 2},
+      {"report /nonexistent/festival", 1},
+      {"report " + std::string(FERLI_TEST_DATA), 1},  // a folder without readouts
+  };
+  for (const Case& c : cases) {
+    int status = -1;
+    Shell(ferli + " " + c.args + " 2>/dev/null", status);
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << c.args;
+  }
+}
+
+}  // namespace
+}  // namespace ferli::test
