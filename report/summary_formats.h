@@ -20,6 +20,22 @@ void AppendCsvFindings(std::string& out, const Summary& summary);
 // A field quoted where RFC 4180 asks for it.
 std::string CsvField(const std::string& text);
 
+// The totals as tables of texts, German, as the console and the window show
+// them: Mieter, Kassen, Bediener, Artikel, Theken, Tage, Stunden.
+struct TableCell {
+  std::string text;
+  bool number = false;  // aligned to the right
+  bool marked = false;  // a finding: the window shows it in red
+};
+struct SummaryTable {
+  std::string title;
+  std::vector<std::string> columns;
+  std::vector<std::vector<TableCell>> rows;
+};
+std::vector<SummaryTable> SummaryTables(const Summary& summary);
+// The festival's key figures as lines of text (period, counts, sales).
+std::vector<std::string> SummaryHeadlines(const Summary& summary);
+
 // The totals as text tables for the console, German, findings first.
 std::string SummaryText(const Summary& summary);
 

@@ -70,46 +70,15 @@ std::string Amount(int64_t cents) {
   return text.substr(0, text.size() - 4);  // without " €"
 }
 
-// A text table: the first column left-aligned, the others right-aligned.
-class Table {
- public:
-  explicit Table(std::vector<std::string> heading) { rows_.push_back(std::move(heading)); }
-  void Row(std::vector<std::string> row) { rows_.push_back(std::move(row)); }
-  void AppendTo(std::string& out, const std::string& title) const {
-    out += title + "\n";
-    std::vector<std::size_t> widths;
-    for (const auto& row : rows_) {
-      widths.resize(std::max(widths.size(), row.size()));
-      for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], Width(row[c]));
-    }
-    for (const auto& row : rows_) {
-      std::string line;
-      for (std::size_t c = 0; c < row.size(); ++c) {
-        const std::string pad(widths[c] - Width(row[c]), ' ');
-        if (c > 0) line += "  ";
-        line += c < leftColumns_ ? row[c] + pad : pad + row[c];
-      }
-      while (!line.empty() && line.back() == ' ') line.pop_back();
-      out += line + "\n";
-    }
-    out += "\n";
-  }
-  void LeftColumns(std::size_t count) { leftColumns_ = count; }
-
- private:
-  std::vector<std::vector<std::string>> rows_;
-  std::size_t leftColumns_ = 1;
-};
-
-std::vector<std::string> Figures(const Totals& t) {
-  return {std::to_string(t.units),
-          Amount(t.goods),
-          Amount(t.deposit),
-          Amount(t.cancellations),
-          std::to_string(t.freeUnits),
-          std::to_string(t.receipts),
-          Amount(static_cast<int64_t>(t.cashIn)),
-          Amount(static_cast<int64_t>(t.cashOut))};
+std::vector<TableCell> Figures(const Totals& t) {
+  return {{std::to_string(t.units), true},
+          {Amount(t.goods), true},
+          {Amount(t.deposit), true},
+          {Amount(t.cancellations), true},
+          {std::to_string(t.freeUnits), true},
+          {std::to_string(t.receipts), true},
+          {Amount(static_cast<int64_t>(t.cashIn)), true},
+          {Amount(static_cast<int64_t>(t.cashOut)), true}};
 }
 
 std::vector<std::string> Heading(std::vector<std::string> first) {
@@ -119,10 +88,12 @@ std::vector<std::string> Heading(std::vector<std::string> first) {
   return first;
 }
 
-std::vector<std::string> Joined(std::vector<std::string> first, const std::vector<std::string>& rest) {
+std::vector<TableCell> Joined(std::vector<TableCell> first, const std::vector<TableCell>& rest) {
   first.insert(first.end(), rest.begin(), rest.end());
   return first;
 }
+
+TableCell Number(const std::string& text) { return {text, true}; }
 
 std::string TenantName(const std::string& tenant) { return tenant.empty() ? "(ohne Mietertext)" : tenant; }
 
@@ -135,75 +106,129 @@ void AppendCsvFindings(std::string& out, const Summary& summary) {
   }
 }
 
+std::vector<std::string> SummaryHeadlines(const Summary& summary) {
+  std::vector<std::string> lines;
+  if (summary.festival.receipts > 0 || summary.firstTime != 0) {
+    lines.push_back("Zeitraum: " + DateText(summary.firstTime) + " " + TimeText(summary.firstTime) + " bis " +
+                    DateText(summary.lastTime) + " " + TimeText(summary.lastTime));
+  }
+  lines.push_back("Kassenabzüge: " + std::to_string(summary.readouts.size()) + ", Kassen: " +
+                  std::to_string(summary.registers.size()) + ", Bons: " + std::to_string(summary.festival.receipts));
+  lines.push_back("Umsatz: " + Amount(summary.festival.Sales()) + " (Waren " + Amount(summary.festival.goods) +
+                  ", Pfand " + Amount(summary.festival.deposit) + "), Provision " +
+                  Amount(summary.festival.commission));
+  return lines;
+}
+
+std::vector<SummaryTable> SummaryTables(const Summary& summary) {
+  std::vector<SummaryTable> tables;
+  const Totals& f = summary.festival;
+
+  SummaryTable tenants{"Mieter", Heading({"Mieter"}), {}};
+  tenants.columns.push_back("Provision");
+  tenants.columns.push_back("Verbleib");
+  for (const auto& [tenant, t] : summary.tenants) {
+    const bool complete = std::all_of(summary.registers.begin(), summary.registers.end(), [&](const auto& r) {
+      return r.first.first != tenant || r.second.journalComplete;
+    });
+    tenants.rows.push_back(Joined({{TenantName(tenant), false, !complete}},
+                                  Joined(Figures(t), {Number(Amount(t.commission)), Number(Amount(t.Remainder()))})));
+  }
+  tenants.rows.push_back(
+      Joined({{"GESAMT"}}, Joined(Figures(f), {Number(Amount(f.commission)), Number(Amount(f.Remainder()))})));
+  tables.push_back(std::move(tenants));
+
+  SummaryTable registers{"Kassen", Heading({"Kasse", "Mieter", "Abzüge", "Journal"}), {}};
+  registers.columns.push_back("Provision");
+  for (const auto& [key, r] : summary.registers) {
+    registers.rows.push_back(Joined({Number(std::to_string(key.second)),
+                                     {TenantName(r.tenant)},
+                                     Number(std::to_string(r.readouts)),
+                                     {r.journalComplete ? "ok" : "JOURNAL UNVOLLSTÄNDIG", false, !r.journalComplete}},
+                                    Joined(Figures(r.totals), {Number(Amount(r.totals.commission))})));
+  }
+  tables.push_back(std::move(registers));
+
+  SummaryTable operators{"Bediener",
+                         {"Mieter", "Kasse", "Nr.", "Bediener", "Stück", "Gratis", "Waren", "Pfand", "Satz",
+                          "Provision", "Verbleib", "Bons"},
+                         {}};
+  for (const auto& [key, o] : summary.operators) {
+    const uint16_t rate = o.commissionRate;
+    char rateText[16];
+    std::snprintf(rateText, sizeof rateText, "%u,%02u %%", rate / 100u, rate % 100u);
+    operators.rows.push_back({{TenantName(std::get<0>(key))},
+                              Number(std::to_string(std::get<1>(key))),
+                              Number(std::to_string(std::get<2>(key))),
+                              {o.name},
+                              Number(std::to_string(o.totals.units)),
+                              Number(std::to_string(o.totals.freeUnits)),
+                              Number(Amount(o.totals.goods)),
+                              Number(Amount(o.totals.deposit)),
+                              Number(rateText),
+                              Number(Amount(o.totals.commission)),
+                              Number(Amount(o.totals.Remainder())),
+                              Number(std::to_string(o.totals.receipts))});
+  }
+  tables.push_back(std::move(operators));
+
+  SummaryTable articles{"Artikel", Heading({"Artikel"}), {}};
+  for (const auto& [name, t] : summary.articles) articles.rows.push_back(Joined({{name}}, Figures(t)));
+  tables.push_back(std::move(articles));
+
+  SummaryTable theken{"Theken", Heading({"Theke"}), {}};
+  for (const auto& [theke, t] : summary.theken) theken.rows.push_back(Joined({{std::to_string(theke)}}, Figures(t)));
+  tables.push_back(std::move(theken));
+
+  SummaryTable days{"Tage", Heading({"Tag"}), {}};
+  for (const auto& [day, t] : summary.days) days.rows.push_back(Joined({{DateText(day)}}, Figures(t)));
+  tables.push_back(std::move(days));
+
+  SummaryTable hours{"Stunden", Heading({"Stunde"}), {}};
+  for (const auto& [hour, t] : summary.hours) {
+    hours.rows.push_back(Joined({{DateText(hour) + " " + TimeText(hour).substr(0, 2) + " Uhr"}}, Figures(t)));
+  }
+  tables.push_back(std::move(hours));
+  return tables;
+}
+
 std::string SummaryText(const Summary& summary) {
   std::string out = "FESTIVALAUSWERTUNG\n";
-  if (summary.festival.receipts > 0 || summary.firstTime != 0) {
-    out += "Zeitraum: " + DateText(summary.firstTime) + " " + TimeText(summary.firstTime) + " bis " +
-           DateText(summary.lastTime) + " " + TimeText(summary.lastTime) + "\n";
-  }
-  out += "Kassenabzüge: " + std::to_string(summary.readouts.size()) +
-         ", Kassen: " + std::to_string(summary.registers.size()) +
-         ", Bons: " + std::to_string(summary.festival.receipts) + "\n";
-  out += "Umsatz: " + Amount(summary.festival.Sales()) + " (Waren " + Amount(summary.festival.goods) + ", Pfand " +
-         Amount(summary.festival.deposit) + "), Provision " + Amount(summary.festival.commission) + "\n\n";
+  for (const std::string& line : SummaryHeadlines(summary)) out += line + "\n";
+  out += "\n";
   if (!summary.findings.empty()) {
     out += "PRÜFUNGEN\n";
     for (const Finding& finding : summary.findings) out += "! " + finding.text + "\n";
     out += "\n";
   }
-
-  {
-    auto heading = Heading({"Mieter"});
-    heading.push_back("Provision");
-    heading.push_back("Verbleib");
-    Table withCommission(heading);
-    for (const auto& [tenant, t] : summary.tenants) {
-      withCommission.Row(
-          Joined({TenantName(tenant)}, Joined(Figures(t), {Amount(t.commission), Amount(t.Remainder())})));
+  for (const SummaryTable& table : SummaryTables(summary)) {
+    std::string title = table.title;
+    for (char& c : title) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    out += title + "\n";
+    std::vector<std::size_t> widths(table.columns.size(), 0);
+    for (std::size_t c = 0; c < table.columns.size(); ++c) widths[c] = Width(table.columns[c]);
+    for (const auto& row : table.rows) {
+      for (std::size_t c = 0; c < row.size() && c < widths.size(); ++c)
+        widths[c] = std::max(widths[c], Width(row[c].text));
     }
-    withCommission.Row(Joined({"GESAMT"}, Joined(Figures(summary.festival), {Amount(summary.festival.commission),
-                                                                             Amount(summary.festival.Remainder())})));
-    withCommission.AppendTo(out, "MIETER");
+    auto line = [&](const std::vector<TableCell>& cells) {
+      std::string text;
+      for (std::size_t c = 0; c < cells.size() && c < widths.size(); ++c) {
+        const std::string pad(widths[c] - Width(cells[c].text), ' ');
+        if (c > 0) text += "  ";
+        text += cells[c].number ? pad + cells[c].text : cells[c].text + pad;
+      }
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      out += text + "\n";
+    };
+    std::vector<TableCell> heading;
+    for (std::size_t c = 0; c < table.columns.size(); ++c) {
+      heading.push_back({table.columns[c], !table.rows.empty() && c < table.rows[0].size() && table.rows[0][c].number});
+    }
+    line(heading);
+    for (const auto& row : table.rows) line(row);
+    out += "\n";
   }
-
-  Table registers(Heading({"Kasse", "Mieter", "Abzüge", "Journal"}));
-  registers.LeftColumns(2);
-  for (const auto& [key, r] : summary.registers) {
-    registers.Row(Joined({std::to_string(key.second), TenantName(r.tenant), std::to_string(r.readouts),
-                          r.journalComplete ? "ok" : "JOURNAL UNVOLLSTÄNDIG"},
-                         Figures(r.totals)));
-  }
-  registers.AppendTo(out, "KASSEN");
-
-  Table operators({"Kasse", "Nr.", "Bediener", "Stück", "Waren", "Pfand", "Satz", "Provision", "Verbleib", "Bons"});
-  for (const auto& [key, o] : summary.operators) {
-    const uint16_t rate = o.commissionRate;
-    char rateText[16];
-    std::snprintf(rateText, sizeof rateText, "%u,%02u %%", rate / 100u, rate % 100u);
-    operators.Row({std::to_string(std::get<1>(key)), std::to_string(std::get<2>(key)), o.name,
-                   std::to_string(o.totals.units + o.totals.freeUnits), Amount(o.totals.goods),
-                   Amount(o.totals.deposit), rateText, Amount(o.totals.commission), Amount(o.totals.Remainder()),
-                   std::to_string(o.totals.receipts)});
-  }
-  operators.AppendTo(out, "BEDIENER");
-
-  Table articles(Heading({"Artikel"}));
-  for (const auto& [name, t] : summary.articles) articles.Row(Joined({name}, Figures(t)));
-  articles.AppendTo(out, "ARTIKEL");
-
-  Table theken(Heading({"Theke"}));
-  for (const auto& [theke, t] : summary.theken) theken.Row(Joined({std::to_string(theke)}, Figures(t)));
-  theken.AppendTo(out, "THEKEN");
-
-  Table days(Heading({"Tag"}));
-  for (const auto& [day, t] : summary.days) days.Row(Joined({DateText(day)}, Figures(t)));
-  days.AppendTo(out, "TAGE");
-
-  Table hours(Heading({"Stunde"}));
-  for (const auto& [hour, t] : summary.hours) {
-    hours.Row(Joined({DateText(hour) + " " + TimeText(hour).substr(0, 2) + " Uhr"}, Figures(t)));
-  }
-  hours.AppendTo(out, "STUNDEN");
   return out;
 }
 
