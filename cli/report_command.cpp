@@ -25,7 +25,7 @@ const char* const kReportHelp =
     "                 article,kind,units,unit_price,amount,theke\n"
     "  --format xlsx  a workbook with a sheet per view (needs -o)\n"
     "  --format pdf   the printable festival report, A4 (needs -o)\n"
-    "  -o OUT         write to OUT (\"-\", the default for text and csv, is stdout)\n"
+    "  -o, --output OUT  write to OUT (\"-\", the default for text and csv, is stdout)\n"
     "\n"
     "A register whose journal does not account for its counters, two readouts\n"
     "of one device whose times overlap and a damaged file are named on stderr\n"

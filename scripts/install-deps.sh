@@ -16,6 +16,11 @@ PACKAGES=(
   clang-format-14
   libclang-rt-14-dev
   qt6-base-dev
+  libxlsxwriter-dev
+  libcairo2-dev
+  fonts-dejavu-core
+  python3-openpyxl
+  poppler-utils
   xvfb
   xauth
   dpkg-dev
