@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "console_register.h"
+#include "journal.h"
 #include "key_session.h"
 #include "pc_clock.h"
 #include "pc_text.h"
@@ -15,7 +16,7 @@ namespace ferli::cli {
 
 const char* const kKeysHelp =
     "Usage: ferli [--clock YYYY-MM-DDTHH:MM:SS] keys [--load FILE] [--save FILE] [--trace]\n"
-    "                  [--key-file FILE | KEYS...]\n"
+    "                  [--journal] [--key-file FILE | KEYS...]\n"
     "\n"
     "Runs the register without a window. It starts as the desktop program starts\n"
     "(without --load the register starts cleared), then takes KEYS, all remaining\n"
@@ -42,6 +43,10 @@ const char* const kKeysHelp =
     "  --save FILE   save the programming data after the last step (and, unless\n"
     "                the settings say LOESCHE_CSV=JA, its CSV evaluation beside it)\n"
     "  --trace       print the display after every step\n"
+    "  --journal     the register keeps its journal: every single record is stored\n"
+    "                and counted, and a full journal refuses further sales\n"
+    "  --journal     the register keeps its journal: every single record is stored\n"
+    "                and counted, and a full journal refuses further sales\n"
     "  --key-file F  take the keys from the file F instead of KEYS (line ends in it\n"
     "                are skipped); a key string of any length runs in the same memory\n"
     "  --clock T     the PC clock stands at local time T and moves only with {T n}\n"
@@ -140,7 +145,7 @@ int RunKeysCommand(const Arguments& args, CommonOptions options) {
   CommandLine line;
   line.command = "keys";
   line.valueOptions = {"--load", "--save", "--key-file"};
-  line.flagOptions = {"--trace"};
+  line.flagOptions = {"--trace", "--journal"};
   line.restArePositional = true;
   if (const int parsed = ParseCommandLine(args, kKeysHelp, options, line); parsed != kExitSuccess) {
     return parsed == kHelpShown ? kExitSuccess : parsed;
@@ -153,6 +158,7 @@ int RunKeysCommand(const Arguments& args, CommonOptions options) {
     return UsageError("keys: give --key-file or KEYS, not both", "keys");
   if (const int checked = CheckKeys(line, keyFile); checked != kExitSuccess) return checked;
 
+  KeepJournal(line.Flag("--journal"));
   KeySession session(options.clock.value_or(LocalWallClockSeconds()));
   if (!ApplySettings(session, options)) return kExitFailure;
   if (const int started = StartFromFile(session, loadPath); started != kExitSuccess) return started;

@@ -7,6 +7,7 @@
 
 #include "cli_options.h"
 #include "desktop_settings.h"
+#include "festival_command.h"
 #include "file_commands.h"
 #include "keys_command.h"
 #include "link_commands.h"
@@ -31,6 +32,7 @@ constexpr const char* kHelp =
     "  send      type a macro file on a register over a serial line\n"
     "  register  be a register on a serial line or pseudo-terminal, for testing the PC side\n"
     "  report    sum a festival's readouts into one settlement (text, CSV, XLSX, PDF)\n"
+    "  festival  make up a festival: registers played through a day and read out\n"
     "\n"
     "Common options:\n"
     "  --settings FILE  read that settings file as the program reads its own\n"
@@ -98,5 +100,6 @@ int main(int argc, char** argv) {
   if (command == "send") return RunSendCommand(rest, options);
   if (command == "register") return RunRegisterCommand(rest, options);
   if (command == "report") return RunReportCommand(rest, options);
+  if (command == "festival") return RunFestivalCommand(rest, options);
   return UsageError("unknown command '" + command + "'");
 }

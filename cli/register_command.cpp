@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "console_register.h"
+#include "journal.h"
 #include "key_session.h"
 #include "line_register.h"
 #include "pc_clock.h"
@@ -28,7 +29,7 @@ const char* const kRegisterHelp =
     "Usage: ferli [--settings FILE] [--clock T] register (--device DEV | --pty) [--load FILE]\n"
     "             [--save FILE] [--no-answer] [--answer BYTE] [--flip OFFSET]\n"
     "             [--stop-after N] [--bad-echo N] [--damage-echo N] [--baud RATE]\n"
-    "             [--transfers N] [--stay]\n"
+    "             [--transfers N] [--stay] [--journal]\n"
     "\n"
     "A register on a serial line, for trying the PC side of every transfer. It\n"
     "starts as the program starts (from FILE with --load, else cleared) and answers\n"
@@ -47,6 +48,8 @@ const char* const kRegisterHelp =
     "  --transfers N    end after N transfers instead of one (a programming with\n"
     "                   its clock setting, then a readout that checks it: 2)\n"
     "  --stay           keep answering after a transfer (end it with Ctrl-C)\n"
+    "  --journal        the register keeps its journal (as ferli keys --journal);\n"
+    "                   an acknowledged readout deletes its single records\n"
     "Faults, for testing the PC side:\n"
     "  --no-answer      never answer \"#\"\n"
     "  --answer BYTE    answer \"#\" with BYTE (decimal or 0x hex) instead\n"
@@ -102,6 +105,7 @@ struct RegisterOptions {
   unsigned baud = 0;
   unsigned transfers = 1;
   bool stay = false;
+  bool journal = false;
 };
 
 // A decimal or 0x hexadecimal number up to max.
@@ -120,13 +124,14 @@ int ParseOptions(const Arguments& args, CommonOptions& common, RegisterOptions& 
   line.command = "register";
   line.valueOptions = {"--device",     "--load",     "--save",        "--answer", "--flip",
                        "--stop-after", "--bad-echo", "--damage-echo", "--baud",   "--transfers"};
-  line.flagOptions = {"--pty", "--no-answer", "--stay"};
+  line.flagOptions = {"--pty", "--no-answer", "--stay", "--journal"};
   if (const int parsed = ParseCommandLine(args, kRegisterHelp, common, line); parsed != kExitSuccess) return parsed;
   if (!line.positional.empty())
     return UsageError("register: unexpected argument " + std::string(line.positional[0]), "register");
   options.pty = line.Flag("--pty");
   options.faults.noAnswer = line.Flag("--no-answer");
   options.stay = line.Flag("--stay");
+  options.journal = line.Flag("--journal");
   for (const auto& [option, value] : line.values) {
     if (option == "--device") {
       options.device = value;
@@ -441,6 +446,7 @@ int RunRegisterCommand(const Arguments& args, CommonOptions common) {
     return parsed == kHelpShown ? kExitSuccess : parsed;
   }
 
+  KeepJournal(options.journal);
   KeySession session(common.clock.value_or(LocalWallClockSeconds()));
   if (!ApplySettings(session, common)) return kExitFailure;
   if (const int started = StartFromFile(session, options.loadPath); started != kExitSuccess) return started;

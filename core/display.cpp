@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "device_text.h"
+#include "journal.h"
 #include "memory_areas.h"
 
 namespace ferli {
@@ -145,6 +146,12 @@ void ComposeStatusDisplay() {
     SetLine2(
         "SCHL\xF5"
         "SSEL STECKEN");
+    return;
+  }
+  if (run.mode == kModeIdle && run.calculatorMode == 0 && run.testOrder == 0 && run.itemCount == 0 &&
+      JournalRefusesSales()) {
+    SetLine1("JOURNAL VOLL");
+    SetLine2("BITTE DATEN AUSLESEN");
     return;
   }
   ComposeContextLine();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "commission.h"
 #include "display.h"
@@ -216,8 +217,35 @@ void PrintSumLines() {
   PrintText(text);
 }
 
+// The item records that job 37 will write for the open receipt.
+std::vector<JournalItem> ReceiptItems(uint8_t level) {
+  std::vector<JournalItem> items;
+  for (uint8_t a = 0; a < prog::kArticleCount; ++a) {
+    const uint8_t* article = ArticleBytes(a);
+    const unsigned quantity = article[art::kQuantity];
+    const unsigned counter = article[art::kCounter];
+    if (quantity == 0 || counter >= Run().counterUsed.size() || Run().counterUsed[counter] == 0) continue;
+    items.push_back({quantity, LoadU16(PriceBytes(a, level))});
+    if (HasCombination(article)) items.push_back({quantity, LoadU16(CombinationPriceBytes(a))});
+  }
+  return items;
+}
+
+// A receipt whose records the journal cannot take is not printed and not
+// booked; it stays open, and the display says why.
+void RefuseReceipt() {
+  SetLine1("JOURNAL VOLL");
+  SetLine2("BITTE DATEN AUSLESEN");
+  ShowNow();
+  FinishPrintJob();
+}
+
 void PrintReceipt() {
   RunState& run = Run();
+  if (run.testOrder == 0 && !JournalTakesReceipt(ReceiptItems(static_cast<uint8_t>(CurrentPriceLevel() % 3)))) {
+    RefuseReceipt();
+    return;
+  }
   Receipt receipt;
   receipt.op = CurrentOperatorNumber();
   receipt.level = static_cast<uint8_t>(CurrentPriceLevel() % 3);

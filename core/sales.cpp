@@ -1,6 +1,7 @@
 #include "sales.h"
 
 #include "display.h"
+#include "journal.h"
 #include "memory_areas.h"
 
 namespace ferli {
@@ -96,6 +97,13 @@ void BookArticle(uint8_t a) {
   const bool calculator = run.calculatorMode != 0;
   if (run.waitingForKey && !calculator) {
     SetLine1("DRUCKER GESPERRT");
+    ShowNow();
+    ForgetQuantity();
+    return;
+  }
+  if (JournalRefusesSales() && !calculator) {
+    SetLine1("JOURNAL VOLL");
+    SetLine2("BITTE DATEN AUSLESEN");
     ShowNow();
     ForgetQuantity();
     return;

@@ -55,6 +55,9 @@ std::vector<uint8_t> LineRegister::Receive(uint8_t byte) {
     case Phase::AwaitingAck:
       if (byte == checkByte_) {
         acknowledged_ = true;
+        // The register's data is safe on the PC: a register that keeps its
+        // journal deletes its single records now.
+        EmptyJournal();
         Note(LineEvent::Kind::ReadoutAcknowledged);
         Finish();
         return {};

@@ -56,7 +56,7 @@ done
 # Also after the common options, with values after "=" and a clock that bash
 # splits at its colons.
 expect "--load" --settings = x.ini --clock 2026-12-18T12 : 00 : 00 keys --trace --l
-expect "--clock --help --key-file --load --save --settings --trace" --clock = 2026-12-18T12 : 00 : 00 keys --load = a.fer --
+expect "--clock --help --journal --key-file --load --save --settings --trace" --clock = 2026-12-18T12 : 00 : 00 keys --load = a.fer --
 
 cd "$scratch/files"
 touch a.fer b.GOBD c.tst d.txt e.ini f.gobd
