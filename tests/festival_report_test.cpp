@@ -13,6 +13,7 @@
 
 #include "festival_readouts.h"
 #include "festival_summary.h"
+#include "programming_file.h"
 #include "readout_file.h"
 #include "register_image.h"
 #include "scratch_folder.h"
@@ -214,6 +215,121 @@ print(book["Mieter"]["C2"].number_format)
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(std::filesystem::exists(folder.Path("page-1.png")));
   EXPECT_TRUE(std::filesystem::exists(folder.Path("page-2.png")));
+}
+
+// A register programmed here, whose day is typed on its keys by `ferli keys
+// --journal` and read out over a pseudo-terminal as a real one is.
+struct KeyedRegister {
+  uint16_t device;
+  const char* tenant;
+  uint16_t commission;
+  bool operators;  // ANNA on key 1 (may give free receipts) and BERND on key 2
+  std::vector<ArticleSetup> articles;
+  std::string keys;
+};
+
+void WriteProgramming(const KeyedRegister& r, const std::string& path) {
+  gImage = RegisterImage{};
+  PowerUp();
+  ClearAllData();
+  if (r.operators) {
+    ProgramOperator(0, {.keyNumber = 1, .name = "ANNA", .privilege = 1});
+    ProgramOperator(1, {.keyNumber = 2, .name = "BERND"});
+  }
+  for (unsigned a = 0; a < r.articles.size(); ++a) ProgramArticle(a, r.articles[a]);
+  for (unsigned a = 0; a < r.articles.size(); ++a) {
+    if (std::string(r.articles[a].name) == "PFAND") ArticleBytes(a)[art::kFlags] |= art::kFlagDeposit;
+  }
+  SetDeviceText(HeadingLine(0), prog::kTextSize, r.tenant);
+  *ProgrammingBytes(prog::kFreeReceipts) = 1;
+  SetCommission(r.commission);
+  FinishProgramming();
+  WriteTripleU8(SystemBytes(sys::kOptions), 0x07);  // counters, the counter list on Info, its commission lines
+  WriteTripleU16(SystemBytes(sys::kDeviceNumber), r.device);
+  SaveArea(Area::SystemBlock);
+  ASSERT_EQ(WriteProgrammingFile(path), 0);
+}
+
+// The festival typed on three registers at 03.03.2024 from 14:00 on, a
+// minute between receipts. The operator report of a register is its test
+// order's counter list ("Info"), which prints the commission on the goods.
+TEST_F(FestivalReportTest, SmallFestivalTypedOnTheRegisters) {
+  const ArticleSetup bier{.key = 0, .name = "BIER", .prices = {350, -1, -1}, .counter = 1};
+  const ArticleSetup wurst{.key = 1, .name = "WURST", .prices = {425, -1, -1}, .counter = 2};
+  const ArticleSetup pfand{.key = 2, .name = "PFAND", .prices = {200, -1, -1}, .counter = 1};
+  const KeyedRegister registers[] = {
+      // ANNA: 2 BIER and a deposit; BERND: 3 BIER; ANNA: 2 WURST, one taken
+      // back with Storno; ANNA: a free BIER.
+      {101,
+       "BIERSTAND M\xF5LLER",
+       500,
+       true,
+       {bier, wurst, pfand},
+       "{T 60}{K 1}2ACe{T 60}{K 2}3Ae{T 60}{K 1}2BkBe{T 60}{K 1}Af"},
+      {102, "BIERSTAND M\xF5LLER", 500, false, {bier}, "{T 300}4Ae"},
+      {201,
+       "CREPES",
+       1000,
+       true,
+       {{.key = 0, .name = "CR\xEFPE", .prices = {450, -1, -1}, .counter = 3}},
+       "{T 120}{K 2}2Ae"},
+  };
+  const std::string ferli = FERLI_BINARY;
+  const std::string out = folder.Path("typed");
+  std::filesystem::create_directories(out);
+  int status = -1;
+  for (const KeyedRegister& r : registers) {
+    const std::string base = folder.Path("kasse_" + std::to_string(r.device));
+    WriteProgramming(r, base + ".fer");
+    Shell(ferli + " --clock 2024-03-03T14:00:00 keys --journal --load " + base + ".fer --save " + base + ".tag.fer '" +
+              r.keys + "' >/dev/null && " + ferli + " --clock 2024-03-03T18:00:00 register --pty --journal --load " +
+              base + ".tag.fer | { read -r device; " + ferli + " readout --device \"$device\" --folder " + out +
+              " >/dev/null 2>&1; cat >/dev/null; }",
+          status);
+    ASSERT_EQ(status, 0) << r.device;
+  }
+
+  std::string error;
+  report::Summary summary = report::Summarize(report::FindReadouts({out}, error));
+  ASSERT_EQ(summary.readouts.size(), 3u);
+  EXPECT_TRUE(summary.findings.empty()) << summary.findings[0].text;
+  EXPECT_EQ(Csv(summary),
+            "device,tenant,date,time,receipt,operator,operator_name,article,kind,units,unit_price,amount,theke\r\n"
+            "101,BIERSTAND M\xC3\x9CLLER,2024-03-03,14:01:00,1,0,ANNA,BIER,sale,2,3.50,7.00,1\r\n"
+            "101,BIERSTAND M\xC3\x9CLLER,2024-03-03,14:01:00,1,0,ANNA,PFAND,deposit,1,2.00,2.00,1\r\n"
+            "101,BIERSTAND M\xC3\x9CLLER,2024-03-03,14:02:00,2,1,BERND,BIER,sale,3,3.50,10.50,1\r\n"
+            "101,BIERSTAND M\xC3\x9CLLER,2024-03-03,14:03:00,3,0,ANNA,WURST,sale,1,4.25,4.25,2\r\n"
+            "101,BIERSTAND M\xC3\x9CLLER,2024-03-03,14:04:00,4,13,GRATIS,BIER,free,1,0.00,0.00,1\r\n"
+            "102,BIERSTAND M\xC3\x9CLLER,2024-03-03,14:05:00,1,12,LAUFKUNDE,BIER,sale,4,3.50,14.00,1\r\n"
+            "201,CREPES,2024-03-03,14:02:00,1,1,BERND,CR\xC3\x96PE,sale,2,4.50,9.00,3\r\n");
+  const std::string stand = "BIERSTAND M\xC3\x9CLLER";
+  // ANNA: 7.00 + 4.25 = 11.25 at 5 % is 0.5625, 0.56; BERND: 10.50 at 5 % is
+  // 0.525, 0.53; BERND at the crêpes: 9.00 at 10 % is 0.90.
+  const struct {
+    std::tuple<std::string, uint16_t, unsigned> who;
+    int64_t goods, commission;
+    uint8_t key;
+  } operators[] = {{{stand, 101, 0}, 1125, 56, 1}, {{stand, 101, 1}, 1050, 53, 2}, {{"CREPES", 201, 1}, 900, 90, 2}};
+  for (const auto& o : operators) {
+    const report::Totals& totals = summary.operators.at(o.who).totals;
+    EXPECT_EQ(totals.goods, o.goods);
+    EXPECT_EQ(totals.commission, o.commission);
+    // What the register prints for the same sales.
+    const std::string day = folder.Path("kasse_" + std::to_string(std::get<1>(o.who)) + ".tag.fer");
+    const std::string printed = Shell(ferli + " --clock 2024-03-03T18:00:00 keys --journal --load " + day + " 'l{K " +
+                                          std::to_string(o.key) + "}118ei'",
+                                      status);
+    const std::size_t line = printed.find("% PROVISION");
+    ASSERT_NE(line, std::string::npos) << printed;
+    const std::string amount = printed.substr(line + 11, printed.find('\n', line) - line - 11);
+    EXPECT_EQ(amount.substr(amount.find_first_not_of(' ')), report::DecimalAmount(o.commission)) << printed;
+  }
+  EXPECT_EQ(summary.tenants.at(stand).goods, 1125 + 1050 + 1400);
+  EXPECT_EQ(summary.tenants.at(stand).deposit, 200);
+  EXPECT_EQ(summary.tenants.at(stand).commission, 56 + 53);
+  EXPECT_EQ(summary.tenants.at(stand).freeUnits, 1u);
+  EXPECT_EQ(summary.tenants.at(stand).receipts, 5u);
+  EXPECT_EQ(summary.tenants.at("CREPES").Remainder(), 810);
 }
 
 TEST(FestivalReportCli, UsageAndFailures) {
