@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 
@@ -83,13 +84,6 @@ void Fold(Totals& into, const Totals& from) {
   into.commission += from.commission;
 }
 
-uint32_t DayStart(uint32_t seconds) {
-  uint8_t date[kBrokenDownTimeSize];
-  DateFromSeconds(seconds, date);
-  const uint32_t inDay = date[kTimeHour] * 3600u + date[kTimeMinute] * 60u + date[kTimeSecond];
-  return seconds >= inDay ? seconds - inDay : 0;
-}
-
 // The totals of one readout, summed there and folded into the festival's
 // once it is read, so that an item costs a few array steps.
 struct ReadoutTotals {
@@ -101,11 +95,12 @@ struct ReadoutTotals {
   std::map<uint32_t, Totals> hours;
   uint32_t cachedDay = 0;
   Totals* day = nullptr;
+  RegisterCalendar calendar;
   uint32_t cachedHour = 0;
   Totals* hour = nullptr;
 
   Totals& DayOf(uint32_t time) {
-    const uint32_t start = DayStart(time);
+    const uint32_t start = calendar.DayStart(time);
     if (day == nullptr || start != cachedDay) {
       cachedDay = start;
       day = &days[start];
@@ -113,7 +108,8 @@ struct ReadoutTotals {
     return *day;
   }
   Totals& HourOf(uint32_t time) {
-    const uint32_t start = DayStart(time) + (time - DayStart(time)) / 3600 * 3600;
+    const uint32_t dayStart = calendar.DayStart(time);
+    const uint32_t start = dayStart + (time - dayStart) / 3600 * 3600;
     if (hour == nullptr || start != cachedHour) {
       cachedHour = start;
       hour = &hours[start];
@@ -495,8 +491,9 @@ void ListItems(Summary& summary, const ItemSink& onItem) {
           row.time = item.time;
           row.receipt = info.receiptsBefore + item.receipt;
           row.operatorNumber = item.operatorNumber;
-          row.operatorName = item.operatorNumber < kNumbers ? operators[item.operatorNumber] : std::string();
-          row.article = item.article < kArticles ? names[2 * item.article + (item.combination ? 1 : 0)] : std::string();
+          row.operatorName = item.operatorNumber < kNumbers ? std::string_view(operators[item.operatorNumber]) : "";
+          row.article =
+              item.article < kArticles ? std::string_view(names[2 * item.article + (item.combination ? 1 : 0)]) : "";
           row.kind = item.kind;
           row.deposit = item.deposit;
           row.units = item.units;
@@ -507,6 +504,52 @@ void ListItems(Summary& summary, const ItemSink& onItem) {
         },
         [](const CashEvent&) {});
   }
+}
+
+void RegisterCalendar::Learn(uint32_t seconds) {
+  if (known_ && start_ >= sys::kEarliestClock && seconds >= start_ && seconds - start_ < 86400) return;
+  uint8_t date[kBrokenDownTimeSize];
+  DateFromSeconds(seconds, date);
+  const uint32_t inDay = date[kTimeHour] * 3600u + date[kTimeMinute] * 60u + date[kTimeSecond];
+  start_ = seconds >= inDay ? seconds - inDay : 0;
+  char text[16];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u", date[kTimeYear] + 1970u, unsigned{date[kTimeMonth]},
+                unsigned{date[kTimeDay]});
+  date_ = text;
+  known_ = true;
+}
+
+uint32_t RegisterCalendar::DayStart(uint32_t seconds) {
+  Learn(seconds);
+  return start_;
+}
+
+const std::string& RegisterCalendar::Date(uint32_t seconds) {
+  Learn(seconds);
+  return date_;
+}
+
+void RegisterCalendar::AppendTime(std::string& out, uint32_t seconds) {
+  Learn(seconds);
+  // Before the earliest clock the register's time is 00:00:00.
+  const uint32_t inDay = start_ >= sys::kEarliestClock ? seconds - start_ : 0;
+  const unsigned parts[] = {inDay / 3600, inDay / 60 % 60, inDay % 60};
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) out += ':';
+    out += static_cast<char>('0' + parts[i] / 10);
+    out += static_cast<char>('0' + parts[i] % 10);
+  }
+}
+
+void AppendDecimalAmount(std::string& out, int64_t cents) {
+  const uint64_t magnitude = cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
+  if (cents < 0) out += '-';
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, magnitude / 100).ptr;
+  out.append(digits, end);
+  out += '.';
+  out += static_cast<char>('0' + magnitude % 100 / 10);
+  out += static_cast<char>('0' + magnitude % 10);
 }
 
 std::string DateText(uint32_t seconds) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -18,15 +19,16 @@ enum class ItemKind : uint8_t { Sale, Deposit, Combination, Cancellation, Free }
 // "sale", "deposit", "combination", "cancellation", "free".
 const char* KindName(ItemKind kind);
 
-// One booked item record of a register's journal.
+// One booked item record of a register's journal. Its texts are views that
+// stay valid during the call that hands the item over.
 struct BookedItem {
   uint16_t device = 0;
-  std::string tenant;
+  std::string_view tenant;
   uint32_t time = 0;            // register's local seconds since 1970
   uint32_t receipt = 0;         // numbered per register from 1
   unsigned operatorNumber = 0;  // 0..11, 12 without operator key, 13 free units
-  std::string operatorName;
-  std::string article;  // the combination's name for a combination record
+  std::string_view operatorName;
+  std::string_view article;  // the combination's name for a combination record
   ItemKind kind = ItemKind::Sale;
   bool deposit = false;  // counts to the deposit, not to the goods
   uint32_t units = 0;
@@ -123,6 +125,26 @@ Summary Summarize(const std::vector<std::string>& files, const Progress& progres
 // added to the findings.
 using ItemSink = std::function<void(const BookedItem&)>;
 void ListItems(Summary& summary, const ItemSink& onItem);
+
+// Days of register times, worked out once for all the times of a day in a
+// row (the register's clock knows no daylight saving: a day is 86400 s).
+class RegisterCalendar {
+ public:
+  uint32_t DayStart(uint32_t seconds);
+  // "2024-03-03" of the day of seconds.
+  const std::string& Date(uint32_t seconds);
+  // Appends "14:05:09".
+  void AppendTime(std::string& out, uint32_t seconds);
+
+ private:
+  void Learn(uint32_t seconds);
+  bool known_ = false;
+  uint32_t start_ = 0;
+  std::string date_;
+};
+
+// Appends cents with a decimal point: "1234.50", "-3.00".
+void AppendDecimalAmount(std::string& out, int64_t cents);
 
 // ISO 8601 texts of a register time: "2024-03-03", "14:05:09".
 std::string DateText(uint32_t seconds);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The flat table as CSV and the totals as text tables.
 #include <algorithm>
+#include <charconv>
 
 #include "summary_formats.h"
 
@@ -19,32 +20,55 @@ std::string CsvField(const std::string& text) {
   return quoted + '"';
 }
 
+namespace {
+
+void AppendNumber(std::string& out, uint64_t value) {
+  char digits[24];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+// Appends text as a field, quoted where RFC 4180 asks for it.
+void AppendField(std::string& out, std::string_view text) {
+  for (const char c : text) {
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') {
+      out += CsvField(std::string(text));
+      return;
+    }
+  }
+  out += text;
+}
+
+// Register times in the order of a journal share their day.
+thread_local RegisterCalendar csvCalendar;
+
+}  // namespace
+
 void AppendCsvItem(std::string& out, const BookedItem& item) {
-  out += std::to_string(item.device);
+  AppendNumber(out, item.device);
   out += ',';
-  out += CsvField(item.tenant);
+  AppendField(out, item.tenant);
   out += ',';
-  out += DateText(item.time);
+  out += csvCalendar.Date(item.time);
   out += ',';
-  out += TimeText(item.time);
+  csvCalendar.AppendTime(out, item.time);
   out += ',';
-  out += std::to_string(item.receipt);
+  AppendNumber(out, item.receipt);
   out += ',';
-  out += std::to_string(item.operatorNumber);
+  AppendNumber(out, item.operatorNumber);
   out += ',';
-  out += CsvField(item.operatorName);
+  AppendField(out, item.operatorName);
   out += ',';
-  out += CsvField(item.article);
+  AppendField(out, item.article);
   out += ',';
   out += KindName(item.kind);
   out += ',';
-  out += std::to_string(item.units);
+  AppendNumber(out, item.units);
   out += ',';
-  out += DecimalAmount(item.unitPrice);
+  AppendDecimalAmount(out, item.unitPrice);
   out += ',';
-  out += DecimalAmount(item.amount);
+  AppendDecimalAmount(out, item.amount);
   out += ',';
-  out += std::to_string(item.theke);
+  AppendNumber(out, item.theke);
   out += "\r\n";
 }
 

@@ -305,13 +305,13 @@ bool WriteXlsx(const std::string& path, Summary& summary, std::string& error) {
     Sheet& sheet = itemSheetWriters[current];
     sheet.NewRow();
     sheet.Number(item.device);
-    sheet.Text(item.tenant);
+    sheet.Text(std::string(item.tenant));
     sheet.When(item.time, true, false, formats.date);
     sheet.When(item.time, false, true, formats.time);
     sheet.Number(item.receipt);
     sheet.Number(item.operatorNumber);
-    sheet.Text(item.operatorName);
-    sheet.Text(item.article);
+    sheet.Text(std::string(item.operatorName));
+    sheet.Text(std::string(item.article));
     sheet.Text(KindName(item.kind));
     sheet.Number(item.units);
     sheet.Money(item.unitPrice);
