@@ -433,17 +433,22 @@ Summary Summarize(const std::vector<std::string>& files, const Progress& progres
   });
   std::vector<ReadoutInfo> sorted;
   uint32_t offset = 0;
+  // A readout overlaps any earlier one of its device that ends after it
+  // starts; the one that ends last is the one to name.
+  const ReadoutInfo* latest = nullptr;
   for (std::size_t k = 0; k < order.size(); ++k) {
     const ReadoutInfo& info = summary.readouts[order[k]];
-    if (k > 0 && sorted.back().device != info.device) offset = 0;
-    if (k > 0 && sorted.back().device == info.device && sorted.back().dated && info.dated &&
-        info.firstTime <= sorted.back().lastTime) {
-      summary.findings.push_back({FindingKind::Overlap, info.device, info.path,
-                                  DeviceText(info.device) + ": the readouts " + sorted.back().path + " and " +
-                                      info.path + " overlap in time (" + DateText(info.firstTime) + " " +
-                                      TimeText(info.firstTime) + " to " + DateText(sorted.back().lastTime) + " " +
-                                      TimeText(sorted.back().lastTime) + ")"});
+    if (k > 0 && sorted.back().device != info.device) {
+      offset = 0;
+      latest = nullptr;
     }
+    if (latest != nullptr && info.dated && info.firstTime <= latest->lastTime) {
+      summary.findings.push_back({FindingKind::Overlap, info.device, info.path,
+                                  DeviceText(info.device) + ": the readouts " + latest->path + " and " + info.path +
+                                      " overlap in time (" + DateText(info.firstTime) + " " + TimeText(info.firstTime) +
+                                      " to " + DateText(latest->lastTime) + " " + TimeText(latest->lastTime) + ")"});
+    }
+    if (info.dated && (latest == nullptr || info.lastTime > latest->lastTime)) latest = &info;
     sorted.push_back(info);
     sorted.back().receiptsBefore = offset;
     offset += receiptCounts[order[k]];

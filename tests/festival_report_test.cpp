@@ -140,6 +140,32 @@ TEST_F(FestivalReportTest, RegistersWhoseJournalDoesNotAccountAreNamed) {
   EXPECT_NE(report::SummaryText(summary).find("JOURNAL UNVOLLST\xC3\x84NDIG"), std::string::npos);
 }
 
+// A long readout overlaps both of two short ones within its hours, though
+// they do not overlap each other.
+TEST(FestivalReportOverlap, EveryReadoutWithinAnotherIsNamed) {
+  ScratchFolder folder;
+  const std::pair<const char*, std::vector<Record>> readouts[] = {
+      {"a.GOBD", {Time(kAt14), Full(0, 12, 1, 450), Time(kAt14 + 7200), Full(0, 12, 1, 450)}},
+      {"b.GOBD", {Time(kAt14 + 600), Full(0, 12, 1, 450), Time(kAt14 + 1200), Full(0, 12, 1, 450)}},
+      {"c.GOBD", {Time(kAt14 + 3600), Full(0, 12, 1, 450), Time(kAt14 + 4200), Full(0, 12, 1, 450)}},
+  };
+  for (const auto& [name, journal] : readouts) {
+    Register r = Crepes();
+    r.device = 401;
+    r.journal = journal;
+    r.counters = {{12, 0, 0, 2}};
+    folder.Write(name, Readout(r));
+  }
+  std::string error;
+  const report::Summary summary = report::Summarize(report::FindReadouts({folder.Folder().string()}, error));
+  std::vector<std::string> named;
+  for (const report::Finding& f : summary.findings) {
+    EXPECT_EQ(f.kind, report::FindingKind::Overlap) << f.text;
+    named.push_back(f.path.substr(f.path.size() - 6));
+  }
+  EXPECT_EQ(named, (std::vector<std::string>{"b.GOBD", "c.GOBD"}));
+}
+
 // Runs a command line; its stdout, and its exit status in status.
 std::string Shell(const std::string& command, int& status) {
   std::string out;

@@ -2,7 +2,9 @@
 // "Festival auswerten…" on the offscreen platform: a folder read in the
 // worker while the window thread goes on, its views and pages, the saves,
 // and a picture of the window for a person to look at.
+#include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -18,6 +20,7 @@
 
 #include "festival_readouts.h"
 #include "festival_window.h"
+#include "panel_test_helpers.h"
 #include "qt_text.h"
 
 namespace ferli {
@@ -95,6 +98,33 @@ class FestivalWindowTest : public QObject {
     QVERIFY(window.grab().save(QStringLiteral(FERLI_SCREENSHOT_DIR "/festival_window.png")));
     tabs->setCurrentIndex(1);
     QVERIFY(window.grab().save(QStringLiteral(FERLI_SCREENSHOT_DIR "/festival_window_tenants.png")));
+  }
+
+  // The menu command of the panel asks for the folder and reads it while
+  // the panel goes on.
+  void theMenuCommandOfThePanel() {
+    QTemporaryDir dir;
+    const std::string folder = ToPath(dir.path()) + "/festival";
+    test::WriteSmallFestival(folder);
+    ListedFileChooser chooser;
+    auto panel = StartPanelIn(dir, chooser, ToPath(dir.path()) + "/none.fer");
+    auto* action = panel->findChild<QAction*>(QStringLiteral("actionFestival"));
+    QVERIFY(action != nullptr);
+    QCOMPARE(action->text(), QStringLiteral("Festival auswerten…"));
+    QTimer chooseFolder;
+    connect(&chooseFolder, &QTimer::timeout, [&] {
+      if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+        chooseFolder.stop();
+        dialog->selectFile(FromPath(folder));
+        QMetaObject::invokeMethod(dialog, "accept");
+      }
+    });
+    chooseFolder.start(10);
+    action->trigger();
+    auto* window = panel->findChild<FestivalWindow*>(QStringLiteral("festivalWindow"));
+    QVERIFY(window != nullptr);
+    QVERIFY(QTest::qWaitFor([window] { return window->Summary() != nullptr && !window->Working(); }, 10000));
+    QCOMPARE(window->Summary()->readouts.size(), std::size_t{3});
   }
 
   void aFolderWithoutReadoutsIsSaidSo() {
