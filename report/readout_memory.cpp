@@ -16,7 +16,12 @@ namespace {
 std::string TextOf(const uint8_t* field, std::size_t count, bool trimFront) {
   uint8_t converted[prog::kTextSize + 1] = {};
   const std::size_t length = DeviceTextLength(field, count);
-  for (std::size_t i = 0; i < length; ++i) converted[i] = DeviceToPcChar(field[i]);
+  // A damaged memory may hold control characters, which must not reach a
+  // console, a CSV line or a workbook's XML.
+  for (std::size_t i = 0; i < length; ++i) {
+    const uint8_t c = DeviceToPcChar(field[i]);
+    converted[i] = c < 0x20 || c == 0x7F ? uint8_t{'?'} : c;
+  }
   std::size_t begin = 0;
   std::size_t end = length;
   if (trimFront) {
