@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include "about_dialog.h"
+#include "archive_findings_dialog.h"
 #include "article_table_window.h"
 #include "desktop_start.h"
 #include "festival_window.h"
@@ -245,6 +246,13 @@ void FrontPanel::CreateMenus() {
     auto* window = findChild<FestivalWindow*>(QStringLiteral("festivalWindow"));
     if (window == nullptr) window = new FestivalWindow(this);
     window->ChooseAndRead(FromPath(files_->WorkingFolder()));
+  });
+  QAction* verify = AddCommand(file, 40070, kVerifyArchiveCommand);
+  connect(verify, &QAction::triggered, this, [this] {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const ArchiveCheck check = files_->VerifyArchive();
+    QApplication::restoreOverrideCursor();
+    ArchiveFindingsDialog(check, this).exec();
   });
   file->addSeparator();
   recentMenu_ = file->addMenu(QStringLiteral("Zuletzt geöffnet"));

@@ -25,8 +25,8 @@ constexpr std::array<DluRect, kOptionsRadioPairs.size()> kRadioLabels = {{
     {14, 67, 80, 8},
     {15, 81, 80, 8},
 }};
-constexpr std::array<int, kOptionsEdits.size()> kEditLines = {97, 112, 127, 152};
-constexpr std::array<int, kOptionsEdits.size()> kEditLabelLines = {99, 114, 129, 154};
+constexpr std::array<int, kOptionsEdits.size()> kEditLines = {97, 112, 127, 152, 172};
+constexpr std::array<int, kOptionsEdits.size()> kEditLabelLines = {99, 114, 129, 154, 174};
 constexpr int kEditX = 100;
 constexpr int kEditWidth = 120;
 constexpr int kEditHeight = 14;
@@ -87,7 +87,14 @@ SettingsDialog::SettingsDialog(RegisterLink& link, std::string settingsPath, QWi
   folder->setToolTip(QStringLiteral("Ordner für die Kassendaten wählen"));
   folder->setAutoDefault(false);
   PlaceInDialog(folder, {kEditX + kEditWidth + 3, kEditLines[kFolderEdit], 16, kEditHeight});
-  connect(folder, &QPushButton::clicked, this, &SettingsDialog::PickFolder);
+  connect(folder, &QPushButton::clicked, this, [this] { PickFolder(kFolderEdit); });
+  auto* copy = new QPushButton(QStringLiteral("..."), this);
+  copy->setObjectName(QStringLiteral("copyFolderButton"));
+  copy->setAccessibleName(QStringLiteral("Ordner für die Sicherung wählen"));
+  copy->setToolTip(QStringLiteral("Ordner für die zweite Kopie jedes Datenabzugs wählen, z. B. auf einem USB-Stick"));
+  copy->setAutoDefault(false);
+  PlaceInDialog(copy, {kEditX + kEditWidth + 3, kEditLines[kCopyEdit], 16, kEditHeight});
+  connect(copy, &QPushButton::clicked, this, [this] { PickFolder(kCopyEdit); });
 
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setObjectName(QStringLiteral("okButton"));
@@ -101,8 +108,8 @@ SettingsDialog::SettingsDialog(RegisterLink& link, std::string settingsPath, QWi
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void SettingsDialog::PickFolder() {
-  QLineEdit* edit = edits_[kFolderEdit];
+void SettingsDialog::PickFolder(std::size_t which) {
+  QLineEdit* edit = edits_[which];
   const QString chosen = pickFolder_(this, edit->text());
   if (chosen.isEmpty()) return;
   edit->setText(chosen);

@@ -33,7 +33,7 @@ class SettingsDialog : public QDialog {
   void accept() override;
 
  private:
-  void PickFolder();
+  void PickFolder(std::size_t which);
 
   RegisterLink& link_;
   std::string settingsPath_;

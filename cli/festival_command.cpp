@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "archive_store.h"
 #include "console_register.h"
 #include "durable_file.h"
 #include "festival.h"
@@ -40,7 +41,7 @@ const char* const kFestivalHelp =
     "(the clock runs from the morning to the night, busiest in the evening) and is\n"
     "then read out into DIR as 'ferli readout' files a readout: the read-only\n"
     ".GOBD and its .csv evaluation, named after tenant, first and last record and\n"
-    "device number.\n"
+    "device number, with their entries in the folder's SHA256SUMS.\n"
     "\n"
     "DIR/quellen/ holds each register's programming file (kasse_NNN.fer) and the\n"
     "keys of its day (kasse_NNN.keys); 'sh DIR/quellen/wiederholen.sh kasse_NNN OUT'\n"
@@ -135,11 +136,11 @@ std::string ClockText(uint32_t seconds) {
   return text;
 }
 
-// Starts a register as a new ferli process does: a memory as at switch-on,
-// the journal kept, the clock at clock, then the file.
+// Starts the register from the file as `ferli keys --load` starts it; the
+// caller has given it the memory of a new process (gImage reset before the
+// session was made).
 bool StartRegister(KeySession& session, const std::string& path) {
-  const int started = StartFromFile(session, path);
-  return started == kExitSuccess;
+  return StartFromFile(session, path) == kExitSuccess;
 }
 
 bool PlayKeys(KeySession& session, const std::string& keys) {
@@ -238,7 +239,9 @@ bool PlayRegister(const FestivalRegister& plan, const FestivalOptions& options, 
   ::unlink(day.c_str());
   if (!started) return false;
   const std::vector<uint8_t> received = ReadOut();
-  const ReadoutStoreReport report = StoreReceivedReadout(received, received.size(), folder, false);
+  // Stored as every readout is stored: its files and their manifest entries
+  // (without the settings, so without a second copy).
+  const ReadoutStoreReport report = StoreReadoutInArchive(received, received.size(), folder, false, "").store;
   if (report.result != kReadoutStored) {
     std::string why = report.reason;
     if (!report.takenName.empty()) why = report.takenName + " exists already";

@@ -9,6 +9,7 @@
 #include "desktop_settings.h"
 #include "line_session.h"
 #include "macro_file.h"
+#include "manifest.h"
 #include "pc_clock.h"
 #include "text_format.h"
 
@@ -109,12 +110,13 @@ int RunReadoutCommand(const Arguments& args, CommonOptions options) {
   transfer.RunTransfer();
   if (session.Link().ReadoutsStored() == 0) return Failure("the readout was not stored");
   for (const std::string& name : FilesIn(folder)) {
-    if (before.count(name) == 0 && name.rfind("ferli_tmp", 0) != 0)
+    if (before.count(name) == 0 && name.rfind("ferli_tmp", 0) != 0 && name != kManifestName)
       std::printf("stored %s%s\n", folder.c_str(), name.c_str());
   }
   if (session.Link().AcknowledgementsLost() != 0) {
     return Failure("the register did not get the acknowledgement and still holds its data");
   }
+  if (session.Link().CopiesFailed() != 0) return Failure("the readout is stored, but its second copy failed");
   return kExitSuccess;
 }
 

@@ -23,7 +23,8 @@ struct TimeBase {
 TimeBase LastTimeRecord(unsigned count) {
   // Byte 0 of an item record never reaches 255 (its article index is below
   // 30), so the last record that starts with 255 is the last time record.
-  for (unsigned i = count; i-- > 0;) {
+  // A count beyond the area (a damaged memory) looks at the area only.
+  for (unsigned i = count < mem::kJournalCapacity ? count : mem::kJournalCapacity; i-- > 0;) {
     const uint8_t* stored = StoredRecord(i);
     if (stored[0] == record::kTime) return {true, LoadU32(stored + 1)};
   }

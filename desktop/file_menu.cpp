@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "function_dispatcher.h"
+#include "manifest.h"
 
 namespace ferli {
 
@@ -116,6 +117,27 @@ void FileMenu::Close() {
   QuerySaveData(true);
   std::error_code ignored;
   std::filesystem::remove(std::filesystem::path(workingFolder_) / kPrintFileName, ignored);
+}
+
+ArchiveCheck FileMenu::VerifyArchive() const {
+  ArchiveCheck check;
+  check.folder = ArchiveFolderPath(link_.Settings().readoutFolder);
+  check.findings = VerifyArchiveFolder(check.folder);
+  Manifest manifest;
+  bool exists = false;
+  if (ReadManifest(check.folder, manifest, exists)) {
+    check.entries = manifest.entries.size();
+    check.chain = manifest.lastChain;
+  }
+  return check;
+}
+
+std::string ArchiveCheck::Summary() const {
+  if (!findings.empty()) {
+    return std::to_string(findings.size()) + (findings.size() == 1 ? " Befund" : " Befunde") + " in " + folder;
+  }
+  const std::string counted = std::to_string(entries) + (entries == 1 ? " Eintrag" : " Eintr\xC3\xA4ge");
+  return "Alles in Ordnung: " + counted + " in " + folder + ", Kette " + chain;
 }
 
 }  // namespace ferli

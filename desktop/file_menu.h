@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "archive_verification.h"
 #include "file_dialogs.h"
 #include "register_link.h"
 #include "register_panel.h"
@@ -27,6 +28,19 @@ inline constexpr const char* kSaveQuestion = "Daten speichern?";
 // Asked when the save dialog of a save that must happen is cancelled again.
 inline constexpr const char* kLeaveUnsavedQuestion = "Ohne Speichern fortfahren?";
 inline constexpr const char* kPrintFileName = "A_DRUCK.txt";
+inline constexpr const char* kVerifyArchiveCommand =
+    "&Archiv pr\xC3\xBC"
+    "fen\xE2\x80\xA6";
+
+// What the verification of the readout folder found, for its dialog.
+struct ArchiveCheck {
+  std::string folder;
+  std::vector<ArchiveFinding> findings;
+  std::size_t entries = 0;  // of its manifest
+  std::string chain;        // the manifest's last chain value
+  // "Alles in Ordnung: ..." or how many findings, in UTF-8.
+  std::string Summary() const;
+};
 
 class FileMenu {
  public:
@@ -50,6 +64,8 @@ class FileMenu {
   int QuerySaveData(bool mustSave);
   // Closing the panel: the save question, then the print file goes.
   void Close();
+  // "Archiv prüfen…": the verification of the settings' readout folder.
+  ArchiveCheck VerifyArchive() const;
 
   const std::string& CurrentPath() const { return currentPath_; }
   const std::string& Title() const { return title_; }

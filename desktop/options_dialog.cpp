@@ -47,20 +47,23 @@ std::size_t CharacterCount(std::string_view utf8) {
 }  // namespace
 
 OptionsDialogModel::OptionsDialogModel(const DesktopSettings& settings)
-    : folderLimit_(std::max(kOptionsEdits[kFolderEdit].limit, CharacterCount(settings.readoutFolder))) {
+    : folderLimit_(std::max(kOptionsEdits[kFolderEdit].limit, CharacterCount(settings.readoutFolder))),
+      copyLimit_(std::max(kOptionsEdits[kCopyEdit].limit, CharacterCount(settings.copyFolder))) {
   for (std::size_t i = 0; i < kOptionsRadioPairs.size(); ++i) {
     radios_[i] = settings.*kOptionsRadioPairs[i].flag ? kRadioYes : kRadioNo;
   }
   for (std::size_t k = 0; k < 3; ++k) edits_[k] = ShownLandlordText(settings.landlordTexts[k]);
   edits_[kFolderEdit] = settings.readoutFolder;
+  edits_[kCopyEdit] = settings.copyFolder;
 }
 
 std::size_t OptionsDialogModel::EditLimit(std::size_t edit) const {
+  if (edit == kCopyEdit) return copyLimit_;
   return edit == kFolderEdit ? folderLimit_ : kOptionsEdits.at(edit).limit;
 }
 
 void OptionsDialogModel::SetEditText(std::size_t edit, std::string_view utf8) {
-  edits_.at(edit) = CutText(utf8, EditLimit(edit), edit != kFolderEdit);
+  edits_.at(edit) = CutText(utf8, EditLimit(edit), edit != kFolderEdit && edit != kCopyEdit);
 }
 
 int OptionsDialogModel::Accept(RegisterLink& link, const std::string& settingsPath) const {
@@ -76,6 +79,7 @@ int OptionsDialogModel::Accept(RegisterLink& link, const std::string& settingsPa
   }
   settings.readoutFolder = edits_[kFolderEdit];
   CompleteReadoutFolder(settings.readoutFolder);
+  settings.copyFolder = edits_[kCopyEdit];
   return link.WriteSettings(settingsPath);
 }
 

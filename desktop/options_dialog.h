@@ -37,13 +37,16 @@ struct OptionsEdit {
   int id;
   std::size_t limit;  // characters
 };
-inline constexpr std::array<OptionsEdit, 4> kOptionsEdits = {{
+inline constexpr std::array<OptionsEdit, 5> kOptionsEdits = {{
     {"Vermietertext 1", 1113, 27},
     {"Vermietertext 2", 1114, 27},
     {"Vermietertext 3", 1115, 27},
     {"Ablage GOBD", 1116, 255},
+    {"Sicherung GOBD", 1117, 255},
 }};
 inline constexpr std::size_t kFolderEdit = 3;
+// GOBD_SICHERUNG: the second copy's folder; empty keeps none.
+inline constexpr std::size_t kCopyEdit = 4;
 
 inline constexpr int kRadioYes = 0;
 inline constexpr int kRadioNo = 1;
@@ -75,6 +78,7 @@ class OptionsDialogModel {
   std::array<int, kOptionsRadioPairs.size()> radios_{};
   std::array<std::string, kOptionsEdits.size()> edits_;
   std::size_t folderLimit_;
+  std::size_t copyLimit_;
 };
 
 }  // namespace ferli

@@ -38,6 +38,7 @@ enum class Key : uint8_t {
   Landlord2,
   Landlord3,
   Folder,
+  CopyFolder,
   Com1,
   Com2,
   Com3,
@@ -56,6 +57,7 @@ constexpr KeyName kKeys[] = {
     {"DRUCKEN_IN_DATEI=", Key::PrintToFile}, {"RESTAURIEREN=", Key::Restore},
     {"VERM_TEXT_1=", Key::Landlord1},    {"VERM_TEXT_2=", Key::Landlord2},
     {"VERM_TEXT_3=", Key::Landlord3},    {"GOBD_PFAD=", Key::Folder},
+    {"GOBD_SICHERUNG=", Key::CopyFolder},
     {"COM1=", Key::Com1},                {"COM2=", Key::Com2},
     {"COM3=", Key::Com3},                {"COM4=", Key::Com4},
 };
@@ -137,6 +139,7 @@ void TakeLine(std::string_view rawLine, DesktopSettings& settings, std::vector<s
         break;
       }
       case Key::Folder: settings.readoutFolder = ValueOf(line); break;
+      case Key::CopyFolder: settings.copyFolder = ValueOf(line); break;
       case Key::Com1:
       case Key::Com2:
       case Key::Com3:
@@ -231,6 +234,7 @@ int WriteSettings(const std::string& path, DesktopSettings& settings) {
     AddLine(file, landlordKeys[k], WrittenLandlordText(settings.landlordTexts[k]));
   }
   AddLine(file, "GOBD_PFAD=", WrittenText(settings.readoutFolder));
+  if (!settings.copyFolder.empty()) AddLine(file, "GOBD_SICHERUNG=", WrittenText(settings.copyFolder));
   for (unsigned n = 0; n < kSerialPorts; ++n) {
     if (settings.serialDevices[n] == DefaultSerialDevice(n)) continue;
     AddLine(file, "COM" + std::to_string(n + 1) + "=", WrittenText(settings.serialDevices[n]));

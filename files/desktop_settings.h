@@ -32,6 +32,9 @@ struct DesktopSettings {
   // (UTF-8); after the folder completion it ends in "/". Empty means the
   // current directory.
   std::string readoutFolder;
+  // GOBD_SICHERUNG: the folder that gets a second copy of every stored
+  // readout (UTF-8, as given); empty means none. Written only when set.
+  std::string copyFolder;
   // COM1..COM4; written only where they differ from the default.
   std::array<std::string, kSerialPorts> serialDevices{DefaultSerialDevice(0), DefaultSerialDevice(1),
                                                       DefaultSerialDevice(2), DefaultSerialDevice(3)};

@@ -65,6 +65,7 @@ enum ReadoutResult : int {
   kEvaluationNotMoved = 4,  // its final name exists or the folder refuses it
   kReadoutNotMoved = 5,     // its final name exists or the folder refuses it
   kReadoutNotMarked = 6,    // moved, but the write bits could not be removed
+  kManifestNotWritten = 7,  // the folder's manifest could not take the new entries
 };
 
 // Which file a path opened: its device and inode.

@@ -310,6 +310,11 @@ void ProgramFestivalRegister(const FestivalRegister& plan) {
     record[op::kPrivilege] = setup.privilege ? 1 : 0;
     SaveArea(Area::OperatorRecord, o);
   }
+  // The names of the price levels the display shows when one is chosen.
+  const char* const levels[3] = {"NORMAL", "HAPPY HOUR", "PERSONAL"};
+  for (unsigned l = 0; l < 3; ++l) {
+    SetDeviceText(ProgrammingBytes(prog::kPriceLevelTexts + prog::kPriceLevelTextSize * l), 14, levels[l]);
+  }
   const std::string headings[3] = {plan.tenant, "DATUM", plan.place};
   for (unsigned k = 0; k < 3; ++k) {
     SetDeviceText(ProgrammingBytes(prog::kHeadingLines + prog::kTextSize * k), prog::kTextSize, headings[k].c_str());

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "archive_store.h"
 #include "desktop_settings.h"
 #include "function_dispatcher.h"
 #include "macro_file.h"
@@ -175,6 +176,16 @@ constexpr std::array<std::string_view, 3> kAcknowledgementLost = {
     "Bondrucker aber nicht erreicht. Die Daten auf dem Bon-",
     "drucker sind daher nicht gel\xF6scht.",
 };
+
+// The readout is stored and acknowledged, its second copy is not.
+// clang-format off
+constexpr std::array<std::string_view, 4> kCopyFailed = {
+    "Die Sicherungskopie des Datenabzugs ist fehlgeschlagen.",
+    "Der Datenabzug ist im Archivordner gespeichert, im",
+    "Sicherungsordner fehlt er aber. Pr\xFC" "fen Sie den Siche-",
+    "rungsordner und kopieren Sie die Dateien selbst dorthin.",
+};
+// clang-format on
 
 // A path in a notice line: the notices are in the PC character set.
 std::string PathText(const std::string& path) { return Utf8ToWindows1252(path); }
@@ -428,13 +439,22 @@ void RegisterLink::StoreReadout(std::optional<uint8_t>& result) {
     return ReportFaultyReadout(disagreements, keptNow ? kept : received);
   }
 
-  report = StoreReceivedReadout(bytes, size, folder, RestoreJournalOption());
+  const ArchiveStoreReport archived =
+      StoreReadoutInArchive(bytes, size, folder, RestoreJournalOption(), settings_->copyFolder);
+  report = archived.store;
   if (report.result != kReadoutStored) return ReportNotStored(folder, report);
   if (IsReceivedFile(received)) ::unlink(received.c_str());
   if (!disagreements.empty()) {
     ::unlink(kept.c_str());
     AddMessageLines(kStoredDespiteDisagreement);
     AddDisagreements(*panel_, disagreements);
+    ShowMessageList(true);
+  }
+  if (!archived.copyFolder.empty() && !archived.copied) {
+    ++copiesFailed_;
+    AddMessageLines(kCopyFailed);
+    panel_->AddMessage(std::string(kFolderLine) + PathText(archived.copyFolder));
+    panel_->AddMessage(std::string(kReasonLine) + archived.copyReason);
     ShowMessageList(true);
   }
   lastStoredReadout_ = report.readout;

@@ -193,6 +193,8 @@ class RegisterLink {
   // Acknowledgements of stored readouts that could not be written: those
   // registers still hold their data.
   unsigned AcknowledgementsLost() const { return acknowledgementsLost_; }
+  // Stored readouts whose second copy (GOBD_SICHERUNG) failed.
+  unsigned CopiesFailed() const { return copiesFailed_; }
   const std::string& MacroPath() const { return macroPath_; }
   const std::string& PendingDelete() const { return pendingDelete_; }
 
@@ -284,6 +286,7 @@ class RegisterLink {
   // Shared so that a byte's handling may close the port under the hand-off.
   std::shared_ptr<ReceivedBytes> received_;
   unsigned acknowledgementsLost_ = 0;
+  unsigned copiesFailed_ = 0;
   std::string lastStoredReadout_;
   ReadoutFolderLock folderLock_;  // held from the readout's start until it ends
   std::unique_ptr<SerialPort> port_;

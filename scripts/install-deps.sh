@@ -16,6 +16,7 @@ PACKAGES=(
   clang-format-14
   libclang-rt-14-dev
   qt6-base-dev
+  libssl-dev
   libxlsxwriter-dev
   libcairo2-dev
   fonts-dejavu-core

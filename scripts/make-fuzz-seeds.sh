@@ -12,6 +12,7 @@
 # fuzz_evaluation        the same readouts, as memories to evaluate
 # fuzz_power_up          key counts and keys in front of those memories
 # fuzz_settings          a settings file with every key
+# fuzz_manifest          the manifests of those readouts' folders
 # fuzz_table             the article tables of both registers, as `ferli table export` writes them
 set -euo pipefail
 
@@ -37,7 +38,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-mkdir -p "$corpus"/{fuzz_macro,fuzz_programming_file,fuzz_readout,fuzz_evaluation,fuzz_power_up,fuzz_settings,fuzz_table}
+mkdir -p "$corpus"/{fuzz_macro,fuzz_programming_file,fuzz_readout,fuzz_evaluation,fuzz_power_up,fuzz_settings,fuzz_table,fuzz_manifest}
 
 # Programming data: a programmed register and a cleared one.
 "$ferli" --clock "$clock" keys --load "$corpus/fuzz_macro/programming.tst" --save "$tmp/fest.fer" >/dev/null
@@ -61,13 +62,14 @@ for name in fest leer; do
   "$ferli" --clock "$clock" readout --device "$(head -n 1 "$tmp/$name.line")" --folder "$tmp/$name" >/dev/null 2>&1
   wait "$register" || true
   register=
-  stored=$(find "$tmp/$name" -type f ! -name '*.csv' | head -n 1)
+  stored=$(find "$tmp/$name" -type f ! -name '*.csv' ! -name SHA256SUMS | head -n 1)
   if [[ -z "$stored" ]]; then
     echo "make-fuzz-seeds: the readout of $name.fer stored nothing" >&2
     exit 1
   fi
   cp "$stored" "$corpus/fuzz_readout/$name.readout"
   cp "$stored" "$corpus/fuzz_evaluation/$name.readout"
+  cp "$tmp/$name/SHA256SUMS" "$corpus/fuzz_manifest/$name.sha256sums"
 done
 
 # Power-up: two bytes key count (low byte first), the keys, then the memory.

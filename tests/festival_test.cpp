@@ -58,14 +58,19 @@ TEST(Festival, OneSeedGivesTheSameFiles) {
   MakeFestival(scratch, "b", "42");
   MakeFestival(scratch, "c", "43");
   const auto a = FilesBelow(scratch, "a");
-  // an archive and its evaluation per register, and its two sources
-  EXPECT_EQ(a.size(), 4 * kRegisters + 1);
+  // an archive and its evaluation per register, its two sources, the
+  // replay script and the folder's manifest
+  EXPECT_EQ(a.size(), 4 * kRegisters + 2);
+  EXPECT_EQ(a.count("SHA256SUMS"), 1u);
   EXPECT_EQ(Archives(scratch, "a").size(), kRegisters);
   EXPECT_EQ(a.count("quellen/kasse_001.fer"), 1u);
   EXPECT_EQ(a.count("quellen/kasse_001.keys"), 1u);
   EXPECT_EQ(a.count("quellen/wiederholen.sh"), 1u);
   EXPECT_TRUE(a == FilesBelow(scratch, "b"));
   EXPECT_FALSE(a == FilesBelow(scratch, "c"));
+  // stored as every readout is: the folder proves complete
+  Child verify({"verify", scratch.Path("a")});
+  EXPECT_EQ(verify.Wait(), 0) << verify.Errors();
 
   // A second festival in the same folder would part the archives from
   // their sources: refused, nothing touched.
@@ -86,6 +91,11 @@ TEST(Festival, ADayPlayedAgainOverTheLineGivesItsArchive) {
   const std::string name = fs::path(replayed[0]).filename().string();
   EXPECT_NE(name.find("_10004.GOBD"), std::string::npos) << name;
   EXPECT_EQ(scratch.Read("again/" + name), scratch.Read("fest/" + name));
+  // Its evaluation lists the day's sales among the single records.
+  const std::string csv = scratch.Read("again/" + name.substr(0, name.size() - 5) + ".csv");
+  const std::size_t records = csv.find("EINZELAUFZEICHNUNGEN");
+  ASSERT_NE(records, std::string::npos);
+  EXPECT_NE(csv.find(";UMSATZ ;", records), std::string::npos);
 }
 
 // Units of the journal per operator number and article, counted since the

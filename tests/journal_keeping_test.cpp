@@ -185,6 +185,18 @@ TEST_F(KeptJournal, AFullJournalRefusesTheSale) {
   EXPECT_EQ(BierUnits(), 2u);
 }
 
+TEST_F(KeptJournal, ADamagedCountBeyondTheAreaCountsAsFull) {
+  WriteTripleU16(SystemBytes(sys::kJournalCount), 60000);
+  SaveArea(Area::JournalCount);
+  const ScenarioResult r = Keys("{K 7}Ee");
+  EXPECT_EQ(r.line1, "JOURNAL VOLL        ");
+  EXPECT_EQ(BierUnits(), 0u);
+  EXPECT_EQ(JournalCount(), 60000u);
+  // the question whether a receipt fits looks at the area only
+  const JournalItem item{1, 250};
+  EXPECT_FALSE(JournalTakesReceipt({&item, 1}));
+}
+
 TEST_F(KeptJournal, AReceiptTooBigForTheRoomLeftStaysOpen) {
   FillJournal(mem::kJournalCapacity - 5);
   const ScenarioResult r = Keys("{K 7}EBe");  // needs four records, three are free

@@ -219,7 +219,7 @@ TEST_F(LinkControllerTest, AFullReadoutIsStoredUnderItsNameLoadedAndAcknowledged
 
   EXPECT_EQ(link.Tick(), stream.back()) << "the acknowledgement is the sum of the data bytes";
   EXPECT_EQ(LinkState(), link_state::kIdle);
-  EXPECT_EQ(Entries(), (std::set<std::string>{kStoredName + ".GOBD", kStoredName + ".csv"}));
+  EXPECT_EQ(Entries(), (std::set<std::string>{kStoredName + ".GOBD", kStoredName + ".csv", "SHA256SUMS"}));
   EXPECT_EQ(TestReadoutIdentifier(folder.Path(kStoredName + ".GOBD")), kIdentifierRight);
   EXPECT_EQ(ArticleOnKey(0), 0u) << "the readout is loaded into the register";
   EXPECT_TRUE(panel.messages.empty());
@@ -245,7 +245,8 @@ TEST_F(LinkControllerTest, AShortFormReadoutIsPaddedToTheFullLengthAndStored) {
   EXPECT_EQ(AsBytes(folder.Read(kTemporaryName)), expected);
 
   EXPECT_EQ(link.Tick(), stream.back());
-  const std::set<std::string> entries = Entries();
+  std::set<std::string> entries = Entries();
+  EXPECT_EQ(entries.erase("SHA256SUMS"), 1u);
   ASSERT_EQ(entries.size(), 2u);
   for (const std::string& name : entries) {
     EXPECT_EQ(name.rfind("OHNE_MIETERTEXT_OHNE_EINZELDATEN_", 0), 0u) << name;
@@ -309,7 +310,7 @@ TEST_F(LinkControllerTest, AFaultyOrInterruptedStreamEndsAfterEightyQuietTicks) 
   OpenReadout();
   Receive(stream, 0, stream.size());
   EXPECT_EQ(link.Tick(), stream.back());
-  EXPECT_EQ(Entries(), (std::set<std::string>{kStoredName + ".GOBD", kStoredName + ".csv"}));
+  EXPECT_EQ(Entries(), (std::set<std::string>{kStoredName + ".GOBD", kStoredName + ".csv", "SHA256SUMS"}));
 }
 
 TEST_F(LinkControllerTest, AHandshakeWithoutTheRightAnswerEndsWithItsNotice) {
@@ -591,7 +592,7 @@ TEST_F(LinkControllerTest, AnEvaluationLeftByAnInterruptedStoreDoesNotBlockTheNe
   OpenReadout();
   Receive(stream, 0, stream.size());
   EXPECT_EQ(link.Tick(), stream.back());
-  EXPECT_EQ(Entries(), (std::set<std::string>{kStoredName + ".GOBD", kStoredName + ".csv"}));
+  EXPECT_EQ(Entries(), (std::set<std::string>{kStoredName + ".GOBD", kStoredName + ".csv", "SHA256SUMS"}));
   EXPECT_NE(folder.Read(kStoredName + ".csv"), "half");
 }
 
@@ -633,7 +634,7 @@ TEST_F(LinkControllerTest, DisagreeingCopiesAskForARepeatAndTheSameBytesAgainAre
     if (r.stored) {
       EXPECT_EQ(sent, r.stream->back());
       EXPECT_EQ(panel.messages.front(), "Der Datenabzug kam zweimal gleich und wurde gespeichert.");
-      EXPECT_EQ(Entries(), (std::set<std::string>{kStoredName + ".GOBD", kStoredName + ".csv"}));
+      EXPECT_EQ(Entries(), (std::set<std::string>{kStoredName + ".GOBD", kStoredName + ".csv", "SHA256SUMS"}));
     } else {
       EXPECT_EQ(sent, std::nullopt);
       EXPECT_EQ(panel.messages.front(),
@@ -669,7 +670,7 @@ TEST_F(LinkControllerTest, AnAcknowledgementThatCannotBeWrittenIsReported) {
     const std::optional<uint8_t> acknowledgement = link.Tick();
     ASSERT_EQ(acknowledgement, stream.back());
     link.SendToPort(acknowledgement);
-    EXPECT_EQ(EntriesOf(readouts), (std::set<std::string>{kStoredName + ".GOBD", kStoredName + ".csv"}));
+    EXPECT_EQ(EntriesOf(readouts), (std::set<std::string>{kStoredName + ".GOBD", kStoredName + ".csv", "SHA256SUMS"}));
     EXPECT_EQ(link.AcknowledgementsLost(), hungUp ? 1u : 0u);
     if (hungUp) {
       ASSERT_EQ(panel.messages.size(), 4u);

@@ -21,11 +21,13 @@
 #include <iterator>
 
 #include "about_dialog.h"
+#include "archive_findings_dialog.h"
 #include "desktop_accessors.h"
 #include "desktop_app.h"
 #include "device_text.h"
 #include "front_panel.h"
 #include "function_dispatcher.h"
+#include "manifest.h"
 #include "memory_areas.h"
 #include "operator_key_dialog.h"
 #include "panel_test_helpers.h"
@@ -297,6 +299,52 @@ class SmallCommandsTest : public QObject {
     Shoot(panel.get(), "verify_differs.png");
     QVERIFY(line.waitForFinished(10000));
     QVERIFY(QString::fromUtf8(line.readAllStandardOutput()).contains(QStringLiteral("readout acknowledged")));
+  }
+
+  // "Archiv prüfen…" verifies the settings' readout folder and lists what it
+  // found; the options dialog takes the second copy's folder.
+  void archivPruefenListsTheFindings() {
+    QDir(folder_->path()).mkdir(QStringLiteral("archiv"));
+    std::ofstream(Path("archiv/TAG.csv"), std::ios::binary) << "UMSATZ";
+    std::vector<std::string> digests;
+    std::string reason;
+    QVERIFY(RecordInManifest(Path("archiv"), {"TAG.csv"}, digests, reason));
+    auto panel = StartPanel("GOBD_PFAD=" + Path("archiv") + "\r\n");
+    QAction* verify = Action(*panel, "action40070");
+    QVERIFY(verify != nullptr);
+    QCOMPARE(verify->text(), QStringLiteral("&Archiv prüfen…"));
+    for (const bool tampered : {false, true}) {
+      if (tampered) std::ofstream(Path("archiv/NACHTRAG.csv"), std::ios::binary) << "MEHR";
+      QString summary;
+      QStringList findings;
+      OnNextDialog<ArchiveFindingsDialog>([&](ArchiveFindingsDialog* dialog) {
+        summary = dialog->findChild<QLabel*>("archiveSummary")->text();
+        findings = Lines(dialog->findChild<QListWidget*>("archiveFindings"));
+        if (tampered) Shoot(dialog, "archive_findings.png");
+        dialog->findChild<QPushButton*>("okButton")->click();
+      });
+      verify->trigger();
+      if (!tampered) {
+        QVERIFY2(summary.startsWith(QStringLiteral("Alles in Ordnung: 1 Eintrag in ")), qPrintable(summary));
+        QVERIFY(findings.isEmpty());
+      } else {
+        QVERIFY2(summary.startsWith(QStringLiteral("1 Befund in ")), qPrintable(summary));
+        QCOMPARE(findings, QStringList{QString::fromStdString(Path("archiv") +
+                                                              "/NACHTRAG.csv: hat keinen Eintrag in SHA256SUMS")});
+      }
+    }
+
+    OnNextDialog<SettingsDialog>([this](SettingsDialog* dialog) {
+      auto* copy = dialog->findChild<QLineEdit*>("edit1117");
+      QCOMPARE(copy->text(), QString());
+      dialog->SetFolderPicker([this](QWidget*, const QString&) { return QString::fromStdString(Path("stick")); });
+      dialog->findChild<QPushButton*>("copyFolderButton")->click();
+      QCOMPARE(copy->text(), QString::fromStdString(Path("stick")));
+      dialog->findChild<QPushButton*>("okButton")->click();
+    });
+    Action(*panel, "action40062")->trigger();
+    QCOMPARE(panel->Link().Settings().copyFolder, Path("stick"));
+    QVERIFY(Bytes(Path("ferlidanti.ini")).find("\r\nGOBD_SICHERUNG=" + Path("stick") + "\r\n") != std::string::npos);
   }
 };
 
