@@ -307,7 +307,10 @@ std::vector<std::string> FindReadouts(const std::vector<std::string>& paths, std
       std::transform(extension.begin(), extension.end(), extension.begin(),
                      [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
       std::error_code ignored;
-      if (extension == ".GOBD" && it->is_regular_file(ignored)) found.push_back(it->path().string());
+      // A readout being received or stored, or one waiting for its
+      // repetition, is not yet a readout of the archive.
+      const bool temporary = it->path().filename().string().starts_with("ferli_tmp");
+      if (extension == ".GOBD" && !temporary && it->is_regular_file(ignored)) found.push_back(it->path().string());
     }
     if (failed) {
       error = "cannot read " + path + ": " + failed.message();

@@ -110,7 +110,8 @@ struct Summary {
 };
 
 // The readout files among paths: files as given, folders searched for
-// ".GOBD" files (any case) recursively, in name order. A path that does not
+// ".GOBD" files (any case) recursively, in name order, leaving out the
+// temporary files of a readout being stored ("ferli_tmp..."). A path that does not
 // exist is an error (error set, nothing returned).
 std::vector<std::string> FindReadouts(const std::vector<std::string>& paths, std::string& error);
 

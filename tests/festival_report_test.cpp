@@ -28,6 +28,8 @@ class FestivalReportTest : public ::testing::Test {
     ASSERT_TRUE(folder.Made());
     WriteSmallFestival(folder.Path("festival"));
     folder.Write("festival/notes.txt", "not a readout");
+    // What an interrupted store left: not part of the festival.
+    folder.Write("festival/ferli_tmp.GOBD", Readout(Crepes()));
   }
 
   report::Summary Summary() {
