@@ -142,6 +142,35 @@ TEST_F(FestivalReportTest, RegistersWhoseJournalDoesNotAccountAreNamed) {
   EXPECT_NE(report::SummaryText(summary).find("JOURNAL UNVOLLST\xC3\x84NDIG"), std::string::npos);
 }
 
+// Counters cleared during the festival: the journal since the clearing is
+// what the counters hold, and only a difference after it is named.
+TEST(FestivalReportClearing, TheJournalSinceAClearingAccountsForTheCounters) {
+  const std::vector<Record> journal = {
+      Time(kAt14),       Full(0, 0, 2, 450), Time(kAt14 + 60),  Full(0, 1, 3, 450), Record{record::kOperatorCleared, 0},
+      Time(kAt14 + 120), Full(0, 1, 1, 450), Time(kAt14 + 180), Full(0, 0, 5, 450), Record{record::kAllCountersCleared},
+      Time(kAt14 + 240), Full(0, 0, 1, 450)};
+  const struct {
+    const char* what;
+    std::vector<Counter> counters;
+    bool named;
+  } cases[] = {
+      {"since the last clearing", {{0, 0, 0, 1}, {12, 0, 0, 1}}, false},
+      {"counted before the clearing", {{0, 0, 0, 6}, {1, 0, 0, 4}, {12, 0, 0, 11}}, true},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder folder;
+    Register r = Crepes();
+    r.journal = journal;
+    r.counters = c.counters;
+    folder.Write("r.GOBD", Readout(r));
+    std::string error;
+    const report::Summary summary = report::Summarize(report::FindReadouts({folder.Folder().string()}, error));
+    EXPECT_EQ(!summary.findings.empty(), c.named) << c.what;
+    // The settlement counts every sale of the journal all the same.
+    EXPECT_EQ(summary.festival.units, 12u) << c.what;
+  }
+}
+
 // A long readout overlaps both of two short ones within its hours, though
 // they do not overlap each other.
 TEST(FestivalReportOverlap, EveryReadoutWithinAnotherIsNamed) {
