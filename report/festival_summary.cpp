@@ -28,6 +28,17 @@ namespace fs = std::filesystem;
 
 constexpr unsigned kArticles = prog::kArticleCount;
 constexpr unsigned kNumbers = 14;  // operators 0..11, 12 without operator key, 13 free units
+// The operator numbers a summary keeps apart: 14 (cancelled) and one for any
+// number a damaged journal holds beyond it.
+constexpr unsigned kOperatorSlots = 16;
+constexpr unsigned kUnknownOperator = 15;
+
+unsigned SlotOf(unsigned operatorNumber) { return std::min(operatorNumber, kUnknownOperator); }
+
+std::string OperatorNameOf(const ReadoutMemory& memory, unsigned slot) {
+  if (slot == op::kTotalsOperator) return "LAUFKUNDE";
+  return slot == kUnknownOperator ? "?" : memory.OperatorName(slot);
+}
 
 // An item as the walk over a journal finds it, numbered within its readout.
 struct RawItem {
@@ -88,7 +99,7 @@ void Fold(Totals& into, const Totals& from) {
 // once it is read, so that an item costs a few array steps.
 struct ReadoutTotals {
   Totals all;
-  std::array<Totals, kNumbers> operators{};
+  std::array<Totals, kOperatorSlots> operators{};
   std::array<Totals, 2 * kArticles> articles{};  // article, combination
   std::array<Totals, 257> theken{};              // Theke 1..256 as a counter index byte gives it
   std::map<uint32_t, Totals> days;
@@ -108,8 +119,7 @@ struct ReadoutTotals {
     return *day;
   }
   Totals& HourOf(uint32_t time) {
-    const uint32_t dayStart = calendar.DayStart(time);
-    const uint32_t start = dayStart + (time - dayStart) / 3600 * 3600;
+    const uint32_t start = calendar.HourStart(time);
     if (hour == nullptr || start != cachedHour) {
       cachedHour = start;
       hour = &hours[start];
@@ -355,7 +365,7 @@ Summary Summarize(const std::vector<std::string>& files, const Progress& progres
           receipts = item.receipt;
           note(item.time);
           Add(totals.all, item);
-          Add(totals.operators[std::min(item.operatorNumber, kNumbers - 1)], item);
+          Add(totals.operators[SlotOf(item.operatorNumber)], item);
           if (item.article < kArticles) Add(totals.articles[2 * item.article + (item.combination ? 1 : 0)], item);
           Add(totals.theken[item.article < kArticles ? memory.Theke(item.article) : 0], item);
           Add(totals.DayOf(item.time), item);
@@ -391,11 +401,11 @@ Summary Summarize(const std::vector<std::string>& files, const Progress& progres
     ++register_.readouts;
     register_.journalComplete = register_.journalComplete && info.journalComplete;
     Fold(register_.totals, totals.all);
-    for (unsigned o = 0; o < kNumbers; ++o) {
+    for (unsigned o = 0; o < kOperatorSlots; ++o) {
       const Totals& of = totals.operators[o];
       if (of.receipts == 0) continue;
       OperatorTotals& operator_ = summary.operators[{info.tenant, info.device, o}];
-      operator_.name = o == op::kTotalsOperator ? "LAUFKUNDE" : memory.OperatorName(o);
+      operator_.name = OperatorNameOf(memory, o);
       operator_.commissionRate = rate;
       Fold(operator_.totals, of);
     }
@@ -488,9 +498,8 @@ void ListItems(Summary& summary, const ItemSink& onItem) {
       names[2 * a + 1] = memory.ArticleName(a, true);
       theken[a] = memory.Theke(a);
     }
-    std::array<std::string, kNumbers> operators;
-    for (unsigned o = 0; o < kNumbers; ++o) operators[o] = memory.OperatorName(o);
-    operators[op::kTotalsOperator] = "LAUFKUNDE";
+    std::array<std::string, kOperatorSlots> operators;
+    for (unsigned o = 0; o < kOperatorSlots; ++o) operators[o] = OperatorNameOf(memory, o);
     row.device = info.device;
     row.tenant = info.tenant;
     WalkJournal(
@@ -499,7 +508,7 @@ void ListItems(Summary& summary, const ItemSink& onItem) {
           row.time = item.time;
           row.receipt = info.receiptsBefore + item.receipt;
           row.operatorNumber = item.operatorNumber;
-          row.operatorName = item.operatorNumber < kNumbers ? std::string_view(operators[item.operatorNumber]) : "";
+          row.operatorName = operators[SlotOf(item.operatorNumber)];
           row.article =
               item.article < kArticles ? std::string_view(names[2 * item.article + (item.combination ? 1 : 0)]) : "";
           row.kind = item.kind;
@@ -515,11 +524,13 @@ void ListItems(Summary& summary, const ItemSink& onItem) {
 }
 
 void RegisterCalendar::Learn(uint32_t seconds) {
-  if (known_ && start_ >= sys::kEarliestClock && seconds >= start_ && seconds - start_ < 86400) return;
+  const bool valid = seconds >= sys::kEarliestClock;
+  if (known_ && valid && valid_ && seconds >= start_ && seconds - start_ < 86400) return;
   uint8_t date[kBrokenDownTimeSize];
   DateFromSeconds(seconds, date);
   const uint32_t inDay = date[kTimeHour] * 3600u + date[kTimeMinute] * 60u + date[kTimeSecond];
-  start_ = seconds >= inDay ? seconds - inDay : 0;
+  valid_ = valid;
+  start_ = valid ? seconds - inDay : 0;
   char text[16];
   std::snprintf(text, sizeof text, "%04u-%02u-%02u", date[kTimeYear] + 1970u, unsigned{date[kTimeMonth]},
                 unsigned{date[kTimeDay]});
@@ -532,6 +543,11 @@ uint32_t RegisterCalendar::DayStart(uint32_t seconds) {
   return start_;
 }
 
+uint32_t RegisterCalendar::HourStart(uint32_t seconds) {
+  Learn(seconds);
+  return valid_ ? start_ + (seconds - start_) / 3600 * 3600 : 0;
+}
+
 const std::string& RegisterCalendar::Date(uint32_t seconds) {
   Learn(seconds);
   return date_;
@@ -540,7 +556,7 @@ const std::string& RegisterCalendar::Date(uint32_t seconds) {
 void RegisterCalendar::AppendTime(std::string& out, uint32_t seconds) {
   Learn(seconds);
   // Before the earliest clock the register's time is 00:00:00.
-  const uint32_t inDay = start_ >= sys::kEarliestClock ? seconds - start_ : 0;
+  const uint32_t inDay = valid_ ? seconds - start_ : 0;
   const unsigned parts[] = {inDay / 3600, inDay / 60 % 60, inDay % 60};
   for (int i = 0; i < 3; ++i) {
     if (i > 0) out += ':';

@@ -26,7 +26,7 @@ struct BookedItem {
   std::string_view tenant;
   uint32_t time = 0;            // register's local seconds since 1970
   uint32_t receipt = 0;         // numbered per register from 1
-  unsigned operatorNumber = 0;  // 0..11, 12 without operator key, 13 free units
+  unsigned operatorNumber = 0;  // 0..11, 12 without operator key, 13 free units (14, 15 and more: damaged)
   std::string_view operatorName;
   std::string_view article;  // the combination's name for a combination record
   ItemKind kind = ItemKind::Sale;
@@ -131,7 +131,10 @@ void ListItems(Summary& summary, const ItemSink& onItem);
 // row (the register's clock knows no daylight saving: a day is 86400 s).
 class RegisterCalendar {
  public:
+  // The day's and the hour's first second; 0 for a time before the
+  // register's earliest clock, which it shows as 01.01.1970 00:00:00.
   uint32_t DayStart(uint32_t seconds);
+  uint32_t HourStart(uint32_t seconds);
   // "2024-03-03" of the day of seconds.
   const std::string& Date(uint32_t seconds);
   // Appends "14:05:09".
@@ -140,6 +143,7 @@ class RegisterCalendar {
  private:
   void Learn(uint32_t seconds);
   bool known_ = false;
+  bool valid_ = false;  // the time learnt last is on the register's clock
   uint32_t start_ = 0;
   std::string date_;
 };

@@ -142,6 +142,34 @@ TEST_F(FestivalReportTest, RegistersWhoseJournalDoesNotAccountAreNamed) {
   EXPECT_NE(report::SummaryText(summary).find("JOURNAL UNVOLLST\xC3\x84NDIG"), std::string::npos);
 }
 
+// The calendar that works a day out once gives what the register's own
+// conversion gives, in any order of times, at the edges of its clock.
+TEST(FestivalReportCalendar, DatesTimesDaysAndHoursAsTheRegisterHasThem) {
+  constexpr uint32_t kEarliest = sys::kEarliestClock;  // 29.11.2022 23:00:00
+  const struct {
+    uint32_t seconds;
+    uint32_t day, hour;
+  } cases[] = {
+      {kAt14 + 65, kAt14 - 14 * 3600, kAt14},
+      {kEarliest - 1, 0, 0},  // before the clock: 01.01.1970 00:00:00
+      {kEarliest, kEarliest - 23 * 3600, kEarliest},
+      {kEarliest + 3599, kEarliest - 23 * 3600, kEarliest},
+      {kEarliest + 3600, kEarliest + 3600, kEarliest + 3600},
+      {0, 0, 0},
+      {kAt14 + 86399 - 14 * 3600, kAt14 - 14 * 3600, kAt14 + 9 * 3600},
+  };
+  report::RegisterCalendar calendar;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    EXPECT_EQ(calendar.Date(c.seconds), report::DateText(c.seconds));
+    std::string time;
+    calendar.AppendTime(time, c.seconds);
+    EXPECT_EQ(time, report::TimeText(c.seconds));
+    EXPECT_EQ(calendar.DayStart(c.seconds), c.day);
+    EXPECT_EQ(calendar.HourStart(c.seconds), c.hour);
+  }
+}
+
 // Counters cleared during the festival: the journal since the clearing is
 // what the counters hold, and only a difference after it is named.
 TEST(FestivalReportClearing, TheJournalSinceAClearingAccountsForTheCounters) {
