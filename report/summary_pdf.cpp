@@ -349,3 +349,10 @@ PageImage DrawPage(const Summary& summary, int page, int width) {
 }
 
 }  // namespace ferli::report
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps a font pattern of cairo's font faces for the whole run
+// and frees it only in its own shutdown, which a program that draws with Qt
+// beside cairo must not call. The leak checker is told so.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
