@@ -30,7 +30,15 @@ ArchiveFindingsDialog::ArchiveFindingsDialog(const ArchiveCheck& check, QWidget*
   auto* findings = new QListWidget(this);
   findings->setObjectName(QStringLiteral("archiveFindings"));
   findings->setAccessibleName(QStringLiteral("Befunde"));
-  for (const ArchiveFinding& finding : check.findings) findings->addItem(FromUtf8(finding.file + ": " + finding.text));
+  // Long names wrap rather than run out of the list; the tooltip keeps the
+  // whole path of the file.
+  findings->setWordWrap(true);
+  findings->setTextElideMode(Qt::ElideNone);
+  findings->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  for (const ArchiveFinding& finding : check.findings) {
+    auto* item = new QListWidgetItem(FromUtf8(check.FindingLine(finding)), findings);
+    item->setToolTip(FromUtf8(finding.file + ": " + finding.text));
+  }
   findings->setVisible(!check.findings.empty());
   layout->addWidget(findings);
   auto* ok = new QPushButton(QStringLiteral("OK"), this);

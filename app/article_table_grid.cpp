@@ -8,7 +8,6 @@
 
 #include "article_table_delegate.h"
 #include "fixed_column_view.h"
-#include "pc_text.h"
 #include "qt_text.h"
 #include "table_clipboard.h"
 
@@ -91,7 +90,7 @@ TableGrid ArticleTableGrid::Texts() {
   for (int row = 0; row < kTableRows; ++row) {
     for (int column = 0; column < kTableColumns; ++column) {
       const QTableWidgetItem* cell = item(row, column);
-      if (cell != nullptr) grid.At(row, column) = Utf8ToWindows1252(cell->text().toStdString());
+      if (cell != nullptr) grid.At(row, column) = cell->text().toStdString();
     }
   }
   return grid;

@@ -22,8 +22,8 @@ class ArticleTableGrid : public QTableWidget {
   // Shows the texts with each cell's format and sizes rows and columns to
   // them; the table then counts as unchanged.
   void ShowTexts(const TableGrid& grid);
-  // Every cell's text, a text still being typed into a cell included. A
-  // character without a Windows-1252 form becomes "?".
+  // Every cell's text as typed, in UTF-8, a text still being typed into a
+  // cell included (PcTextsOfTypedCells makes PC text of them).
   TableGrid Texts();
   // True once a cell was changed after ShowTexts (a cell being typed into
   // counts once its text differs).

@@ -3,13 +3,13 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QScreen>
 #include <QScrollBar>
 #include <algorithm>
 #include <vector>
 
 #include "article_table_grid.h"
+#include "panel_message_box.h"
 #include "qt_text.h"
 #include "table_apply.h"
 #include "table_checks.h"
@@ -17,8 +17,6 @@
 namespace ferli {
 
 namespace {
-
-const QString kTitle = QStringLiteral("Ferlidanti");
 
 // The window shows the whole width of the table and as many rows as fit on
 // the screen.
@@ -37,10 +35,8 @@ ArticleTableWindow::ArticleTableWindow(RegisterLink& link, QWidget* parent)
   setObjectName(QStringLiteral("articleTableWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Artikel programmieren"));
-  show_ = [](QWidget* owner, const QString& text) { QMessageBox::information(owner, kTitle, text); };
-  ask_ = [](QWidget* owner, const QString& text) {
-    return QMessageBox::question(owner, kTitle, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-  };
+  show_ = &PanelMessageBox::Inform;  // German buttons whatever the system's language
+  ask_ = &PanelMessageBox::AskYesNo;
   QAction* apply = menuBar()->addAction(QStringLiteral("&Daten übernehmen"));
   apply->setObjectName(QStringLiteral("action40006"));
   connect(apply, &QAction::triggered, this, &ArticleTableWindow::ApplyTable);
@@ -63,10 +59,11 @@ void ArticleTableWindow::SetBoxes(ShowBox show, AskBox ask) {
 }
 
 void ArticleTableWindow::ApplyTable() {
-  const TableGrid grid = grid_->Texts();
+  TableGrid grid;
   std::vector<TableMessage> messages;
   const MessageSink keep = [&messages](const TableMessage& message) { messages.push_back(message); };
-  const int result = CheckTableGrid(grid, data_, keep) ? ApplyTableData(link_, data_, keep) : kCellsRefused;
+  const bool read = PcTextsOfTypedCells(grid_->Texts(), grid, keep);
+  const int result = read && CheckTableGrid(grid, data_, keep) ? ApplyTableData(link_, data_, keep) : kCellsRefused;
   for (const TableMessage& message : messages) show_(this, FromPcText(message.text));
   if (result == kApplied) {
     applied_ = true;

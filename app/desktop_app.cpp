@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QTranslator>
 #include <cstdio>
 #include <string>
@@ -55,6 +54,11 @@ void DesktopApp::SetDialogColours() {
                      " QDialog[panelDialog=\"true\"] > QRadioButton { color: rgb(121, 209, 231); }"));
 }
 
+bool DesktopApp::InstallQtGerman(QTranslator& translator) {
+  if (!translator.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return false;
+  return QCoreApplication::installTranslator(&translator);
+}
+
 void DesktopApp::ServeLaterStarts(InstanceServer& instance, FrontPanel& panel) {
   QObject::connect(&instance, &InstanceServer::raiseRequested, &panel, &FrontPanel::RaiseWindow);
   QObject::connect(&instance, &InstanceServer::openRequested, &panel, [&panel](const QString& path) {
@@ -70,12 +74,11 @@ int DesktopApp::Run(int argc, char** argv) {
   QApplication::setApplicationVersion(QStringLiteral(FERLI_VERSION));
   // Wayland matches the window to its desktop entry by this name.
   QGuiApplication::setDesktopFileName(QStringLiteral("de.ferlidanti.ferlidanti"));
-  // Qt's own dialogs speak German where its translation is installed; the
-  // program's message boxes set their buttons' texts themselves.
+  // The program's message boxes set their buttons' texts themselves.
   QTranslator qtGerman;
-  if (qtGerman.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
-                    QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QApplication::installTranslator(&qtGerman);
+  if (!InstallQtGerman(qtGerman)) {
+    std::fprintf(stderr, "ferlidanti: Qt's German translation (qtbase_de.qm) is not in %s: its dialogs stay English\n",
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath).toLocal8Bit().constData());
   }
 
   std::vector<std::string> args;
@@ -89,25 +92,36 @@ int DesktopApp::Run(int argc, char** argv) {
   }
   if (line.clock) SetPcClock([clock = *line.clock] { return clock; });
 
-  // A later start hands its file to the program that runs and ends.
-  const InstancePaths paths = PathsOfInstance(RuntimeFolder(), CurrentUserName(), line.instance);
+  // A later start hands its file to the program that runs and ends. The
+  // lock and the socket lie in a folder of this user only; where there is
+  // none, or another user's program answers, this start runs on its own.
+  const InstanceFolder folder = PrivateInstanceFolder();
+  const InstancePaths paths = PathsOfInstance(folder.path, CurrentUserName(), line.instance);
   InstanceServer instance(paths);
-  QString instanceError;
-  const InstanceLock::State state = instance.Start(instanceError);
-  if (state == InstanceLock::State::kHeldByOther) {
-    InstanceRequest request;
-    if (line.file) {
-      request.kind = InstanceRequest::Kind::kOpen;
-      request.path = ToPath(QFileInfo(FromPath(*line.file)).absoluteFilePath());
+  QString alone = QString::fromStdString(folder.error);
+  if (folder.error.empty()) {
+    QString instanceError;
+    if (instance.Start(instanceError) == InstanceLock::State::kHeldByOther) {
+      InstanceRequest request;
+      if (line.file) {
+        request.kind = InstanceRequest::Kind::kOpen;
+        request.path = ToPath(QFileInfo(FromPath(*line.file)).absoluteFilePath());
+      }
+      switch (InstanceServer::HandOver(paths, request, instanceError)) {
+        case InstanceServer::HandOverResult::kTaken:
+          // Taken means queued: the window opens it, as Öffnen does, once it is free.
+          if (line.file) std::printf("ferlidanti: the running program took %s to open\n", request.path.c_str());
+          return 0;
+        case InstanceServer::HandOverResult::kNoAnswer:
+          std::fprintf(stderr, "ferlidanti: %s\n", instanceError.toLocal8Bit().constData());
+          return kExitFailure;
+        case InstanceServer::HandOverResult::kNotThisUser: break;
+      }
     }
-    if (!InstanceServer::HandOver(paths, request, instanceError)) {
-      std::fprintf(stderr, "ferlidanti: %s\n", instanceError.toLocal8Bit().constData());
-      return kExitFailure;
-    }
-    return 0;
+    alone = instanceError;
   }
-  if (!instanceError.isEmpty()) {
-    std::fprintf(stderr, "ferlidanti: runs without the single instance: %s\n", instanceError.toLocal8Bit().constData());
+  if (!alone.isEmpty()) {
+    std::fprintf(stderr, "ferlidanti: runs without the single instance: %s\n", alone.toLocal8Bit().constData());
   }
 
   SetDialogColours();

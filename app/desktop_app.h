@@ -4,6 +4,8 @@
 // panel closes.
 #pragma once
 
+class QTranslator;
+
 namespace ferli {
 
 class FrontPanel;
@@ -20,6 +22,11 @@ class DesktopApp {
 
   // The dialog colours, for the whole application.
   static void SetDialogColours();
+
+  // Qt's own German texts (its file dialogs and their questions) from Qt's
+  // translations folder, whatever the system's language; false, leaving
+  // them English, where that translation is not installed.
+  static bool InstallQtGerman(QTranslator& translator);
 };
 
 }  // namespace ferli

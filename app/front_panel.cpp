@@ -3,6 +3,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -115,11 +116,6 @@ QFont FittingStripFont(QFont font, const QListWidget& strip) {
   return font;
 }
 
-void SetListShown(QListWidget* list, bool on) {
-  list->setVisible(on);
-  if (on) list->raise();
-}
-
 }  // namespace
 
 FrontPanel::FrontPanel(FrontPanelSetup setup, QWidget* parent)
@@ -191,6 +187,7 @@ void FrontPanel::CreateControls() {
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         label->setAccessibleName(label->text());
         labels_[static_cast<std::size_t>(n)] = label;
+        labelTexts_[static_cast<std::size_t>(n)] = label->text();
         break;
       }
       case PanelControlKind::DisplayLine: {
@@ -213,6 +210,11 @@ void FrontPanel::CreateControls() {
         break;
       case PanelControlKind::MessageList:
         messageList_ = MakeList("messageList", QStringLiteral("Meldungen"), case_);
+        // A notice is read whole: a long line (a path) goes on over lines.
+        messageList_->setUniformItemSizes(false);
+        messageList_->setWordWrap(true);
+        messageList_->setResizeMode(QListView::Adjust);
+        connect(messageList_, &QListWidget::itemDoubleClicked, this, &FrontPanel::OpenNoticeFolder);
         break;
     }
   }
@@ -487,9 +489,7 @@ void FrontPanel::PlaceControls() {
     widget->raise();
   }
   PlaceTransferProgress();
-  for (QListWidget* list : {strip_, transferList_, messageList_}) {
-    if (list->isVisible()) list->raise();
-  }
+  StackLists();
 }
 
 void FrontPanel::ApplyFonts() {
@@ -502,7 +502,10 @@ void FrontPanel::ApplyFonts() {
   progress_->setFont(fonts.lists);
   QPalette labelPalette = labels_[1]->palette();
   labelPalette.setColor(QPalette::WindowText, colours::kDialogText);
-  for (std::size_t n = 1; n < labels_.size(); ++n) labels_[n]->setPalette(labelPalette);
+  for (std::size_t n = 1; n < labels_.size(); ++n) {
+    labels_[n]->setPalette(labelPalette);
+    ShowArticleLabel(n);  // the room of a name follows the size and the font
+  }
 }
 
 void FrontPanel::ShowFileState() {
@@ -586,9 +589,7 @@ void FrontPanel::PlaceTransferProgress() {
   transferList_->setGeometry(shown.x, shown.y, shown.width, shown.height);
   const PixelRect bar = ToPixels(lower, zoom_);
   progress_->setGeometry(bar.x, bar.y, bar.width, bar.height);
-  if (!progress_->isVisible()) return;
-  progress_->raise();
-  if (messageList_->isVisible()) messageList_->raise();
+  StackLists();
 }
 
 // The editor works on its own copy of the data; while it is open the
@@ -639,8 +640,36 @@ void FrontPanel::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+// The lists lie over the panel in one order whichever showed last: the
+// printer strip, the transfer list with its bar, and the notices on top, so
+// a strip that follows a notice never hides it.
+void FrontPanel::StackLists() {
+  for (QWidget* widget : std::initializer_list<QWidget*>{strip_, transferList_, progress_, messageList_}) {
+    if (widget->isVisible()) widget->raise();
+  }
+}
+
+void FrontPanel::SetListShown(QListWidget* list, bool on) {
+  list->setVisible(on);
+  if (on) StackLists();
+}
+
 void FrontPanel::ShowMessageList(bool on) { SetListShown(messageList_, on); }
-void FrontPanel::AddMessage(const std::string& text) { messageList_->addItem(FromPcText(text)); }
+// A notice that ends in the path of a file there (": /…") offers its folder.
+void FrontPanel::AddMessage(const std::string& text) {
+  auto* item = new QListWidgetItem(FromPcText(text), messageList_);
+  const qsizetype at = item->text().lastIndexOf(QStringLiteral(": /"));
+  if (at < 0) return;
+  const QFileInfo file(item->text().mid(at + 2));
+  if (!file.exists()) return;
+  item->setData(Qt::UserRole, file.absolutePath());
+  item->setToolTip(QStringLiteral("%1\nDoppelklick öffnet den Ordner").arg(file.absoluteFilePath()));
+}
+
+void FrontPanel::OpenNoticeFolder(QListWidgetItem* item) {
+  const QString folder = item->data(Qt::UserRole).toString();
+  if (!folder.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
 void FrontPanel::ClearMessageList() { messageList_->clear(); }
 void FrontPanel::ShowTransferList(bool on) { SetListShown(transferList_, on); }
 void FrontPanel::AddTransferLine(const std::string& text) { transferList_->addItem(FromPcText(text)); }
@@ -662,9 +691,19 @@ void FrontPanel::SetDisplayLine2(const std::string& text) { displayLines_[1]->se
 
 void FrontPanel::SetArticleLabel(int n, const std::string& text) {
   if (n < 1 || n > 30) return;
-  QLabel* label = labels_[static_cast<std::size_t>(n)];
-  label->setText(FromLabelText(text));
-  label->setAccessibleName(label->text());
+  labelTexts_[static_cast<std::size_t>(n)] = FromLabelText(text);
+  ShowArticleLabel(static_cast<std::size_t>(n));
+}
+
+// A name longer than its box ends in "…"; the whole name is the tooltip
+// and what a screen reader says.
+void FrontPanel::ShowArticleLabel(std::size_t n) {
+  QLabel* label = labels_[n];
+  const QString& whole = labelTexts_[n];
+  const QString shown = label->fontMetrics().elidedText(whole, Qt::ElideRight, label->contentsRect().width());
+  label->setText(shown);
+  label->setToolTip(shown == whole ? QString() : whole);
+  label->setAccessibleName(whole);
 }
 
 void FrontPanel::ShowMessageBox(const std::string& text) { PanelMessageBox::Inform(this, FromPcText(text)); }

@@ -24,6 +24,7 @@
 class QAction;
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QMenu;
 
 namespace ferli {
@@ -119,10 +120,14 @@ class FrontPanel : public QMainWindow, public RegisterPanel {
   void KeepRecentFiles();
   QAction* AddCommand(QMenu* menu, int id, const char* text);
   void PlaceControls();
+  void StackLists();
+  void SetListShown(QListWidget* list, bool on);
   void ApplyFonts();
+  void ShowArticleLabel(std::size_t n);
   void ShowFileState();
   void OnTimer();
   void HandleReceivedBytes();
+  void OpenNoticeFolder(QListWidgetItem* item);
 
   DesktopSettings settings_;
   std::string settingsPath_;
@@ -141,7 +146,8 @@ class FrontPanel : public QMainWindow, public RegisterPanel {
   LogoPicture* logo_ = nullptr;
   PaperSlot* paperSlot_ = nullptr;
   std::map<int, KeyFaceButton*> keys_;
-  std::array<QLabel*, 31> labels_{};  // by label number 1..30
+  std::array<QLabel*, 31> labels_{};    // by label number 1..30
+  std::array<QString, 31> labelTexts_;  // the whole names, which the labels may shorten
   std::array<QLabel*, 2> displayLines_{};
   QListWidget* strip_ = nullptr;
   QListWidget* transferList_ = nullptr;

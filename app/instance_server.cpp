@@ -1,5 +1,7 @@
 #include "instance_server.h"
 
+#include <poll.h>
+
 #include <QDeadlineTimer>
 #include <QLocalSocket>
 #include <QThread>
@@ -12,9 +14,12 @@ namespace ferli {
 
 namespace {
 
-// A later start may come while the running program is still starting: it
-// knocks until the server listens and the answer comes.
-constexpr int kHandOverMilliseconds = 10000;
+// A later start that gave up waiting has closed its end: what it sent is
+// withdrawn, so its file never opens after it said it was not handed over.
+bool ClientGaveUp(const QLocalSocket& socket) {
+  pollfd look{static_cast<int>(socket.socketDescriptor()), POLLRDHUP, 0};
+  return ::poll(&look, 1, 0) > 0 && (look.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
 
 }  // namespace
 
@@ -43,10 +48,21 @@ InstanceLock::State InstanceServer::Start(QString& error) {
 
 void InstanceServer::Accept() {
   while (QLocalSocket* socket = server_.nextPendingConnection()) {
+    // Only a start of this user hands anything over.
+    std::string stranger;
+    if (!PeerIsThisUser(static_cast<int>(socket->socketDescriptor()), stranger)) {
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
     auto reader = std::make_shared<RequestReader>();
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QLocalSocket::readyRead, this, [this, socket, reader] {
       const QByteArray bytes = socket->readAll();
+      if (ClientGaveUp(*socket)) {
+        socket->abort();
+        return;
+      }
       for (const InstanceRequest& request :
            reader->Take(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
         socket->write(kRequestAnswer.data(), static_cast<qint64>(kRequestAnswer.size()));
@@ -61,8 +77,9 @@ void InstanceServer::Accept() {
   }
 }
 
-bool InstanceServer::HandOver(const InstancePaths& paths, const InstanceRequest& request, QString& error) {
-  const QDeadlineTimer deadline(kHandOverMilliseconds);
+InstanceServer::HandOverResult InstanceServer::HandOver(const InstancePaths& paths, const InstanceRequest& request,
+                                                        QString& error, int milliseconds) {
+  const QDeadlineTimer deadline(milliseconds);
   QLocalSocket socket;
   for (;;) {
     socket.connectToServer(FromPath(paths.server));
@@ -70,9 +87,16 @@ bool InstanceServer::HandOver(const InstancePaths& paths, const InstanceRequest&
     if (deadline.hasExpired()) {
       error = QStringLiteral("the running program does not answer on %1: %2")
                   .arg(FromPath(paths.server), socket.errorString());
-      return false;
+      return HandOverResult::kNoAnswer;
     }
     QThread::msleep(50);
+  }
+  // Only a program of this user gets the request.
+  std::string stranger;
+  if (!PeerIsThisUser(static_cast<int>(socket.socketDescriptor()), stranger)) {
+    socket.abort();
+    error = QStringLiteral("%1 is not this user's: %2").arg(FromPath(paths.server), QString::fromStdString(stranger));
+    return HandOverResult::kNotThisUser;
   }
   const std::string bytes = EncodeRequest(request);
   socket.write(bytes.data(), static_cast<qint64>(bytes.size()));
@@ -82,10 +106,16 @@ bool InstanceServer::HandOver(const InstancePaths& paths, const InstanceRequest&
     answer += socket.readAll();
   }
   if (!answer.contains(kRequestAnswer.data())) {
-    error = QStringLiteral("the running program did not take the request: %1").arg(socket.errorString());
-    return false;
+    // Closing withdraws the request: the running program drops what it
+    // reads from a start that left.
+    socket.abort();
+    error = QStringLiteral(
+                "the running program did not answer within %1 s (busy or hanging); the request is "
+                "withdrawn and it will not open anything for this start")
+                .arg(milliseconds / 1000.0);
+    return HandOverResult::kNoAnswer;
   }
-  return true;
+  return HandOverResult::kTaken;
 }
 
 }  // namespace ferli

@@ -24,9 +24,19 @@ class InstanceServer : public QObject {
   // this program runs without the single instance (the reason in error).
   InstanceLock::State Start(QString& error);
 
-  // Sends the request to the running program and waits for its answer;
-  // false (with the reason) when it did not answer in time.
-  static bool HandOver(const InstancePaths& paths, const InstanceRequest& request, QString& error);
+  enum class HandOverResult {
+    kTaken,        // the running program answered: it has the request
+    kNoAnswer,     // no answer in time: the request is withdrawn, never taken later
+    kNotThisUser,  // the socket belongs to a program of another user: nothing was sent
+  };
+  // Sends the request to the running program and waits for its answer
+  // (the reason in error unless taken).
+  static HandOverResult HandOver(const InstancePaths& paths, const InstanceRequest& request, QString& error,
+                                 int milliseconds = kHandOverMilliseconds);
+
+  // A later start may come while the running program is still starting: it
+  // knocks until the server listens and the answer comes.
+  static constexpr int kHandOverMilliseconds = 10000;
 
  Q_SIGNALS:
   void raiseRequested();

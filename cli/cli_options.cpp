@@ -23,6 +23,15 @@ SplitOption Split(std::string_view arg) {
   return {arg.substr(0, equals), arg.substr(equals + 1)};
 }
 
+// "-oFILE" as the short value option "-o" and its attached value, when
+// "-o" is one of names; else no value.
+SplitOption SplitShort(std::string_view arg, const std::vector<std::string>& names) {
+  if (arg.size() <= 2 || arg[0] != '-' || arg[1] == '-') return {arg, std::nullopt};
+  const std::string_view name = arg.substr(0, 2);
+  if (std::find(names.begin(), names.end(), name) == names.end()) return {arg, std::nullopt};
+  return {name, arg.substr(2)};
+}
+
 // The value of the option at args[i]: the attached one, else the next
 // argument (i then moves onto it).
 std::optional<std::string_view> TakeValue(const Arguments& args, std::size_t& i, const SplitOption& option) {
@@ -92,6 +101,8 @@ int ParseCommandLine(const Arguments& args, const char* help, CommonOptions& opt
     } else if (arg == "--help" || arg == "-h") {
       std::fputs(help, stdout);
       return kHelpShown;
+    } else if (const SplitOption attached = SplitShort(arg, line.valueOptions); attached.attached) {
+      line.values.emplace_back(attached.name, *attached.attached);
     } else if (listed(line.valueOptions, option.name)) {
       const std::optional<std::string_view> value = TakeValue(args, i, option);
       if (!value) return UsageError(std::string(option.name) + " needs a value", line.command);

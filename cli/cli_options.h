@@ -46,7 +46,8 @@ struct CommandLine {
 };
 
 // Parses args for a command; common options may stand among its options.
-// An option's value may follow it or be attached with "=". Returns
+// An option's value may follow it or be attached with "=", a short
+// option's also without ("-oFILE"). Returns
 // kExitSuccess, kExitUsage after a usage message, or kHelpShown when --help
 // or -h was asked for and the help was printed.
 inline constexpr int kHelpShown = -1;

@@ -10,6 +10,7 @@
 
 #include "durable_file.h"
 #include "pc_text.h"
+#include "piped_input.h"
 #include "programming_file.h"
 
 namespace ferli::cli {
@@ -41,14 +42,22 @@ bool ApplySettings(KeySession& session, const CommonOptions& options) {
 }
 
 int StartFromFile(KeySession& session, const std::string& path) {
-  if (!path.empty()) {
+  // Standard input and pipes are read once, into a copy the register loads;
+  // the load has read it all when it returns.
+  PipeCopy copy;
+  std::string loaded = path;
+  if (path == "-" || IsPipeOrDevice(path)) {
+    std::string message;
+    if (!copy.Make(path, message)) return Failure(message);
+    loaded = copy.Path();
+  } else if (!path.empty()) {
     if (const std::string reason = WhyUnreadable(path); !reason.empty())
       return Failure("cannot read " + path + ": " + reason);
   }
-  const int result = session.Start(path);
+  const int result = session.Start(loaded);
   const bool faulty = !path.empty() && result == 0;
   PrintPanelMessages(session.Panel());
-  if (faulty) return Failure(path + " could not be loaded");
+  if (faulty) return Failure((path == "-" ? std::string("standard input") : path) + " could not be loaded");
   return kExitSuccess;
 }
 

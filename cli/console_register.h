@@ -12,7 +12,8 @@ namespace ferli::cli {
 // stderr) when it cannot be read.
 bool ApplySettings(KeySession& session, const CommonOptions& options);
 
-// Starts the register from FILE as the desktop does (empty: cleared).
+// Starts the register from FILE as the desktop does (empty: cleared; "-"
+// and a pipe: what they hold, see PipeCopy).
 // Returns kExitSuccess, or kExitFailure with the reason on stderr when the
 // file cannot be read or its load reports it faulty.
 int StartFromFile(KeySession& session, const std::string& path);

@@ -10,6 +10,7 @@
 #include "macro_file.h"
 #include "pc_clock.h"
 #include "pc_text.h"
+#include "piped_input.h"
 #include "register_link.h"
 
 namespace ferli::cli {
@@ -21,14 +22,20 @@ const char* const kEvaluateHelp =
     "and writes the CSV evaluation of the register to OUT (default: FILE with\n"
     "\".csv\" in place of its extension; \"-\" is stdout). A file whose load reports\n"
     "it faulty is exit 1 with the notices on stderr. Opening a readout also\n"
-    "writes its evaluation beside it, as the program does.\n";
+    "writes its evaluation beside it, as the program does. The evaluation is\n"
+    "written in its own character set, Windows-1252, on stdout too.\n"
+    "\n"
+    "FILE \"-\" (stdin) or a pipe is read once, and its size tells its kind: 65536\n"
+    "bytes a readout, the size of a programming-data file such data, else a\n"
+    "keystroke macro of at most 1 MiB of text; OUT is then stdout unless -o says.\n";
 
 const char* const kMacroHelp =
     "Usage: ferli [--settings FILE] [--clock T] macro [-o OUT] FILE\n"
     "\n"
     "Loads FILE and writes the keystroke macro that programs a register with its\n"
     "programming data to OUT (default: FILE with \".tst\" in place of its\n"
-    "extension; \"-\" is stdout).\n";
+    "extension; \"-\" is stdout). FILE \"-\" (stdin) is read as 'evaluate' reads it;\n"
+    "OUT is then stdout unless -o says.\n";
 
 namespace {
 
@@ -44,8 +51,10 @@ int RunFileCommand(const Arguments& args, CommonOptions options, const char* com
   if (line.positional.size() != 1) return UsageError("expected exactly one FILE", command);
   const std::string input(line.positional[0]);
   std::string output = line.Value("-o").empty() ? line.Value("--output") : line.Value("-o");
-  if (output.empty()) output = WithExtension(input, extension);
-  if (output == input) return UsageError("the output would replace " + input + "; use -o", command);
+  // What is read from standard input or a pipe has no name to put beside.
+  const bool piped = input == "-" || IsPipeOrDevice(input);
+  if (output.empty()) output = piped ? "-" : WithExtension(input, extension);
+  if (output == input && !piped) return UsageError("the output would replace " + input + "; use -o", command);
 
   KeySession session(options.clock.value_or(LocalWallClockSeconds()));
   if (!ApplySettings(session, options)) return kExitFailure;

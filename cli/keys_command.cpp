@@ -5,12 +5,14 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "console_register.h"
 #include "journal.h"
 #include "key_session.h"
 #include "pc_clock.h"
 #include "pc_text.h"
+#include "piped_input.h"
 
 namespace ferli::cli {
 
@@ -39,7 +41,8 @@ const char* const kKeysHelp =
     "\n"
     "Options:\n"
     "  --load FILE   start from a programming-data file, readout or macro; a file\n"
-    "                that cannot be read, or whose load reports it faulty, is exit 1\n"
+    "                that cannot be read, or whose load reports it faulty, is exit 1;\n"
+    "                \"-\" (stdin) or a pipe is read as 'ferli evaluate -' reads it\n"
     "  --save FILE   save the programming data after the last step (and, unless\n"
     "                the settings say LOESCHE_CSV=JA, its CSV evaluation beside it)\n"
     "  --trace       print the display after every step\n"
@@ -48,7 +51,8 @@ const char* const kKeysHelp =
     "  --journal     the register keeps its journal: every single record is stored\n"
     "                and counted, and a full journal refuses further sales\n"
     "  --key-file F  take the keys from the file F instead of KEYS (line ends in it\n"
-    "                are skipped); a key string of any length runs in the same memory\n"
+    "                are skipped); a key string of any length runs in the same memory;\n"
+    "                \"-\" (stdin) or a pipe is read whole, at most 1 MiB\n"
     "  --clock T     the PC clock stands at local time T and moves only with {T n}\n"
     "  --settings F  read the settings file F as the program reads its own\n";
 
@@ -57,10 +61,18 @@ namespace {
 constexpr std::size_t kKeyFileBlock = 65536;
 
 // Hands the key string to take piece by piece: each argument, or the key
-// file block by block, so that it is never held whole. False with the
-// reason when the key file cannot be read; take returns false to stop.
-bool ForEachKeyPiece(const CommandLine& line, const std::string& keyFile,
+// file block by block, so that it is never held whole. Standard input or a
+// pipe can be read only once: piped then holds what was read of it. False
+// with the reason when the key file cannot be read; take returns false to
+// stop.
+bool ForEachKeyPiece(const CommandLine& line, const std::string& keyFile, const std::optional<std::string>& piped,
                      const std::function<bool(std::string_view)>& take, std::string& error) {
+  if (piped) {
+    for (std::size_t at = 0; at < piped->size(); at += kKeyFileBlock) {
+      if (!take(std::string_view(*piped).substr(at, kKeyFileBlock))) return true;
+    }
+    return true;
+  }
   if (keyFile.empty()) {
     for (const std::string_view piece : line.positional) {
       if (!take(piece)) return true;
@@ -98,12 +110,12 @@ std::string ShownByte(uint8_t code) {
 // Hands each step of the key string to take as it is read. Returns
 // kExitFailure when the key file cannot be read, kExitUsage (with the
 // message) when the key string is malformed.
-int ForEachKeyStep(const CommandLine& line, const std::string& keyFile,
+int ForEachKeyStep(const CommandLine& line, const std::string& keyFile, const std::optional<std::string>& piped,
                    const std::function<void(const KeyStep&)>& take) {
   KeyScriptReader reader(!keyFile.empty());
   std::string error;
   const bool read = ForEachKeyPiece(
-      line, keyFile,
+      line, keyFile, piped,
       [&](std::string_view piece) {
         reader.Add(piece);
         for (KeyStep step; reader.Next(step);) take(step);
@@ -118,8 +130,8 @@ int ForEachKeyStep(const CommandLine& line, const std::string& keyFile,
 // Reads the whole key string once before the register starts, so that a
 // malformed one is a usage error with nothing run, and warns of every byte
 // that is no register key.
-int CheckKeys(const CommandLine& line, const std::string& keyFile) {
-  return ForEachKeyStep(line, keyFile, [](const KeyStep& step) {
+int CheckKeys(const CommandLine& line, const std::string& keyFile, const std::optional<std::string>& piped) {
+  return ForEachKeyStep(line, keyFile, piped, [](const KeyStep& step) {
     const auto code = static_cast<uint8_t>(step.value);
     if (step.kind == KeyStep::Kind::KeyCode && !IsRegisterKeyCode(code)) {
       std::fprintf(stderr, "ferli: keys: warning: %s at position %zu is no register key\n", ShownByte(code).c_str(),
@@ -156,7 +168,19 @@ int RunKeysCommand(const Arguments& args, CommonOptions options) {
   const std::string keyFile = line.Value("--key-file");
   if (!keyFile.empty() && !line.positional.empty())
     return UsageError("keys: give --key-file or KEYS, not both", "keys");
-  if (const int checked = CheckKeys(line, keyFile); checked != kExitSuccess) return checked;
+  if (keyFile == "-" && loadPath == "-")
+    return UsageError("keys: standard input can be --load or --key-file, not both", "keys");
+  if (savePath == "-")
+    return UsageError("keys: --save needs a file; the programming data has its evaluation beside it", "keys");
+  std::optional<std::string> piped;
+  if (keyFile == "-" || IsPipeOrDevice(keyFile)) {
+    std::string reason;
+    if (!ReadPathAtMost(keyFile, kPipedKeysLimit, piped.emplace(), reason)) {
+      return Failure("cannot read the key file " + (keyFile == "-" ? std::string("(standard input)") : keyFile) + ": " +
+                     reason);
+    }
+  }
+  if (const int checked = CheckKeys(line, keyFile, piped); checked != kExitSuccess) return checked;
 
   KeepJournal(line.Flag("--journal"));
   KeySession session(options.clock.value_or(LocalWallClockSeconds()));
@@ -167,7 +191,7 @@ int RunKeysCommand(const Arguments& args, CommonOptions options) {
   if (trace) PrintDisplay(session);
   // The keys run as they are read: only the step at hand is held. The key
   // file may have changed since it was checked.
-  const int ran = ForEachKeyStep(line, keyFile, [&](const KeyStep& step) {
+  const int ran = ForEachKeyStep(line, keyFile, piped, [&](const KeyStep& step) {
     session.Run(step);
     if (trace) std::printf("K %s\n", step.token.c_str());
     PrintLines(session);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_options.h"
 #include "pc_text.h"
 #include "register_image.h"
 #include "transfer_engine.h"
@@ -23,6 +24,7 @@ LineSession::~LineSession() { session_.Link().ClosePort(); }
 bool LineSession::Open(const std::string& device) {
   session_.Link().Settings().serialDevices[0] = device;
   if (!session_.Link().ChooseComPort(1, [this] { Wake(); })) {
+    Failure("cannot open " + Windows1252ToUtf8(session_.Link().PortOpenError()));
     for (const std::string& line : session_.Panel().messages)
       std::fprintf(stderr, "%s\n", Windows1252ToUtf8(line).c_str());
     return false;
@@ -44,7 +46,7 @@ void LineSession::Wake() {
 void LineSession::PrintPortErrors(bool duringTransfer) {
   const std::vector<std::string> errors = session_.Link().TakePortErrors();
   if (!duringTransfer) return;
-  for (const std::string& text : errors) std::fprintf(stderr, "Application Error: %s", text.c_str());
+  for (const std::string& text : errors) std::fprintf(stderr, "%s\n", Windows1252ToUtf8(text).c_str());
 }
 
 void LineSession::HandleReceivedBytes() {

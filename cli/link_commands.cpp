@@ -11,6 +11,7 @@
 #include "macro_file.h"
 #include "manifest.h"
 #include "pc_clock.h"
+#include "readout_file.h"
 #include "text_format.h"
 
 namespace ferli::cli {
@@ -110,7 +111,8 @@ int RunReadoutCommand(const Arguments& args, CommonOptions options) {
   transfer.RunTransfer();
   if (session.Link().ReadoutsStored() == 0) return Failure("the readout was not stored");
   for (const std::string& name : FilesIn(folder)) {
-    if (before.count(name) == 0 && name.rfind("ferli_tmp", 0) != 0 && name != kManifestName)
+    // No stored readout's name begins like the program's own files.
+    if (before.count(name) == 0 && !name.starts_with(kOwnNameStem) && name != kManifestName)
       std::printf("stored %s%s\n", folder.c_str(), name.c_str());
   }
   if (session.Link().AcknowledgementsLost() != 0) {
@@ -132,6 +134,11 @@ int CheckMacroToSend(const std::string& file) {
     case MacroFileProblem::kUnreadable: return Failure("cannot read " + file + ": " + WhyUnreadable(file));
     case MacroFileProblem::kProgrammingData: why = "a programming-data file"; break;
     case MacroFileProblem::kReadout: why = "a readout"; break;
+    case MacroFileProblem::kNotRegular:
+      return Failure(file + " is not a keystroke macro: not a regular file, but a folder, a device or a pipe");
+    case MacroFileProblem::kTooLong:
+      why = FormatText("longer than %zu bytes, longer than any keystroke macro", kMacroFileLimit);
+      break;
     case MacroFileProblem::kNotKeys:
       why = FormatText("byte 0x%02X at offset %llu is no key", unsigned{check.byte},
                        static_cast<unsigned long long>(check.offset));

@@ -1,8 +1,10 @@
 // ferli: the register without a window, for scripts, batch work and tests.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli_options.h"
@@ -66,6 +68,45 @@ void PrintHelp() {
                      : ferli::DefaultSettingsPath(folder + "ferlidanti").c_str());
 }
 
+// The commands, for the hint after a mistyped one.
+constexpr const char* kCommands[] = {"keys",    "evaluate", "macro",    "table",  "readout",
+                                     "program", "send",     "register", "verify", "festival"};
+
+// Edits (a character inserted, removed, replaced, or two neighbours
+// swapped) that turn a into b.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t replace = d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, replace});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// "unknown command 'kyes'; did you mean 'keys'?" when one command is near.
+std::string UnknownCommand(const std::string& command) {
+  std::string message = "unknown command '" + command + "'";
+  if (command.size() > 40) return message;
+  const std::size_t allowed = command.size() >= 5 ? 2 : 1;
+  const char* nearest = nullptr;
+  std::size_t best = allowed + 1;
+  for (const char* known : kCommands) {
+    const std::size_t distance = EditDistance(command, known);
+    if (distance < best) {
+      best = distance;
+      nearest = known;
+    }
+  }
+  if (nearest != nullptr) message += std::string("; did you mean '") + nearest + "'?";
+  return message;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,5 +145,5 @@ int main(int argc, char** argv) {
   if (command == "verify") return RunVerifyCommand(rest, options);
   if (command == "report") return RunReportCommand(rest, options);
   if (command == "festival") return RunFestivalCommand(rest, options);
-  return UsageError("unknown command '" + command + "'");
+  return UsageError(UnknownCommand(command));
 }

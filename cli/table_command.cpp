@@ -6,9 +6,9 @@
 #include "article_table_data.h"
 #include "article_table_sheets.h"
 #include "console_register.h"
-#include "durable_file.h"
 #include "pc_clock.h"
 #include "pc_text.h"
+#include "piped_input.h"
 #include "table_apply.h"
 #include "table_text.h"
 
@@ -31,9 +31,14 @@ const char* const kTableHelp =
     "        table, checks it and applies it as \"Daten übernehmen\" does, then\n"
     "        saves the programming data to OUT (default: FILE) with its CSV\n"
     "        evaluation beside it, unless the settings say LOESCHE_CSV=JA.\n"
-    "        Line 1 and column 1 of TABLE are not read; a line or a cell that\n"
-    "        TABLE lacks keeps what the export of FILE shows there. Lines may end\n"
-    "        in CR LF. On success \"Daten wurden übernommen!\" goes to stdout.\n"
+    "        FILE \"-\" (stdin) is read as 'ferli evaluate -' reads it, and\n"
+    "        needs --save OUT.\n"
+    "        Line 1 of TABLE is not read; a line or a cell that TABLE lacks\n"
+    "        keeps what the export of FILE shows there. Column 1 keeps the row\n"
+    "        titles of the export: a line that holds text or empties a cell\n"
+    "        must carry its own, so that lines moved, left out or doubled are\n"
+    "        refused; an empty TABLE is refused too. Lines may end in CR LF.\n"
+    "        On success \"Daten wurden übernommen!\" goes to stdout.\n"
     "        Every message of the checks goes to stderr, one per line, in the\n"
     "        order the editor shows them; then nothing is saved (exit 1).\n"
     "\n"
@@ -73,7 +78,7 @@ int RunExport(const Arguments& args, CommonOptions options) {
   const std::string input(line.positional[0]);
   const std::string given = line.Value("-o").empty() ? line.Value("--output") : line.Value("-o");
   const std::string output = given.empty() ? std::string("-") : given;
-  if (output == input) return UsageError("the table would replace " + input, line.command);
+  if (output == input && input != "-") return UsageError("the table would replace " + input, line.command);
 
   KeySession session(options.clock.value_or(LocalWallClockSeconds()));
   if (const int started = StartRegister(session, options, input); started != kExitSuccess) return started;
@@ -81,26 +86,23 @@ int RunExport(const Arguments& args, CommonOptions options) {
   return kExitSuccess;
 }
 
-// The table file's bytes; false with the reason on stderr.
+// The table file's bytes; false with the reason on stderr. Standard input
+// and pipes are read as files are, with the same bound.
 bool ReadTableFile(const std::string& path, std::string& text) {
-  std::vector<uint8_t> bytes;
-  const bool read = path == "-" ? ReadWholeFile("/dev/stdin", bytes, kTableTextLimit + 1)
-                                : ReadWholeFile(path, bytes, kTableTextLimit + 1);
-  if (!read) {
-    const std::string reason = path == "-" ? "" : WhyUnreadable(path);
-    Failure("cannot read the table " + path + (reason.empty() ? "" : ": " + reason));
-    return false;
-  }
-  if (bytes.size() > kTableTextLimit) {
+  std::string reason;
+  bool tooLong = false;
+  if (ReadPathAtMost(path, kTableTextLimit, text, reason, &tooLong)) return true;
+  if (tooLong) {
     Failure("the table " + path + " is larger than 16 MiB; a table export is a few kilobytes");
-    return false;
+  } else {
+    Failure("cannot read the table " + path + ": " + reason);
   }
-  text.assign(bytes.begin(), bytes.end());
-  return true;
+  return false;
 }
 
 // "TABLE: line 5, column 3 (Artikel  4): ..."
 std::string PlaceOf(const std::string& path, const TableTextError& error, const TableGrid& grid) {
+  if (error.line == 0) return path;
   std::string place = path + ": line " + std::to_string(error.line);
   if (error.column > 0) place += ", column " + std::to_string(error.column);
   if (error.line <= static_cast<std::size_t>(kTableRows)) {
@@ -121,11 +123,19 @@ int RunApply(const Arguments& args, CommonOptions options) {
   const std::string tablePath(line.positional[0]);
   const std::string input(line.positional[1]);
   const std::string output = line.Value("--save").empty() ? input : line.Value("--save");
+  if (tablePath == "-" && input == "-")
+    return UsageError("standard input can be TABLE or FILE, not both", line.command);
   if (output == input && IsMacroPath(input)) {
     return UsageError(input + " is a keystroke macro, which programming data would replace; use --save OUT",
                       line.command);
   }
   if (output == tablePath) return UsageError("the programming data would replace the table " + tablePath, line.command);
+  if (tablePath == "-" && input == "-")
+    return UsageError("standard input can be TABLE or FILE, not both", line.command);
+  if (output == "-") {
+    return UsageError("the programming data is saved to a file, with its evaluation beside it; use --save OUT",
+                      line.command);
+  }
 
   std::string text;
   if (!ReadTableFile(tablePath, text)) return kExitFailure;

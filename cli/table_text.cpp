@@ -7,16 +7,25 @@
 
 namespace ferli::cli {
 
+namespace {
+
+// A cell as the export writes it.
+std::string ExportedCell(const std::string& pc) {
+  std::string cell = pc;
+  for (char& c : cell) {
+    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+  }
+  return Windows1252ToUtf8(cell);
+}
+
+}  // namespace
+
 std::string GridAsTableText(const TableGrid& grid) {
   std::string text;
   for (int row = 0; row < kTableRows; ++row) {
     for (int column = 0; column < kTableColumns; ++column) {
       if (column > 0) text += '\t';
-      std::string cell = grid.At(row, column);
-      for (char& c : cell) {
-        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-      }
-      text += Windows1252ToUtf8(cell);
+      text += ExportedCell(grid.At(row, column));
     }
     text += '\n';
   }
@@ -24,6 +33,41 @@ std::string GridAsTableText(const TableGrid& grid) {
 }
 
 namespace {
+
+std::string_view WithoutBlanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// A line needs its row title when it holds text or empties a cell that the
+// grid fills: a line of the table that was moved, left out or doubled would
+// otherwise put its cells into another row. A line without text that only
+// repeats empty cells changes nothing and needs none.
+bool NeedsTitle(std::string_view line, int row, const TableGrid& grid) {
+  if (line.find_first_not_of('\t') != std::string_view::npos) return true;
+  const std::size_t cells = static_cast<std::size_t>(std::count(line.begin(), line.end(), '\t')) + 1;
+  for (int column = 1; row > 0 && column < kTableColumns && static_cast<std::size_t>(column) < cells; ++column) {
+    if (!grid.At(row, column).empty()) return true;
+  }
+  return false;
+}
+
+// Why the title cell of the line for row is not the grid's title of that
+// row; empty when it is. Blanks around a title do not count, as a
+// spreadsheet may trim them.
+std::string TitleFault(std::string_view title, int row, const TableGrid& grid) {
+  const std::string_view given = WithoutBlanks(title);
+  if (given == WithoutBlanks(ExportedCell(grid.At(row, 0)))) return "";
+  const std::string keep = "; keep the lines in the order of the export, each with its title in column 1";
+  if (given.empty()) return "the row title is missing" + keep;
+  for (int other = 0; other < kTableRows; ++other) {
+    if (given == WithoutBlanks(ExportedCell(grid.At(other, 0)))) {
+      return "the row title \"" + std::string(given) + "\" belongs to line " + std::to_string(other + 1) + keep;
+    }
+  }
+  return "the row title \"" + std::string(given) + "\" is not the export's" + keep;
+}
 
 std::string CodePointName(char32_t c) {
   char name[16];
@@ -65,6 +109,9 @@ std::optional<std::string> ToPcText(std::string_view cell, bool convert, std::st
 
 std::optional<TableTextError> ReadTableText(std::string_view text, TableGrid& grid) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  if (text.find_first_not_of("\t\r\n") == std::string_view::npos) {
+    return TableTextError{0, 0, "the table is empty; a table export has 83 lines"};
+  }
   TableGrid read = grid;
   std::size_t lineNumber = 0;
   for (std::size_t at = 0; at < text.size();) {
@@ -74,6 +121,13 @@ std::optional<TableTextError> ReadTableText(std::string_view text, TableGrid& gr
     ++lineNumber;
     if (line.ends_with('\r')) line.remove_suffix(1);
     const std::size_t row = lineNumber - 1;
+    if (row < kTableRows && NeedsTitle(line, static_cast<int>(row), grid)) {
+      const std::string_view title = line.substr(0, std::min(line.find('\t'), line.size()));
+      std::string reason;
+      if (!ToPcText(title, false, reason)) return TableTextError{lineNumber, 1, reason};
+      reason = TitleFault(title, static_cast<int>(row), grid);
+      if (!reason.empty()) return TableTextError{lineNumber, 1, reason};
+    }
     std::size_t column = 0;
     for (std::size_t cellStart = 0;; ++column) {
       const std::size_t tab = std::min(line.find('\t', cellStart), line.size());

@@ -31,10 +31,13 @@ struct TableTextError {
 
 // Puts the cells of text into grid, converted to Windows-1252. Row 0 (the
 // headers) and column 0 (the row titles) are not taken; a line or a cell
-// that text does not have keeps what grid holds. A line may end in CR LF,
-// and a byte order mark in front is skipped. Lines beyond the table and
-// cells beyond its columns must be empty. Nothing in grid changes when an
-// error is returned.
+// that text does not have keeps what grid holds. Every line that holds text
+// or empties a cell must carry grid's title of its row in column 0 (blanks
+// around it aside), so that lines moved, left out or doubled are refused;
+// a text without any cell text is refused as empty. A line may end in
+// CR LF, and a byte order mark in front is skipped. Lines beyond the table
+// and cells beyond its columns must be empty. Nothing in grid changes when
+// an error is returned; line 0 in the error: the text as a whole.
 std::optional<TableTextError> ReadTableText(std::string_view text, TableGrid& grid);
 
 }  // namespace ferli::cli

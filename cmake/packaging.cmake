@@ -1,6 +1,8 @@
-# The Debian package: `cpack --config build/CPackConfig.cmake -B build/package`
-# after a build makes ferlidanti_<version>-1_<arch>.deb of what
-# `cmake --install` puts under /usr.
+# The Debian package: `cpack --config build-package/CPackConfig.cmake -B
+# build-package/deb` after a Release build into build-package/ makes
+# ferlidanti_<version>-1_<arch>.deb of what `cmake --install` puts under /usr.
+include(GNUInstallDirs)
+
 set(FERLI_PACKAGE_MAINTAINER "Ferlidanti maintainers <maintainers@ferlidanti.invalid>"
     CACHE STRING "The Maintainer field of the Debian package")
 
@@ -34,9 +36,50 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # triggers of the packages that own them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The festival report's PDF and pages are set in DejaVu Sans, which cairo
-# finds through fontconfig; no library link names it.
+# finds through fontconfig; no library link names it. Qt's own dialogs (the
+# file dialogs' "Suchen in", "Dateiname") speak German only with Qt's
+# translations, which the desktop program loads.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion")
+if(TARGET ferlidanti)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, qt6-translations-l10n")
+endif()
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bash-completion")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+set(FERLI_DEBIAN_VERSION "${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}")
+
+# Debian's changelog of the package, compressed as Debian ships it.
+set(FERLI_CHANGELOG_DATE "Fri, 18 Dec 2026 12:00:00 +0000")
+configure_file(${PROJECT_SOURCE_DIR}/dist/changelog.Debian.in ${PROJECT_BINARY_DIR}/dist/changelog.Debian @ONLY)
+add_custom_command(
+  OUTPUT ${PROJECT_BINARY_DIR}/dist/changelog.Debian.gz
+  COMMAND gzip -9 -n -f -k changelog.Debian
+  DEPENDS ${PROJECT_BINARY_DIR}/dist/changelog.Debian
+  WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/dist
+  COMMENT "Compressing the Debian changelog"
+  VERBATIM)
+add_custom_target(ferli_debian_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/dist/changelog.Debian.gz)
+install(FILES ${PROJECT_BINARY_DIR}/dist/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/ferlidanti)
+
+# What lintian reports of the package and is so on purpose, each with why.
+install(FILES ${PROJECT_SOURCE_DIR}/dist/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+        RENAME ferlidanti)
+
+# The programs leave the compiler's identification (.comment) behind, which
+# a package does not ship; this runs after the programs are installed (and
+# stripped, for the package).
+find_program(FERLI_OBJCOPY NAMES objcopy)
+if(FERLI_OBJCOPY)
+  install(CODE "
+    foreach(program ferli ferlidanti)
+      set(installed \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\")
+      if(EXISTS \"\${installed}\")
+        execute_process(COMMAND \"${FERLI_OBJCOPY}\" --remove-section=.comment \"\${installed}\"
+                        RESULT_VARIABLE removed)
+        if(NOT removed EQUAL 0)
+          message(FATAL_ERROR \"cannot remove the .comment section of \${installed}\")
+        endif()
+      endif()
+    endforeach()")
+endif()
 
 include(CPack)

@@ -3,13 +3,19 @@
 #include <vector>
 
 #include "desktop_settings.h"
+#include "file_kind.h"
 
 namespace ferli {
 
 int StartRegister(RegisterLink& link, RegisterPanel& panel, FileMenu& files, const std::string& settingsPath,
                   const std::string& filePath) {
   std::vector<std::string> notices;
-  ReadSettings(settingsPath, link.Settings(), notices);
+  // Settings that are no regular file are never read: the defaults hold.
+  if (KindOfPath(settingsPath) == PathKind::kOther) {
+    notices.push_back(NotARegularFileText(settingsPath));
+  } else {
+    ReadSettings(settingsPath, link.Settings(), notices);
+  }
   SwitchOnStartOptions(link.Settings());
   const int result = files.Start(filePath);
   for (const std::string& line : notices) panel.AddMessage(line);

@@ -1,9 +1,11 @@
 #include "file_menu.h"
 
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
+#include "file_kind.h"
 #include "function_dispatcher.h"
 #include "manifest.h"
 
@@ -32,11 +34,33 @@ class BusyCommand {
 FileMenu::FileMenu(RegisterLink& link, RegisterPanel& panel, FileChooser& chooser, std::string workingFolder)
     : link_(link), panel_(panel), chooser_(chooser), workingFolder_(std::move(workingFolder)) {}
 
-int FileMenu::Start(const std::string& path) { return LoadAndShow(path); }
+// A start on something that is no regular file starts the register
+// cleared under the default name, and says why in the message list.
+int FileMenu::Start(const std::string& path) {
+  if (KindOfPath(path) != PathKind::kOther) return LoadAndShow(path);
+  const int result = LoadAndShow(kDefaultFilePath, true);
+  panel_.AddMessage(NotARegularFileText(path));
+  link_.ShowMessageList(true);
+  return result;
+}
 
-int FileMenu::LoadAndShow(const std::string& path) {
+// Open and every file from outside: what is no regular file is refused
+// with a box, and the file that is open stays.
+bool FileMenu::Refused(const std::string& path) {
+  if (KindOfPath(path) != PathKind::kOther) return false;
+  panel_.ShowMessageBox(NotARegularFileText(path));
+  return true;
+}
+
+// Every load, at start or later, leaves the register as a start leaves it:
+// one register cycle after the load makes it ready for its first key, so
+// that key is a key of the sale and not the end of the cycle it missed.
+int FileMenu::LoadAndShow(const std::string& path, bool cleared) {
   currentPath_ = path;
-  const int result = link_.LoadFile(currentPath_);
+  // No path is readable by the empty name: the register starts cleared.
+  const int result = link_.LoadFile(cleared ? std::string() : currentPath_);
+  link_.RunCycle();
+  link_.RefreshPanel();
   saveEnabled_ = SaveEnabledAfterLoad(result, saveEnabled_);
   SetTitle(result);
   if (used) used(currentPath_);
@@ -52,13 +76,13 @@ void FileMenu::Open() {
   const BusyCommand command(busy_);
   if (!command.Entered() || QuerySaveData(false) != 0) return;
   const auto chosen = chooser_.ChooseFileToOpen(OpenFilter(link_.Settings()), workingFolder_);
-  if (!chosen) return;
+  if (!chosen || Refused(*chosen)) return;
   LoadAndShow(*chosen);
 }
 
 bool FileMenu::OpenPath(const std::string& path) {
   const BusyCommand command(busy_);
-  if (!command.Entered() || QuerySaveData(false) != 0) return false;
+  if (!command.Entered() || Refused(path) || QuerySaveData(false) != 0) return false;
   LoadAndShow(path);
   return true;
 }
@@ -138,6 +162,12 @@ std::string ArchiveCheck::Summary() const {
   }
   const std::string counted = std::to_string(entries) + (entries == 1 ? " Eintrag" : " Eintr\xC3\xA4ge");
   return "Alles in Ordnung: " + counted + " in " + folder + ", Kette " + chain;
+}
+
+std::string ArchiveCheck::FindingLine(const ArchiveFinding& finding) const {
+  std::string_view file = finding.file;
+  if (file.size() > folder.size() && file.starts_with(folder)) file.remove_prefix(folder.size());
+  return std::string(file) + ": " + finding.text;
 }
 
 }  // namespace ferli

@@ -40,6 +40,9 @@ struct ArchiveCheck {
   std::string chain;        // the manifest's last chain value
   // "Alles in Ordnung: ..." or how many findings, in UTF-8.
   std::string Summary() const;
+  // A finding as the list shows it: its file named within the folder that
+  // the summary names, then what was found.
+  std::string FindingLine(const ArchiveFinding& finding) const;
 };
 
 class FileMenu {
@@ -81,7 +84,10 @@ class FileMenu {
   std::function<void(const std::string&)> used;
 
  private:
-  int LoadAndShow(const std::string& path);
+  // Loads path and shows it; cleared starts the register cleared under
+  // path's name instead.
+  int LoadAndShow(const std::string& path, bool cleared = false);
+  bool Refused(const std::string& path);
   int SaveCurrent();
   void SetTitle(int result);
 

@@ -30,6 +30,9 @@ bool CentreHeadings(uint8_t* headingLines) {
   for (std::size_t k = 0; k < 3; ++k) {
     uint8_t* line = headingLines + prog::kTextSize * k;
     if (line[0] == ' ') break;
+    // An empty line ends the receipt head when it is printed; blanks in it
+    // would print a line of their own.
+    if (line[0] == 0) continue;
     changed = true;
     CentreLine(line);
   }

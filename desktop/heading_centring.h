@@ -12,8 +12,9 @@ class RegisterLink;
 // Centres the three heading lines (28 bytes each, back to back) in place:
 // each line gets (27 - its length) / 2 blanks in front. A line that starts
 // with a blank is taken as centred already, and it and the lines after it
-// stay as they are. True when at least one line was taken on (the data
-// then count as changed, even where a line of 27 characters stays as it is).
+// stay as they are; an empty line stays empty. True when at least one line
+// was taken on (the data then count as changed, even where a line of 27
+// characters stays as it is).
 bool CentreHeadings(uint8_t* headingLines);
 
 // The command: centres the register's heading lines and, when a line was

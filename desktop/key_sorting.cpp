@@ -9,6 +9,7 @@
 
 #include "desktop_accessors.h"
 #include "device_text.h"
+#include "file_kind.h"
 #include "function_dispatcher.h"
 #include "memory_areas.h"
 #include "memory_layout.h"
@@ -99,7 +100,11 @@ int KeyOfPosition(int position) {
 }
 
 void SortKeys(RegisterLink& link, const std::string& path) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "r"), &std::fclose);
+  // A sorting file that is no regular file is taken as missing: a pipe
+  // would stall the window.
+  const bool readable = KindOfPath(path) != PathKind::kOther;
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(readable ? std::fopen(path.c_str(), "r") : nullptr,
+                                                             &std::fclose);
   if (file) {
     const std::vector<uint8_t> before = KeyMap();
     char line[kLinePiece];

@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace ferli {
 
@@ -52,6 +55,41 @@ std::string RuntimeFolder() {
     if (value != nullptr && value[0] != '\0') return value;
   }
   return "/tmp";
+}
+
+InstanceFolder CheckedInstanceFolder(const std::string& path, bool make) {
+  if (make && ::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+    return {{}, "cannot make " + path + ": " + std::strerror(errno)};
+  }
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) return {{}, path + ": " + std::strerror(errno)};
+  if (!S_ISDIR(status.st_mode)) return {{}, path + " is no folder"};
+  if (status.st_uid != ::getuid()) return {{}, path + " belongs to another user"};
+  if ((status.st_mode & 07777) != 0700) return {{}, path + " is open to other users (its mode is not 0700)"};
+  return {path, {}};
+}
+
+InstanceFolder PrivateInstanceFolder() {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] != '\0') {
+    return CheckedInstanceFolder(runtime, false);
+  }
+  std::string folder = RuntimeFolder();
+  if (folder.back() != '/') folder += '/';
+  return CheckedInstanceFolder(folder + "ferlidanti-" + std::to_string(::getuid()), true);
+}
+
+bool PeerIsThisUser(int fd, std::string& error) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) {
+    error = std::string("the other end of the socket is unknown: ") + std::strerror(errno);
+    return false;
+  }
+  if (peer.uid != ::getuid()) {
+    error = "the other end of the socket runs as user " + std::to_string(peer.uid);
+    return false;
+  }
+  return true;
 }
 
 std::string CurrentUserName() {

@@ -22,6 +22,23 @@ struct InstancePaths {
 InstancePaths PathsOfInstance(const std::string& folder, const std::string& user, const std::string& instance);
 // $XDG_RUNTIME_DIR, else $TMPDIR, else /tmp.
 std::string RuntimeFolder();
+
+// The folder of the lock and the socket, which only this user may enter:
+// $XDG_RUNTIME_DIR as it is, else "ferlidanti-<uid>" in $TMPDIR or /tmp,
+// made with mode 0700 when missing. A folder that is not a directory of
+// this user with mode 0700 (a link, another user's, open to others) is
+// refused: nothing is empty and error says why.
+struct InstanceFolder {
+  std::string path;  // empty when refused
+  std::string error;
+};
+InstanceFolder PrivateInstanceFolder();
+// The check above for one folder, which must exist (or is made when make).
+InstanceFolder CheckedInstanceFolder(const std::string& path, bool make);
+
+// Whether the process at the other end of the connected local socket fd
+// runs as this user (SO_PEERCRED); false with the reason otherwise.
+bool PeerIsThisUser(int fd, std::string& error);
 // The login name of the user the program runs as, else the user id.
 std::string CurrentUserName();
 

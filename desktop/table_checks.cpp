@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+
+#include "pc_text.h"
 
 namespace ferli {
 
@@ -277,6 +280,43 @@ int CheckTextRows(SheetReader& sheet, int startRow, unsigned count, std::size_t 
 }
 
 }  // namespace
+
+// --- The cells as typed -------------------------------------------------------
+
+bool PcTextsOfTypedCells(const TableGrid& typed, TableGrid& pc, const MessageSink& report) {
+  for (int row = 0; row < kTableRows; ++row) {
+    for (int column = 0; column < kTableColumns; ++column) {
+      const std::string& cell = typed.At(row, column);
+      if (row == 0 || column == 0) {
+        pc.At(row, column) = Utf8ToWindows1252(cell);
+        continue;
+      }
+      std::string text;
+      text.reserve(cell.size());
+      for (std::size_t at = 0; at < cell.size();) {
+        const std::optional<char32_t> c = NextUtf8CodePoint(cell, at);
+        const std::optional<char> byte = c && *c != 0 ? Windows1252Of(*c) : std::nullopt;
+        if (byte) {
+          text += *byte;
+          continue;
+        }
+        char codePoint[16] = "?";
+        if (c) std::snprintf(codePoint, sizeof codePoint, "U+%04X", static_cast<unsigned>(*c));
+        std::string place = "Zeile " + Number(row + 1);
+        const std::string title = Utf8ToWindows1252(typed.At(row, 0));
+        if (title.find_first_not_of(' ') != std::string::npos) place += " (" + title + ")";
+        if (report) {
+          report({place + ", Spalte " + Number(column + 1) + ": Zeichen " + codePoint +
+                      " nicht im Zeichensatz der Tabelle (Windows-1252)",
+                  row, column});
+        }
+        return false;
+      }
+      pc.At(row, column) = std::move(text);
+    }
+  }
+  return true;
+}
 
 // --- Cell helpers ------------------------------------------------------------
 

@@ -53,6 +53,15 @@ bool IsAllDigits(std::string_view text);
 // item.
 bool IsBlankText(std::string_view text);
 
+// --- The cells as typed ---------------------------------------------------------
+// Makes the cells of typed (UTF-8 texts, as the window's cells hold them)
+// PC text in pc, the row titles and the column headers (row 0, column 0)
+// aside. A character that Windows-1252 lacks, or a NUL, has no place in
+// the register: the first such cell is reported with its place and the
+// code point ("Zeile 6 (Artikel  5), Spalte 2: Zeichen U+1F600 nicht im
+// Zeichensatz der Tabelle (Windows-1252)"), and false is returned.
+bool PcTextsOfTypedCells(const TableGrid& typed, TableGrid& pc, const MessageSink& report);
+
 // --- The sheet checks ----------------------------------------------------------
 // Each takes the row at which its sheet starts and returns the row after
 // the sheet, or -1 when a row was refused: the check stops after that row,

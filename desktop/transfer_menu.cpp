@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "file_kind.h"
 #include "serial_devices.h"
 
 namespace ferli {
@@ -64,11 +65,18 @@ bool TransferMenu::Program(bool verify) {
   return true;
 }
 
+// A macro that is no regular file (a pipe, a device) is never read.
+bool TransferMenu::RefusedNotRegular(const std::string& path) {
+  if (KindOfPath(path) != PathKind::kOther) return false;
+  panel_.ShowMessageBox(NotARegularFileText(path));
+  return true;
+}
+
 bool TransferMenu::SendMacro() {
   const Waiting waiting(busy_);
   if (!waiting.Entered()) return false;
   const auto chosen = chooser_.ChooseFileToOpen(MacroFilter(), files_.WorkingFolder());
-  if (!chosen || !link_.StartMacroSend(*chosen, 2)) return false;
+  if (!chosen || RefusedNotRegular(*chosen) || !link_.StartMacroSend(*chosen, 2)) return false;
   meter_.ExpectMacro(link_.MacroPath());
   return true;
 }
@@ -77,7 +85,7 @@ bool TransferMenu::PlayMacro() {
   const Waiting waiting(busy_);
   if (!waiting.Entered() || files_.QuerySaveData(false) != 0) return false;
   const auto chosen = chooser_.ChooseFileToOpen(MacroFilter(), files_.WorkingFolder());
-  return chosen && link_.PlayMacroFile(*chosen);
+  return chosen && !RefusedNotRegular(*chosen) && link_.PlayMacroFile(*chosen);
 }
 
 }  // namespace ferli

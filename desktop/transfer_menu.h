@@ -55,6 +55,7 @@ class TransferMenu {
   std::function<void()> changed;
 
  private:
+  bool RefusedNotRegular(const std::string& path);
   RegisterLink& link_;
   RegisterPanel& panel_;
   FileMenu& files_;

@@ -200,7 +200,14 @@ std::string DefaultSerialDevice(unsigned index) { return "/dev/ttyS" + std::to_s
 bool ReadSettings(const std::string& path, DesktopSettings& settings, std::vector<std::string>& notices) {
   settings = DesktopSettings{};
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path, bytes, kSettingsFileLimit)) return false;
+  if (const FileReading read = ReadRegularFile(path, bytes, kSettingsFileLimit); read != FileReading::kRead) {
+    // A missing file is the first start; anything else is told.
+    if (read == FileReading::kNotRegular) {
+      notices.push_back("Die Einstellungsdatei " + Utf8ToWindows1252(path) + " kann nicht gelesen werden.");
+      notices.push_back(ReadingProblemText(read, 0));
+    }
+    return false;
+  }
   // Lines of any length, so that no folder is ever cut. A line's text ends
   // at its first NUL, as a C text does.
   const std::string_view file(reinterpret_cast<const char*>(bytes.data()), bytes.size());

@@ -44,7 +44,9 @@ struct DesktopSettings {
 
 // Reads the settings file into settings, which first gets the defaults. A
 // file that cannot be read leaves the defaults (readout folder empty) and
-// returns false. The readout folder is then completed. A landlord text keeps
+// returns false; one that is no regular file (a pipe, a device) is not
+// waited for, and notices get two lines that say so. The readout folder is
+// then completed. A landlord text keeps
 // at most 27 characters that the register can hold; the lines of a notice
 // naming the key of every text that lost characters are appended to notices.
 bool ReadSettings(const std::string& path, DesktopSettings& settings, std::vector<std::string>& notices);

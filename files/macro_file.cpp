@@ -370,8 +370,22 @@ bool MacroHoldsByte(uint8_t c) { return c >= 0x20 ? c != 0x7F : (c == '\t' || c 
 
 }  // namespace
 
-MacroFileCheck CheckMacroFile(const std::string& path) {
+MacroFileCheck CheckMacroBytes(const std::vector<uint8_t>& bytes) {
   MacroFileCheck check;
+  // A byte that no macro holds says more than the length: data are no text.
+  if (const auto bad = std::find_if_not(bytes.begin(), bytes.end(), MacroHoldsByte); bad != bytes.end()) {
+    check.problem = MacroFileProblem::kNotKeys;
+    check.offset = static_cast<uint64_t>(bad - bytes.begin());
+    check.byte = *bad;
+  } else if (bytes.size() > kMacroFileLimit) {
+    check.problem = MacroFileProblem::kTooLong;
+  }
+  return check;
+}
+
+MacroFileCheck ReadMacroFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  MacroFileCheck check;
+  bytes.clear();
   if (ClassifyFile(path) == kFileReadout) {
     check.problem = MacroFileProblem::kReadout;
     return check;
@@ -380,52 +394,38 @@ MacroFileCheck CheckMacroFile(const std::string& path) {
     check.problem = MacroFileProblem::kProgrammingData;
     return check;
   }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  struct stat status {};
-  if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    if (fd >= 0) ::close(fd);
-    check.problem = MacroFileProblem::kUnreadable;
-    return check;
+  // One byte more than a macro may hold tells a longer file.
+  switch (ReadRegularFile(path, bytes, kMacroFileLimit + 1)) {
+    case FileReading::kRead: break;
+    case FileReading::kNotRegular: check.problem = MacroFileProblem::kNotRegular; return check;
+    case FileReading::kCannotOpen:
+    case FileReading::kTooLong:
+    case FileReading::kReadError: check.problem = MacroFileProblem::kUnreadable; return check;
   }
-  std::array<uint8_t, 4096> chunk{};
-  uint64_t offset = 0;
-  for (;;) {
-    const ssize_t count = ::read(fd, chunk.data(), chunk.size());
-    if (count < 0) {
-      check.problem = MacroFileProblem::kUnreadable;
-      break;
+  return CheckMacroBytes(bytes);
+}
+
+MacroFileCheck CheckMacroFile(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  return ReadMacroFile(path, bytes);
+}
+
+void PlayMacroBytes(const std::vector<uint8_t>& bytes, const std::function<void(uint8_t)>& playKey) {
+  bool comment = false;
+  for (const uint8_t byte : bytes) {
+    const uint8_t k = IsMacroChar(byte);
+    if (k == kMacroComment) {
+      comment = !comment;
+    } else if (!comment && k != 0) {
+      playKey(k);
     }
-    if (count == 0) break;
-    const auto end = chunk.begin() + count;
-    if (const auto bad = std::find_if_not(chunk.begin(), end, MacroHoldsByte); bad != end) {
-      check.problem = MacroFileProblem::kNotKeys;
-      check.offset = offset + static_cast<uint64_t>(bad - chunk.begin());
-      check.byte = *bad;
-      break;
-    }
-    offset += static_cast<uint64_t>(count);
   }
-  ::close(fd);
-  return check;
 }
 
 bool PlayMacroFile(const std::string& path, const std::function<void(uint8_t)>& playKey) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!file) return false;
-  std::array<uint8_t, 4096> chunk{};
-  bool comment = false;
-  for (;;) {
-    const std::size_t count = std::fread(chunk.data(), 1, chunk.size(), file.get());
-    for (std::size_t i = 0; i < count; ++i) {
-      const uint8_t k = IsMacroChar(chunk[i]);
-      if (k == kMacroComment) {
-        comment = !comment;
-      } else if (!comment && k != 0) {
-        playKey(k);
-      }
-    }
-    if (count < chunk.size()) break;
-  }
+  std::vector<uint8_t> bytes;
+  if (ReadMacroFile(path, bytes).problem != MacroFileProblem::kNone) return false;
+  PlayMacroBytes(bytes, playKey);
   return true;
 }
 

@@ -52,13 +52,21 @@ std::string BuildProgrammingMacro(std::vector<std::string>* notices = nullptr);
 // the new one is complete. False when anything of it fails.
 bool WriteProgrammingMacro(const std::string& path, std::vector<std::string>* notices = nullptr);
 
+// The longest macro file that is read, played or sent. The programming
+// macro of a fully programmed register has a few thousand keys; a file
+// longer than this is no keystroke macro, and a source without end (a
+// device, an endless pipe) ends here with an error.
+inline constexpr std::size_t kMacroFileLimit = 65536;
+
 // Why a file cannot be typed on a register as a keystroke macro.
 enum class MacroFileProblem {
   kNone,
-  kUnreadable,       // missing, a folder or a device, no read permission
+  kUnreadable,       // missing, no read permission
+  kNotRegular,       // a folder, a device, a pipe or a socket: not waited for
   kProgrammingData,  // a programming-data file by its name (".fer")
   kReadout,          // a readout by its name (".GOBD")
   kNotKeys,          // a byte that no macro holds: NUL or another control byte
+  kTooLong,          // longer than kMacroFileLimit
 };
 
 struct MacroFileCheck {
@@ -67,13 +75,24 @@ struct MacroFileCheck {
   uint8_t byte = 0;
 };
 
-// A macro is text: register keys, line ends, "$" and comments. The file is
-// read without blocking on a pipe or a device.
+// A macro is text: register keys, line ends, "$" and comments, at most
+// kMacroFileLimit bytes of it. Only a regular file is read, and it is opened
+// without blocking, so a pipe or a device is refused at once.
 MacroFileCheck CheckMacroFile(const std::string& path);
 
-// Plays a macro file: playKey is called with every byte that counts as a
-// key (IsMacroChar), outside comments. The file is read piece by piece, so
-// its size does not matter. False when the file cannot be opened.
+// The same check, and the file's bytes when it passes.
+MacroFileCheck ReadMacroFile(const std::string& path, std::vector<uint8_t>& bytes);
+
+// The check of the bytes themselves (length and bytes), for a macro read
+// elsewhere: a pipe read with ReadStream up to kMacroFileLimit.
+MacroFileCheck CheckMacroBytes(const std::vector<uint8_t>& bytes);
+
+// Plays a macro file that passes CheckMacroFile: playKey is called with
+// every byte that counts as a key (IsMacroChar), outside comments. False,
+// and nothing played, when the file does not pass.
 bool PlayMacroFile(const std::string& path, const std::function<void(uint8_t)>& playKey);
+
+// Plays macro bytes that passed CheckMacroBytes.
+void PlayMacroBytes(const std::vector<uint8_t>& bytes, const std::function<void(uint8_t)>& playKey);
 
 }  // namespace ferli

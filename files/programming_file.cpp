@@ -218,7 +218,8 @@ int ClassifyFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return kFileUnreadable;
   struct stat status {};
-  const bool isFile = ::fstat(fd, &status) == 0 && !S_ISDIR(status.st_mode);
+  // Only a regular file can be read without waiting or without end.
+  const bool isFile = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
   ::close(fd);
   if (!isFile) return kFileUnreadable;
   if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return kFileReadOnly;
@@ -226,14 +227,21 @@ int ClassifyFile(const std::string& path) {
 }
 
 uint32_t ReadProgrammingFile(const std::string& path) {
-  ClearRentalNotes();
-  uint32_t flags = 0;
   // One buffer serves every load, so that a load neither allocates nor
   // touches fresh pages.
   static thread_local std::vector<uint8_t> file;
-  if (!ReadWholeFile(path, file, kFileCountLimit)) {
-    flags = kLoadCannotOpen;
-  } else if (file.size() >= kCurrentLayoutMinimum) {
+  if (ReadRegularFile(path, file, kFileCountLimit) != FileReading::kRead) {
+    ClearRentalNotes();
+    LoadStoredAreas();
+    return kLoadCannotOpen;
+  }
+  return ReadProgrammingBytes(file);
+}
+
+uint32_t ReadProgrammingBytes(const std::vector<uint8_t>& file) {
+  ClearRentalNotes();
+  uint32_t flags = 0;
+  if (file.size() >= kCurrentLayoutMinimum) {
     ReadCurrentLayout(file);
   } else {
     flags = ReadLegacyLayout(file);

@@ -52,7 +52,7 @@ void ToDeviceText(uint8_t* field, std::size_t size);
 
 // --- File classes ---------------------------------------------------------------
 inline constexpr int kFileWritable = 0;
-inline constexpr int kFileUnreadable = 1;  // missing, a folder, no read permission
+inline constexpr int kFileUnreadable = 1;  // missing, no regular file, no read permission
 inline constexpr int kFileReadout = 2;     // ".GOBD" in the path; the file is not opened
 inline constexpr int kFileReadOnly = 3;    // readable, but this user may not write it
 
@@ -64,7 +64,13 @@ int ClassifyFile(const std::string& path);
 // emptied first, so a file that fails leaves none behind; a legacy file or
 // a failed read leaves the memories as they were (the cleared register that
 // precedes every load) apart from the converted fields.
+// Only a regular file is read (a pipe or a device gives kLoadCannotOpen at
+// once), and of it the first kFileCountLimit bytes.
 uint32_t ReadProgrammingFile(const std::string& path);
+
+// The same from the bytes of a programming-data file read elsewhere (a pipe
+// read with ReadStream, at most kFileCountLimit bytes).
+uint32_t ReadProgrammingBytes(const std::vector<uint8_t>& file);
 
 // Writes the current layout; 0 on success, 1 when the file could not be
 // written completely (the old file is then left as it was).

@@ -304,8 +304,7 @@ void MoveToFinalNames(const std::string& readout, const std::string& evaluation,
   report.evaluation = names.evaluation;
 }
 
-// What a readout folder holds as this program's own temporary files.
-bool IsTemporaryName(const char* name) { return std::string_view(name).starts_with(kTemporaryPrefix); }
+bool IsTemporaryName(const char* name) { return IsTemporaryReadoutName(name); }
 
 bool OwnRegularFile(const struct stat& status) { return S_ISREG(status.st_mode) && status.st_uid == ::geteuid(); }
 
@@ -405,13 +404,18 @@ int TestReadoutChecksum(const std::string& path) {
   return TestReadoutChecksum(bytes, size);
 }
 
+int TestReadoutIdentifier(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() < mem::kReadoutIdentifier + kReadoutIdentifier.size()) return kIdentifierWrong;
+  const bool same = std::equal(kReadoutIdentifier.begin(), kReadoutIdentifier.end(),
+                               bytes.begin() + static_cast<std::ptrdiff_t>(mem::kReadoutIdentifier));
+  return same ? kIdentifierRight : kIdentifierWrong;
+}
+
 int TestReadoutIdentifier(const std::string& path) {
   ReadoutBytes bytes;
   std::size_t size = 0;
   if (!ReadReadout(path, bytes, size)) return kIdentifierNoFile;
-  const bool same = std::equal(kReadoutIdentifier.begin(), kReadoutIdentifier.end(),
-                               bytes.begin() + static_cast<std::ptrdiff_t>(mem::kReadoutIdentifier));
-  return same ? kIdentifierRight : kIdentifierWrong;
+  return TestReadoutIdentifier(bytes);
 }
 
 ConvertResult ConvertReadout(const std::string& path, const std::string& folder, bool restoreJournal) {
@@ -432,6 +436,12 @@ bool LoadReadout(const std::string& path) {
   if (!ReadReadout(path, bytes, size)) return false;
   LoadReadoutBytes(bytes);
   return true;
+}
+
+void LoadReadout(const std::vector<uint8_t>& bytes) {
+  ReadoutBytes whole(kReadoutFileSize, 0);
+  std::copy_n(bytes.begin(), std::min(bytes.size(), kReadoutFileSize), whole.begin());
+  LoadReadoutBytes(whole);
 }
 
 std::string EvaluationPathOf(const std::string& readoutPath) {
@@ -460,7 +470,15 @@ std::string FormReadoutName(const uint8_t* headingLine, std::string_view firstTi
         return ForbiddenInName(byte) || UnassignedPcByte(byte);
       },
       '_');
+  if (name.starts_with(kOwnNameStem)) name.insert(0, "_");
   return Windows1252ToUtf8(name);
+}
+
+bool IsTemporaryReadoutName(std::string_view name) {
+  for (const std::string_view own : {kTemporaryReadoutName, kTemporaryArchiveName, kTemporaryEvaluationName}) {
+    if (name == own || IsScratchNameOf(name, own)) return true;
+  }
+  return false;
 }
 
 int NameReadoutFiles(const std::string& temporaryReadout, const std::string& firstTime, const std::string& lastTime,
@@ -572,9 +590,8 @@ ReadoutStoreReport StoreReceivedReadout(const std::vector<uint8_t>& received, st
   const std::string evaluation = BuildEvaluation(restoreJournal, times);
   const FinalNames names = FinalNamesFor(folder, times.firstRecordTime, times.lastRecordTime);
 
-  const std::string base = CompletedFolder(folder) + std::string(kTemporaryPrefix);
-  const std::string readoutFile = base + "archiv.GOBD";
-  const std::string evaluationFile = base + "csv";
+  const std::string readoutFile = CompletedFolder(folder) + std::string(kTemporaryArchiveName);
+  const std::string evaluationFile = CompletedFolder(folder) + std::string(kTemporaryEvaluationName);
   FileIdentity written;
   FileIdentity ignored;
   if (!WriteNewFile(readoutFile, AsText(bytes, 0, kReadoutFileSize), written, report.reason)) {

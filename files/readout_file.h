@@ -24,13 +24,22 @@ inline constexpr std::size_t kReadoutFileSize = 65536;
 inline constexpr std::size_t kShortestConvertibleReadout = 65000;
 // Name of the file a readout is received into, inside the readout folder.
 inline constexpr std::string_view kTemporaryReadoutName = "ferli_tmp.GOBD";
-// Every name in a readout folder that starts with this is a temporary file of
-// this program: the received stream, the stored readout and its evaluation
-// before they get their final names, and the scratch files of their writing.
+// The stored readout and its evaluation before they get their final names.
+inline constexpr std::string_view kTemporaryArchiveName = "ferli_tmp.archiv.GOBD";
+inline constexpr std::string_view kTemporaryEvaluationName = "ferli_tmp.csv";
+// The temporary files of a store begin with this.
 inline constexpr std::string_view kTemporaryPrefix = "ferli_tmp.";
+// What every name in a readout folder that this program keeps for itself
+// begins with; no stored readout's name does (FormReadoutName).
+inline constexpr std::string_view kOwnNameStem = "ferli_tmp";
 // A readout whose copies of the triple-stored values disagreed waits here
 // for its repetition.
 inline constexpr std::string_view kRepeatedReadoutName = "ferli_tmp_wiederholen.GOBD";
+
+// True for exactly the names of this program's temporary files in a readout
+// folder: the received stream, the stored readout and its evaluation before
+// they are named, and the scratch files that replacing one of them writes.
+bool IsTemporaryReadoutName(std::string_view name);
 
 // Notice lines (PC character set) shown when an opened readout file fails
 // its checksum test or its identifier test.
@@ -128,6 +137,11 @@ void ConvertBigEndian(uint8_t* deviceMemory, bool restoreJournal);
 // register's current time is left as it was. False, and the register
 // untouched, when the file cannot be read.
 bool LoadReadout(const std::string& path);
+// The same from readout bytes read elsewhere (a pipe read with ReadStream,
+// at most 65536 bytes; missing bytes are 0).
+void LoadReadout(const std::vector<uint8_t>& bytes);
+// The identifier test of readout bytes read elsewhere (missing bytes are 0).
+int TestReadoutIdentifier(const std::vector<uint8_t>& bytes);
 
 // With a folder: stores the readout received into folder + name (converted,
 // loaded, evaluated, both files durably written and moved to their final
@@ -143,7 +157,9 @@ int FinishReadout(const std::string& name, const std::string& folder, bool resto
 // line (28 bytes, register characters), the first and last record time texts
 // and the device number, without folder and extension, in UTF-8: register
 // characters become their PC characters first (0xE1 gives "\xC3\x84", Ä).
-// Every character that could change the path becomes "_".
+// Every character that could change the path becomes "_", and a name that
+// would begin like this program's own files (kOwnNameStem) gets a "_" in
+// front, so that no clean-up ever takes it for one of them.
 std::string FormReadoutName(const uint8_t* headingLine, std::string_view firstTime, std::string_view lastTime,
                             uint16_t deviceNumber);
 
@@ -188,8 +204,8 @@ bool ReadReceivedReadout(const std::string& path, std::vector<uint8_t>& bytes, s
                          FileIdentity& identity);
 
 // Removes what an interrupted readout of this program left in the folder:
-// regular files of this user whose names start with kTemporaryPrefix (links
-// and anything else are left), and an evaluation that such a store had
+// regular files of this user that carry a name of IsTemporaryReadoutName
+// (links and anything else are left), and an evaluation that such a store had
 // given its final name while its readout had not got one yet. Call with the
 // folder held.
 void RemoveLeftoverTemporaries(const std::string& folder);

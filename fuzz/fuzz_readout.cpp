@@ -121,13 +121,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::vector<fs::path> entries = FolderEntries();
   Check(entries.size() == 2, "storing left other than the readout and its evaluation in the folder");
   for (const fs::path& entry : entries) {
-    Check(entry.filename().string().rfind("ferli_tmp.", 0) != 0, "a temporary file stayed after storing");
+    Check(!entry.filename().string().starts_with(ferli::kOwnNameStem), "a temporary file stayed after storing");
     Check(SafeName(entry.stem().string()), "a stored name that can change the path");
     if (entry.extension() == ".csv") continue;
     Check(ferli::TestReadoutChecksum(entry.string()) == ferli::kChecksumRight, "stored readout fails its checksum");
     Check(ferli::TestReadoutIdentifier(entry.string()) == ferli::kIdentifierRight,
           "stored readout fails its identifier test");
   }
+  // The next readout's clean-up of leftovers keeps both stored files.
+  ferli::RemoveLeftoverTemporaries(Folder());
+  Check(FolderEntries().size() == 2, "the clean-up of leftovers removed a stored file");
   ClearFolder();
   return 0;
 }

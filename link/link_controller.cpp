@@ -20,6 +20,7 @@
 
 #include "archive_store.h"
 #include "desktop_settings.h"
+#include "durable_file.h"
 #include "function_dispatcher.h"
 #include "macro_file.h"
 #include "pc_clock.h"
@@ -306,6 +307,7 @@ std::optional<uint8_t> RegisterLink::Tick() {
     AddMessageLines(kNoDataMessage);
     if (state == link_state::kReceiving) AddLeftBehindLine(ReceivePath());
     ResetLink();
+    ShowTransferFailed();
     ShowMessageList(true);
   }
 
@@ -314,6 +316,7 @@ std::optional<uint8_t> RegisterLink::Tick() {
       // A verification's readout stores nothing, so it needs no folder.
       if (run.linkJob == kJobReadout && !Verifying() && !TakeReadoutFolder()) break;
       result = Send(kHandshakeRequest);
+      portFailureShown_ = false;  // a new transfer: its failure gets its own box
       run.linkState = link_state::kAwaitingAnswer;
       replyTimer_ = kHandshakeTicks;
       break;
@@ -476,6 +479,7 @@ void RegisterLink::ReportFaultyReadout(const std::vector<TripleDisagreement>& di
   }
   ShowMessageList(true);
   ResetLink();
+  ShowTransferFailed();
 }
 
 // Message G, with the reason, the file that holds this readout already and
@@ -491,23 +495,29 @@ void RegisterLink::ReportNotStored(const std::string& folder, const ReadoutStore
   }
   AddLeftBehindLine(ReceivePath());
   ResetLink();
+  ShowTransferFailed();
   ShowMessageList(true);
 }
 
 namespace {
 
-// What the link shows when a port cannot be opened.
-constexpr std::string_view kPortNotOpened[] = {
-    "Die Initialisierung der Schnittstelle war nicht erfolg-",
-    "reich. W\xE4hlen Sie eine der anderen drei angebotenen",
-    "Schnittstellen. Sollte keine der angebotenen Schnitt-",
-    ("stellen angesprochen werden k\xF6nnen. pr\xFC"
-     "fen Sie im"),
-    "Ger\xE4temanager Ihres Computers, welcher Name f\xFCr die",
-    "Schnittstelle vergeben wurde. Korrigieren Sie diesen,",
-    "Wenn der Name oberhalb von COM4 liegen sollte. Weitere",
-    "Infos hierzu finden Sie in unserer Bedienungsanleitung.",
-};
+// What the link shows when a port cannot be opened: what to check on this
+// system, then the device and the system's reason (SerialPort::OpenError).
+std::vector<std::string> PortNotOpenedLines(const std::string& device) {
+  const std::string group = OwningGroup(device).value_or("dialout");
+  return {
+      "Die Initialisierung der Schnittstelle war nicht erfolg-",
+      "reich. Pr\xFC"
+      "fen Sie, ob der Adapter eingesteckt ist, und",
+      "w\xE4hlen Sie unter \"Auswahl Schnittstelle\" das Ger\xE4t, an",
+      "dem der Bondrucker h\xE4ngt. Ein USB-Adapter hat unter",
+      "/dev/serial/by-id einen festen Namen. Ihr Benutzer muss",
+      "zur Gruppe \"" + group + "\" geh\xF6ren, der das Ger\xE4t geh\xF6rt",
+      "(danach neu anmelden), und kein anderes Programm darf",
+      "die Schnittstelle benutzen. Weitere Infos hierzu finden",
+      "Sie in unserer Bedienungsanleitung.",
+  };
+}
 
 }  // namespace
 
@@ -517,11 +527,17 @@ bool RegisterLink::ChooseComPort(unsigned n, std::function<void()> wakeOwner) {
   if (port_) return true;
   received_ = std::make_shared<ReceivedBytes>(std::move(wakeOwner));
   auto port = std::make_unique<SerialPort>();
-  if (!port->OpenPort(received_.get(), n, settings_->serialDevices[n - 1], 9600, 'N', 8, 1, 9, 512) ||
-      !port->StartMonitor()) {
-    AddMessageLines(kPortNotOpened);
-    // On Linux the device and the reason tell the user what to change.
-    panel_->AddMessage(port->OpenError());
+  const std::string& device = settings_->serialDevices[n - 1];
+  portOpenError_.clear();
+  portFailureShown_ = false;
+  if (!port->OpenPort(received_.get(), n, device, 9600, 'N', 8, 1, 9, 512) || !port->StartMonitor()) {
+    portOpenError_ = port->OpenError().empty() ? device +
+                                                     ": die Schnittstelle kann nicht \xFC"
+                                                     "berwacht werden"
+                                               : port->OpenError();
+    for (const std::string& line : PortNotOpenedLines(device)) panel_->AddMessage(line);
+    // The device and the system's reason come last.
+    panel_->AddMessage(portOpenError_);
     ShowMessageList(true);
     return false;
   }
@@ -539,9 +555,87 @@ bool RegisterLink::HandleReceivedBytes(const std::function<void(uint8_t)>& handl
   return received->HandleWaiting([this](uint8_t byte) { SendToPort(ReceiveChar(byte)); });
 }
 
+namespace {
+
+// The parts of a report of the port: "WARNING:  <operation> Failed with the
+// following error: \n<reason>\nPort: <n>\n".
+struct PortReport {
+  std::string operation;
+  std::string reason;
+};
+
+PortReport ParsePortReport(const std::string& text) {
+  constexpr std::string_view kBefore = "WARNING:  ";
+  constexpr std::string_view kFailed = " Failed with the following error: \n";
+  constexpr std::string_view kPort = "\nPort: ";
+  const std::size_t failed = text.find(kFailed);
+  if (!text.starts_with(kBefore) || failed == std::string::npos) return {{}, text};
+  PortReport report{text.substr(kBefore.size(), failed - kBefore.size()), text.substr(failed + kFailed.size())};
+  if (const std::size_t port = report.reason.rfind(kPort); port != std::string::npos) report.reason.resize(port);
+  return report;
+}
+
+// One box for a failure of the line: what happened, what to do, and the
+// system's reason as its last line (PC character set).
+std::string PortFailureBox(const std::string& text) {
+  const PortReport report = ParsePortReport(text);
+  const std::string& op = report.operation;
+  std::string box;
+  if (op == "poll()" || op == "read()") {
+    box =
+        "Die Verbindung zum Bondrucker ist unterbrochen: die Schnitt-\n"
+        "stelle liefert keine Daten mehr. Der Vorgang wurde nicht\n"
+        "abgeschlossen.\n"
+        "Pr\xFC"
+        "fen Sie, ob der Adapter eingesteckt ist und das Kabel\n"
+        "fest sitzt. Beenden Sie dann das Programm und starten Sie\n"
+        "es neu, dr\xFC"
+        "cken Sie am Bondrucker die Taste RESET und\n"
+        "wiederholen Sie den Vorgang.\n";
+  } else if (op == "write()") {
+    box =
+        "Ein Zeichen konnte nicht an den Bondrucker gesendet werden.\n"
+        "Der Vorgang wurde nicht abgeschlossen.\n"
+        "Pr\xFC"
+        "fen Sie, ob der Adapter eingesteckt ist und das Kabel\n"
+        "fest sitzt, dr\xFC"
+        "cken Sie am Bondrucker die Taste RESET und\n"
+        "wiederholen Sie den Vorgang. Hilft das nicht, beenden Sie\n"
+        "das Programm und starten Sie es neu.\n";
+  } else if (!op.empty() && (op.starts_with("tc") || op.starts_with("cf") || op.starts_with("termios"))) {
+    box =
+        "Die Schnittstelle nimmt die Einstellungen (9600 Baud, 8 Daten-\n"
+        "bits, keine Parit\xE4t, 1 Stoppbit) nicht an; sie ist wohl keine\n"
+        "serielle Schnittstelle zum Bondrucker.\n"
+        "W\xE4hlen Sie nach einem Neustart des Programms die Schnitt-\n"
+        "stelle, an der der Bondrucker h\xE4ngt (ein USB-Adapter hat\n"
+        "unter /dev/serial/by-id einen festen Namen).\n";
+  } else {
+    box =
+        "Die Schnittstelle meldet einen Fehler.\n"
+        "Dr\xFC"
+        "cken Sie am Bondrucker die Taste RESET und wiederholen\n"
+        "Sie den Vorgang.\n";
+  }
+  return box + "Grund: " + report.reason + (op.empty() ? "" : " (" + op + ")");
+}
+
+}  // namespace
+
+// A line that dies reports itself more than once (the wait for bytes, then
+// every write): the user gets one box for it. The next failure gets its own
+// box once the line took a byte again or another transfer has started.
 std::vector<std::string> RegisterLink::TakePortErrors() {
   CheckThread("TakePortErrors");
-  return received_ ? received_->TakePortErrors() : std::vector<std::string>{};
+  if (!received_) return {};
+  std::vector<std::string> boxes;
+  for (const std::string& text : received_->TakePortErrors()) {
+    if (portFailureShown_) continue;
+    boxes.push_back(PortFailureBox(text));
+    portFailureShown_ = true;
+  }
+  if (!TransferInProgress()) portFailureShown_ = false;
+  return boxes;
 }
 
 void RegisterLink::SendToPort(std::optional<uint8_t> byte) {
@@ -551,6 +645,7 @@ void RegisterLink::SendToPort(std::optional<uint8_t> byte) {
   // The acknowledgement lets the register delete its data: it must have
   // left the line before anything else happens.
   const bool sent = port_->WriteByte(*byte) && (!acknowledgement || port_->Drain());
+  if (sent) portFailureShown_ = false;  // the line works again
   if (!acknowledgement || sent) return;
   ++acknowledgementsLost_;
   AddMessageLines(kAcknowledgementLost);
@@ -595,7 +690,12 @@ void RegisterLink::DeletePendingFile() {
 
 void RegisterLink::SendFirstMacroByte(std::optional<uint8_t>& result) {
   CloseMacroFile();  // left open by a transfer that was abandoned
-  macroFile_.reset(macroPath_.empty() ? nullptr : std::fopen(macroPath_.c_str(), "rb"));
+  // Opened without blocking: a pipe or a device put in the macro's place
+  // since it was checked is not waited for.
+  FileReading problem = FileReading::kRead;
+  const int fd = macroPath_.empty() ? -1 : OpenRegularFile(macroPath_, problem);
+  macroFile_.reset(fd < 0 ? nullptr : ::fdopen(fd, "rb"));
+  if (fd >= 0 && !macroFile_) ::close(fd);
   uint8_t c = 0;
   if (!ReadMacroChar(c)) {
     // No file, or nothing in it to send: the transfer ends at once rather
@@ -709,8 +809,13 @@ constexpr std::array<std::string_view, 2> kNoMacroAfter = {
     "gt \"Programmiere Kasse\".",
 };
 
+}  // namespace
+
 std::string NoMacroReason(const MacroFileCheck& check) {
   switch (check.problem) {
+    case MacroFileProblem::kNotRegular: return ReadingProblemText(FileReading::kNotRegular, 0);
+    case MacroFileProblem::kTooLong:
+      return FormatText("Sie ist l\xE4nger als %zu Bytes; so lang ist kein Tastaturmakro.", kMacroFileLimit);
     case MacroFileProblem::kProgrammingData: return "Sie enth\xE4lt Programmierdaten (.fer).";
     case MacroFileProblem::kReadout: return "Sie ist ein Datenabzug (.GOBD).";
     case MacroFileProblem::kNotKeys:
@@ -722,7 +827,10 @@ std::string NoMacroReason(const MacroFileCheck& check) {
   return "Sie kann nicht gelesen werden.";
 }
 
-}  // namespace
+void RegisterLink::ReportNoMacro(const std::string& path, const MacroFileCheck& check) {
+  panel_->AddMessage("Die Datei " + PathText(path) + " ist kein Tastaturmakro.");
+  panel_->AddMessage(NoMacroReason(check));
+}
 
 bool RegisterLink::StartMacroSend(const std::string& path, int mode) {
   CheckThread("StartMacroSend");
@@ -735,8 +843,7 @@ bool RegisterLink::StartMacroSend(const std::string& path, int mode) {
     const MacroFileCheck check = CheckMacroFile(path);
     if (check.problem != MacroFileProblem::kNone) {
       ClearMessages();
-      panel_->AddMessage("Die Datei " + path + " ist kein Tastaturmakro.");
-      panel_->AddMessage(NoMacroReason(check));
+      ReportNoMacro(path, check);
       AddMessageLines(kNoMacroAfter);
       ShowMessageList(true);
       return false;

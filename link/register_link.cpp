@@ -10,6 +10,7 @@
 #include "function_dispatcher.h"
 #include "macro_file.h"
 #include "pc_clock.h"
+#include "pc_text.h"
 #include "programming_file.h"
 #include "readout_file.h"
 #include "register_image.h"
@@ -100,6 +101,29 @@ void RegisterLink::CheckThread(const char* entry) const {
 
 int RegisterLink::LoadFile(const std::string& path) {
   CheckThread("LoadFile");
+  return Load(path, nullptr);
+}
+
+int RegisterLink::LoadBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
+  CheckThread("LoadBytes");
+  return Load(name, &bytes);
+}
+
+namespace {
+
+bool IsMacroName(const std::string& path) {
+  return path.find(".tst") != std::string::npos || path.find(".TST") != std::string::npos;
+}
+
+}  // namespace
+
+std::size_t RegisterLink::StreamLimit(const std::string& name) {
+  if (IsMacroName(name)) return kMacroFileLimit;
+  if (name.find(".GOBD") != std::string::npos) return kReadoutFileSize;
+  return kFileCountLimit;
+}
+
+int RegisterLink::Load(const std::string& path, const std::vector<uint8_t>* stream) {
   pathBuffer_ = path;
   panel_->ClearMessageList();
   ShowMessageList(false);
@@ -108,15 +132,30 @@ int RegisterLink::LoadFile(const std::string& path) {
   PowerUp();
   ClearAllData();
 
-  const int kind = ClassifyFile(path);
+  // What came through a pipe is never saved back: it counts as read-only.
+  const int kind = stream == nullptr                         ? ClassifyFile(path)
+                   : path.find(".GOBD") != std::string::npos ? kFileReadout
+                                                             : kFileReadOnly;
   int result = kind == kFileReadout || kind == kFileReadOnly ? 1 : 2;
   if (kind == kFileUnreadable) {
-    // Nothing to read: the register stays cleared.
-  } else if (path.find(".tst") != std::string::npos || path.find(".TST") != std::string::npos) {
-    PlayMacroFile(path);
+    // Nothing to read: the register stays cleared. A missing file is the
+    // usual first start; something that is there but no file is told.
+    if (IsNoRegularFile(path)) {
+      panel_->AddMessage("Die Datei " + Utf8ToWindows1252(path) +
+                         " kann nicht ge\xF6"
+                         "ffnet werden.");
+      panel_->AddMessage(ReadingProblemText(FileReading::kNotRegular, 0));
+      ShowMessageList(true);
+      result = 0;
+    }
+  } else if (IsMacroName(path)) {
+    const bool played = stream == nullptr ? PlayMacroFile(path) : PlayMacro(path, *stream, CheckMacroBytes(*stream));
+    if (!played) result = 0;
   } else if (kind == kFileReadout) {
-    const bool checksumWrong = TestReadoutChecksum(path) != kChecksumRight;
-    const bool identifierWrong = TestReadoutIdentifier(path) != kIdentifierRight;
+    const bool checksumWrong = (stream == nullptr ? TestReadoutChecksum(path)
+                                                  : TestReadoutChecksum(*stream, stream->size())) != kChecksumRight;
+    const bool identifierWrong =
+        (stream == nullptr ? TestReadoutIdentifier(path) : TestReadoutIdentifier(*stream)) != kIdentifierRight;
     if (checksumWrong || identifierWrong) {
       if (checksumWrong) AddMessages(kChecksumNotice);
       if (identifierWrong) AddMessages(kIdentifierNotice);
@@ -125,9 +164,15 @@ int RegisterLink::LoadFile(const std::string& path) {
       panel_->ClearStripList();
       return 0;
     }
-    FinishReadout(path, "", RestoreJournalOption());
+    if (stream == nullptr) {
+      FinishReadout(path, "", RestoreJournalOption());
+    } else {
+      // No file to put an evaluation beside.
+      LoadReadout(*stream);
+      DeriveConfiguration();
+    }
   } else {
-    const uint32_t flags = ReadProgrammingFile(path);
+    const uint32_t flags = stream == nullptr ? ReadProgrammingFile(path) : ReadProgrammingBytes(*stream);
     if (flags == 0) {
       panel_->ClearTransferList();
     } else {
@@ -213,7 +258,18 @@ void RegisterLink::PlayMacroKey(uint8_t code) {
 
 bool RegisterLink::PlayMacroFile(const std::string& path) {
   CheckThread("PlayMacroFile");
-  if (!::ferli::PlayMacroFile(path, [this](uint8_t code) { PlayMacroKey(code); })) return false;
+  std::vector<uint8_t> bytes;
+  const MacroFileCheck check = ReadMacroFile(path, bytes);
+  return PlayMacro(path, bytes, check);
+}
+
+bool RegisterLink::PlayMacro(const std::string& name, const std::vector<uint8_t>& bytes, const MacroFileCheck& check) {
+  if (check.problem != MacroFileProblem::kNone) {
+    ReportNoMacro(name, check);
+    ShowMessageList(true);
+    return false;
+  }
+  PlayMacroBytes(bytes, [this](uint8_t code) { PlayMacroKey(code); });
   ApplyLandlordTexts(*settings_);  // the settings' texts win over what the macro typed
   ProgrammingDataChanged(DataChange::kMacroPlayed);
   return true;

@@ -30,6 +30,8 @@
 
 namespace ferli {
 
+struct MacroFileCheck;
+
 // How the programming data came to change, which decides what the link still
 // has to do about it.
 enum class DataChange : uint8_t {
@@ -48,8 +50,21 @@ class RegisterLink {
   RegisterLink& operator=(const RegisterLink&) = delete;
 
   // Starts the register from a file; a path that cannot be read leaves it
-  // cleared. Returns 2, 1 or 0 as the window title shows it.
+  // cleared. Returns 2, 1 or 0 as the window title shows it. Only regular
+  // files are read, never waited for: anything else (a pipe, a device, a
+  // folder) and a ".tst" that is no keystroke macro (CheckMacroFile) leave
+  // the register cleared, the message list says why, and the result is 0.
   int LoadFile(const std::string& path);
+  // The same from the bytes of a file that came through a pipe (stdin,
+  // "<(...)"), read with ReadStream up to StreamLimit(name): name tells the
+  // kind as LoadFile's path does (".tst" a macro, ".GOBD" a readout, else
+  // programming data) and is what the notices name. A readout gets no
+  // evaluation beside it, and nothing read so is saved back (result 1 at
+  // best).
+  int LoadBytes(const std::string& name, const std::vector<uint8_t>& bytes);
+  // The most a pipe may give for a file of the kind that name tells: the
+  // largest such file, so that an endless source ends with an error.
+  static std::size_t StreamLimit(const std::string& name);
   // Saves the programming data and, unless the settings say otherwise, its
   // CSV evaluation beside it; 0 when everything was written. Readout names
   // and read-only files are refused.
@@ -65,7 +80,9 @@ class RegisterLink {
     int evaluationError = 0;  // errno of the failed write; 0: the name is the saved file's own
   };
   const SaveOutcome& LastSave() const { return lastSave_; }
-  // Plays a macro file on the register's keys; false when it cannot be read.
+  // Plays a macro file on the register's keys. Only a file that passes
+  // CheckMacroFile is played, as only such a file is sent; otherwise the
+  // message list says why and the result is false.
   bool PlayMacroFile(const std::string& path);
   // Shows the notices of the last load's corrections and recomputes them.
   void ReportLoadCorrections();
@@ -172,7 +189,12 @@ class RegisterLink {
   // A host that watches each byte (a progress bar) passes its own handling,
   // which must feed the byte to ReceiveChar and write the answer.
   bool HandleReceivedBytes(const std::function<void(uint8_t)>& handleByte = {});
-  // The port's error texts ("Application Error" box) since the last call.
+  // Why the last ChooseComPort failed: "device: reason" as the port tells
+  // it (PC character set); empty after an open that succeeded.
+  const std::string& PortOpenError() const { return portOpenError_; }
+  // The boxes for the port's failures since the last call (PC character
+  // set): one per failure of the line, saying what happened and what to
+  // do, the system's reason as the last line.
   std::vector<std::string> TakePortErrors();
   // Writes a byte that Tick or ReceiveChar returned, when a port is open.
   void SendToPort(std::optional<uint8_t> byte);
@@ -231,6 +253,10 @@ class RegisterLink {
   void AnswerEcho(uint8_t c, std::optional<uint8_t>& result);
   bool ReadMacroChar(uint8_t& c);
   void CloseMacroFile() { macroFile_.reset(); }
+  // The two message lines of a file that is no keystroke macro.
+  void ReportNoMacro(const std::string& path, const MacroFileCheck& check);
+  int Load(const std::string& path, const std::vector<uint8_t>* stream);
+  bool PlayMacro(const std::string& name, const std::vector<uint8_t>& bytes, const MacroFileCheck& check);
   void DeletePendingFile();
   std::string ReadoutFolder() const;
   uint32_t LineErrors() const { return lineErrorCounter_ ? lineErrorCounter_() : 0; }
@@ -273,6 +299,8 @@ class RegisterLink {
   };
   std::string macroPath_;      // the macro file being sent
   std::string pendingDelete_;  // a generated macro to delete once "$" is sent; empty: none
+  std::string portOpenError_;
+  bool portFailureShown_ = false;  // a box for the line's failure went out
   std::unique_ptr<std::FILE, FileCloser> macroFile_;
   uint8_t lastSent_ = 0;
   bool firstEchoPending_ = false;

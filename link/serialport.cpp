@@ -55,14 +55,14 @@ std::string DescribeOpenFailure(const std::string& device, int code) {
   std::string text = device + ": " + SystemText(code);
   if (code == EACCES || code == EPERM) {
     if (const std::optional<std::string> group = OwningGroup(device)) {
-      text += " (the user must belong to the group \"" + *group + "\" that owns the device)";
+      text += " (Ihr Benutzer muss zur Gruppe \"" + *group + "\" geh\xF6ren, der das Ger\xE4t geh\xF6rt)";
     } else {
-      text += " (the user must belong to the group that owns the device, usually \"dialout\")";
+      text += " (Ihr Benutzer muss zur Gruppe geh\xF6ren, der das Ger\xE4t geh\xF6rt, meist \"dialout\")";
     }
   } else if (code == EWOULDBLOCK || code == EBUSY) {
-    text += " (the line is in use by another program)";
+    text += " (ein anderes Programm benutzt die Schnittstelle)";
   } else if (code == ENOTTY) {
-    text += " (not a serial line)";
+    text += " (keine serielle Schnittstelle)";
   }
   return text;
 }
@@ -270,7 +270,7 @@ std::optional<uint64_t> DriverErrorCount(int fd) {
 // Writes one byte, waiting up to a second for room in the line's output
 // buffer. Empty on success, else the reason.
 std::string WriteOne(int fd, uint8_t byte) {
-  if (fd < 0) return SystemText(EBADF) + " (no line is open)";
+  if (fd < 0) return SystemText(EBADF) + " (keine Leitung offen)";
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(1);
   bool lineTrouble = false;
@@ -279,9 +279,9 @@ std::string WriteOne(int fd, uint8_t byte) {
     if (written == 1) return {};
     if (written < 0 && errno == EINTR) continue;
     if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return SystemText(errno);
-    if (lineTrouble) return "the line was hung up";
+    if (lineTrouble) return "die Leitung wurde getrennt";
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return "the line took no byte for a second";
+    if (left <= 0) return "die Leitung hat eine Sekunde lang kein Byte angenommen";
     pollfd writable{fd, POLLOUT, 0};
     const int ready = ::poll(&writable, 1, static_cast<int>(left));
     if (ready < 0 && errno != EINTR) return SystemText(errno);
@@ -439,7 +439,8 @@ void SerialPort::MonitorThread() {
     // A tty that was hung up (device removed, other end of a pseudo-terminal
     // closed) stays so and would report itself readable forever.
     if ((waits[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-      ReportPortError("poll()", "the line was hung up (the device was removed or its other end closed)");
+      ReportPortError("poll()",
+                      "die Leitung wurde getrennt (das Ger\xE4t wurde entfernt oder seine Gegenstelle geschlossen)");
       break;
     }
   }

@@ -226,6 +226,8 @@ void ResetLink() {
   ReleaseReceive();
 }
 
+void ShowTransferFailed() { ShowLines(kDataError, kPleaseRepeat); }
+
 uint8_t TransferSumByte() { return Engine().sum; }
 
 void SetReceivePath(std::string path) { Engine().path = std::move(path); }

@@ -62,6 +62,10 @@ void StartClockSend(uint32_t seconds);
 // Link state, link job and phase to 0; the receive file is closed (what it
 // holds so far stays on disk) and the transfer count is 0.
 void ResetLink();
+// A transfer that ended without success: the display says so, as it does
+// after a wrong check byte ("DATENFEHLER! VORGANG" / "BITTE WIEDERHOLEN"),
+// and no longer claims a transfer that runs.
+void ShowTransferFailed();
 // The running sum of the readout's data bytes: the acknowledgement byte.
 uint8_t TransferSumByte();
 

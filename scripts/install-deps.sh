@@ -31,6 +31,8 @@ PACKAGES=(
   appstream
   shared-mime-info
   man-db
+  qt6-translations-l10n
+  lintian
 )
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
@@ -66,8 +68,37 @@ else
   exit 1
 fi
 
+# dpkg's lock is waited for by apt itself (DPkg::Lock::Timeout); the locks
+# of the package lists and the download cache are not, and apt gives up at
+# once (exit 100) while another apt, such as an automatic update, holds
+# them. Such a run is repeated until the lock is free, at most
+# APT_LOCK_WAIT seconds in all.
+lock_wait=${APT_LOCK_WAIT:-300}
 apt=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -q
-  -o DPkg::Lock::Timeout=300)
-"${apt[@]}" update </dev/null
-"${apt[@]}" install --no-install-recommends "${missing[@]}" </dev/null
+  -o DPkg::Lock::Timeout="$lock_wait")
+
+apt_waiting() {
+  local log waited=0 status
+  log=$(mktemp)
+  while :; do
+    status=0
+    "${apt[@]}" "$@" </dev/null 2>"$log" || status=$?
+    cat "$log" >&2
+    if ((status == 0)) || ! grep -q 'Could not get lock' "$log"; then
+      rm -f "$log"
+      return "$status"
+    fi
+    if ((waited >= lock_wait)); then
+      echo "install-deps: another apt still holds its lock after ${waited} s; try again later." >&2
+      rm -f "$log"
+      return "$status"
+    fi
+    echo "install-deps: another apt holds its lock; waiting (${waited} s of ${lock_wait} s)." >&2
+    sleep 2
+    waited=$((waited + 2))
+  done
+}
+
+apt_waiting update
+apt_waiting install --no-install-recommends "${missing[@]}"
 echo "install-deps: done."

@@ -193,11 +193,12 @@ inline std::optional<std::string> TextFromUnprivilegedChild(const std::function<
 // nothing to do when the tests do not run as root.
 inline void GiveToUnprivilegedChild(const std::filesystem::path& path) {
   if (::geteuid() != 0) return;
+  // A file that cannot be given away shows in the test that needs it.
   std::error_code ignored;
-  ::lchown(path.c_str(), kNobody, kNoGroup);
+  [[maybe_unused]] int given = ::lchown(path.c_str(), kNobody, kNoGroup);
   for (auto it = std::filesystem::recursive_directory_iterator(path, ignored);
        it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-    ::lchown(it->path().c_str(), kNobody, kNoGroup);
+    given = ::lchown(it->path().c_str(), kNobody, kNoGroup);
   }
 }
 

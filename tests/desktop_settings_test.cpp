@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,13 +68,28 @@ TEST_F(DesktopSettingsTest, WithoutAFileEverythingIsOff) {
   settings.centreHeadings = true;
   settings.readoutFolder = "/alt/";
   std::vector<std::string> notices;
-  for (const std::string& path : {(dir_ / "fehlt.ini").string(), dir_.string()}) {
-    EXPECT_FALSE(ReadSettings(path, settings, notices));
+  ASSERT_EQ(::mkfifo((dir_ / "rohr.ini").c_str(), 0600), 0);
+  // A missing file is the first start; a folder, a pipe or a device is not
+  // waited for, and told.
+  const std::string noFile = "Sie ist keine gew\xF6hnliche Datei, sondern ein Ordner, ein Ger\xE4t oder eine Pipe.";
+  const struct {
+    std::string path;
+    std::vector<std::string> notices;
+  } cases[] = {
+      {(dir_ / "fehlt.ini").string(), {}},
+      {dir_.string(), {"Die Einstellungsdatei " + dir_.string() + " kann nicht gelesen werden.", noFile}},
+      {(dir_ / "rohr.ini").string(),
+       {"Die Einstellungsdatei " + (dir_ / "rohr.ini").string() + " kann nicht gelesen werden.", noFile}},
+      {"/dev/zero", {"Die Einstellungsdatei /dev/zero kann nicht gelesen werden.", noFile}},
+  };
+  for (const auto& c : cases) {
+    notices.clear();
+    EXPECT_FALSE(ReadSettings(c.path, settings, notices));
     EXPECT_EQ(settings, DesktopSettings{});
     EXPECT_EQ(settings.readoutFolder, "");  // the current directory
     EXPECT_EQ(settings.serialDevices[3], "/dev/ttyS3");
+    EXPECT_EQ(notices, c.notices) << c.path;
   }
-  EXPECT_TRUE(notices.empty());
 }
 
 TEST_F(DesktopSettingsTest, FlagsAreOnWhereTheLineHoldsJA) {

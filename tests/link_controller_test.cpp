@@ -13,7 +13,9 @@
 #include <iterator>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -24,6 +26,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "line_exchange.h"
@@ -296,6 +299,9 @@ TEST_F(LinkControllerTest, AFaultyOrInterruptedStreamEndsAfterEightyQuietTicks) 
       EXPECT_EQ(panel.messages.back(), "Die empfangenen Daten liegen in: " + folder.Path(kTemporaryName));
     }
     EXPECT_TRUE(panel.messagesShown);
+    // The display no longer claims a transfer that runs.
+    EXPECT_EQ(Line1(), "DATENFEHLER! VORGANG");
+    EXPECT_EQ(Line2(), "BITTE WIEDERHOLEN   ");
     EXPECT_EQ(LinkState(), link_state::kIdle);
     EXPECT_EQ(TransferPhase(), kPhaseIdle);
     EXPECT_EQ(reg.received, (Bytes{kHandshakeRequest, kReadoutRequest}));
@@ -510,6 +516,8 @@ TEST_F(LinkControllerTest, AReadoutThatIsNotStoredGetsNoAcknowledgement) {
       EXPECT_EQ(panel.messages.back(), leftBehind);
     }
     EXPECT_TRUE(panel.messagesShown);
+    EXPECT_EQ(Line1(), "DATENFEHLER! VORGANG");
+    EXPECT_EQ(Line2(), "BITTE WIEDERHOLEN   ");
     EXPECT_EQ(LinkState(), link_state::kIdle);
     EXPECT_EQ(TicksUntilSent(100), 101);
     EXPECT_EQ(reg.received, (Bytes{kHandshakeRequest, kReadoutRequest}));
@@ -579,6 +587,8 @@ TEST_F(LinkControllerTest, EveryWaitEndsAfterTheSilenceLimitWithoutProgress) {
               "berpr\xFC"
               "fen");
     EXPECT_FALSE(link.TransferInProgress());
+    EXPECT_EQ(Line1(), "DATENFEHLER! VORGANG");
+    EXPECT_EQ(Line2(), "BITTE WIEDERHOLEN   ");
   }
 }
 
@@ -686,6 +696,49 @@ TEST_F(LinkControllerTest, AnAcknowledgementThatCannotBeWrittenIsReported) {
     }
     link.ClosePort();
   }
+}
+
+// A pulled adapter: the wait for bytes and every later write report it. The
+// user gets one German box that says what happened and what to do, with
+// the system's reason last; a failure of a later transfer gets its own.
+TEST_F(LinkControllerTest, ALineThatDiesGivesOneBoxForItsFailure) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  link.Settings().serialDevices[0] = ::ptsname(master);
+  std::atomic<bool> woken{false};
+  ASSERT_TRUE(link.ChooseComPort(1, [&woken] { woken = true; }));
+  link.StartReadout();
+  ASSERT_EQ(TickOnce(), kHandshakeRequest);
+  ::close(master);
+  for (int wait = 0; wait < 400 && !woken; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(woken) << "the monitor did not report the hang-up";
+  link.SendToPort(kHandshakeRequest);  // fails as well: the same failure
+  link.SendToPort(kHandshakeRequest);
+
+  std::vector<std::string> boxes = link.TakePortErrors();
+  ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+  EXPECT_EQ(boxes[0].rfind("Die Verbindung zum Bondrucker ist unterbrochen", 0), 0u) << boxes[0];
+  EXPECT_NE(boxes[0].find("Adapter eingesteckt"), std::string::npos) << boxes[0];
+  const std::string lastLine = boxes[0].substr(boxes[0].rfind('\n') + 1);
+  EXPECT_EQ(lastLine,
+            "Grund: die Leitung wurde getrennt (das Ger\xE4t wurde entfernt oder seine Gegenstelle geschlossen) "
+            "(poll())");
+  EXPECT_EQ(boxes[0].find("WARNING"), std::string::npos);
+  link.SendToPort(kHandshakeRequest);
+  EXPECT_TRUE(link.TakePortErrors().empty());
+
+  // The transfer ends; the next one that meets the dead line is told again.
+  ResetLink();
+  link.StartReadout();
+  ASSERT_EQ(TickOnce(), kHandshakeRequest);
+  link.SendToPort(kHandshakeRequest);
+  boxes = link.TakePortErrors();
+  ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+  EXPECT_EQ(boxes[0].rfind("Ein Zeichen konnte nicht an den Bondrucker gesendet werden.", 0), 0u) << boxes[0];
+  EXPECT_EQ(boxes[0].substr(boxes[0].rfind('\n') + 1), "Grund: Input/output error (write())");
+  link.ClosePort();
 }
 
 TEST_F(LinkControllerTest, AMacroIsTypedByteByByteWithItsEchoesAndTheClockFollows) {

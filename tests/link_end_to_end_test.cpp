@@ -207,8 +207,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LinkEndToEnd, ALineThatCannotBeOpenedIsNamedWithItsReason) {
   const PcRun pc = Readout(folder.Path("ttyS9"), folder.Path("archiv"));
   EXPECT_EQ(pc.exit, 1);
+  // The failure comes first, the register's notice in the words of this
+  // system after it, the system's reason last.
+  const std::string reason = folder.Path("ttyS9") + ": No such file or directory";
+  EXPECT_EQ(pc.errors.rfind("ferli: cannot open " + reason + "\n", 0), 0u) << pc.errors;
   EXPECT_TRUE(pc.Notice("Die Initialisierung der Schnittstelle war nicht erfolg-"));
-  EXPECT_TRUE(pc.Notice(folder.Path("ttyS9") + ": No such file or directory"));
+  EXPECT_TRUE(pc.Notice("/dev/serial/by-id"));
+  EXPECT_TRUE(pc.Notice("\"dialout\""));
+  for (const char* windows : {"Ger\xC3\xA4temanager", "COM4"}) EXPECT_FALSE(pc.Notice(windows)) << windows;
+  EXPECT_TRUE(pc.errors.ends_with(reason + "\n")) << pc.errors;
   EXPECT_TRUE(pc.lines.empty()) << ::testing::PrintToString(pc.lines);
 }
 

@@ -393,9 +393,10 @@ TEST(PlayMacroFile, LargeFileIsReadPieceByPiece) {
   // A comment that spans many reads, then keys behind it.
   ScratchFolder folder;
   std::string bytes = "l#";
-  bytes += std::string(100000, 'A');
+  bytes += std::string(40000, 'A');
   bytes += "#";
   for (int i = 0; i < 5000; ++i) bytes += "e\r\n";
+  ASSERT_LE(bytes.size(), kMacroFileLimit);
   std::size_t keys = 0;
   std::size_t enters = 0;
   ASSERT_TRUE(PlayMacroFile(folder.Write("big.tst", bytes), [&](uint8_t k) {
@@ -455,18 +456,32 @@ TEST(CheckMacroFile, OnlyTextThatIsNoProgrammingDataOrReadoutIsAMacro) {
     EXPECT_EQ(check.byte, c.byte) << c.name;
   }
   // A byte far into the file, behind many reads.
-  const std::string late = std::string(100000, 'e') + '\x02';
-  EXPECT_EQ(CheckMacroFile(folder.Write("spaet.tst", late)).offset, 100000u);
+  const std::string late = std::string(60000, 'e') + '\x02';
+  EXPECT_EQ(CheckMacroFile(folder.Write("spaet.tst", late)).offset, 60000u);
+  // No macro is longer than the limit; a source without end ends there.
+  EXPECT_EQ(CheckMacroFile(folder.Write("voll.tst", std::string(kMacroFileLimit, 'e'))).problem,
+            MacroFileProblem::kNone);
+  EXPECT_EQ(CheckMacroFile(folder.Write("lang.tst", std::string(kMacroFileLimit + 1, 'e'))).problem,
+            MacroFileProblem::kTooLong);
+  bool played = false;
+  EXPECT_FALSE(PlayMacroFile(folder.Path("lang.tst"), [&played](uint8_t) { played = true; }));
+  EXPECT_FALSE(played);
   // The name of the file counts, not the folder's.
   fs::create_directory(folder.Path("alt.fer"));
   EXPECT_EQ(CheckMacroFile(folder.Write("alt.fer/m.tst", "l$")).problem, MacroFileProblem::kNone);
   EXPECT_EQ(CheckMacroFile(folder.Path("alt.fer")).problem, MacroFileProblem::kProgrammingData);
   EXPECT_EQ(CheckMacroFile(folder.Path("missing.tst")).problem, MacroFileProblem::kUnreadable);
   fs::create_directory(folder.Path("ordner.tst"));
-  EXPECT_EQ(CheckMacroFile(folder.Path("ordner.tst")).problem, MacroFileProblem::kUnreadable);
-  // A pipe is no file: refused at once, not waited on.
+  EXPECT_EQ(CheckMacroFile(folder.Path("ordner.tst")).problem, MacroFileProblem::kNotRegular);
+  // A pipe or a device is no file: refused at once, neither waited on nor
+  // read for ever, and never played.
   ASSERT_EQ(::mkfifo(folder.Path("pipe.tst").c_str(), 0600), 0);
-  EXPECT_EQ(CheckMacroFile(folder.Path("pipe.tst")).problem, MacroFileProblem::kUnreadable);
+  fs::create_symlink("/dev/zero", folder.Path("null.tst"));
+  for (const char* name : {"pipe.tst", "null.tst"}) {
+    EXPECT_EQ(CheckMacroFile(folder.Path(name)).problem, MacroFileProblem::kNotRegular) << name;
+    EXPECT_FALSE(PlayMacroFile(folder.Path(name), [&played](uint8_t) { played = true; })) << name;
+  }
+  EXPECT_FALSE(played);
 }
 
 // ---- the round trip --------------------------------------------------------------------------

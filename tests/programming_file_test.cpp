@@ -3,7 +3,9 @@
 // saves that fail without harming the old file.
 #include "programming_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,6 +23,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -429,7 +432,10 @@ TEST_F(ProgrammingFileTest, WrongLegacySignatureFlagsEachByteAndConvertsNothing)
 TEST_F(ProgrammingFileTest, PathsThatCannotBeReadGiveFlag1AndLeaveTheMemory) {
   FillMemories(2);
   const auto device = gImage.deviceMemory;
-  for (const std::string& path : {Path("fehlt.fer"), dir_.string(), std::string()}) {
+  // A pipe or a device is refused at once, neither waited on nor read.
+  ASSERT_EQ(::mkfifo(Path("rohr.fer").c_str(), 0600), 0);
+  for (const std::string& path :
+       {Path("fehlt.fer"), dir_.string(), std::string(), Path("rohr.fer"), std::string("/dev/zero")}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(ReadProgrammingFile(path), kLoadCannotOpen);
     EXPECT_EQ(gImage.deviceMemory, device);
@@ -464,7 +470,9 @@ TEST_F(ProgrammingFileTest, ClassifyFile) {
       {Path("gesperrt.fer"), kFileUnreadable},  {Path("fehlt.fer"), kFileUnreadable},
       {dir_.string(), kFileUnreadable},         {Path("fehlt.GOBD"), kFileReadout},  // never opened
       {Path("x.GOBD/daten.fer"), kFileReadout}, {Path("fehlt.gobd"), kFileUnreadable},
+      {Path("rohr.fer"), kFileUnreadable},      {"/dev/null", kFileUnreadable},  // no regular files
   };
+  ASSERT_EQ(::mkfifo(Path("rohr.fer").c_str(), 0666), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     const int code = InChild(true, [&] { return ClassifyFile(c.path); });
@@ -561,6 +569,55 @@ TEST_F(ProgrammingFileTest, ASaveNeverReplacesAFolderOrAPipe) {
   EXPECT_TRUE(fs::is_directory(dir_ / "ordner.fer"));
   EXPECT_TRUE(fs::is_fifo(dir_ / "rohr.fer"));
   EXPECT_EQ(Entries().size(), 3u);  // no temporary file left
+}
+
+// A save killed midway leaves its scratch file beside the file; the next
+// save of that file removes exactly such leftovers of this program.
+TEST_F(ProgrammingFileTest, ASaveRemovesWhatAKilledSaveOfTheSameFileLeft) {
+  test::ScratchFolder outside;
+  ASSERT_TRUE(outside.Made());
+  Spit(outside.Folder() / "victim", {7});
+  const std::string leftover = "t.fer.tmp0123456789abcdef";
+  const std::string running = "t.fer.tmpfedcba9876543210";
+  std::set<std::string> kept = {
+      "t.fer.tmp0123",                  // not a scratch name
+      "t.fer.tmp0123456789ABCDEF",      // nor this
+      "t.fer.tmp0123456789abcdef.bak",  // nor this
+      "u.fer.tmp0123456789abcdef",      // another file's
+      "t.csv.tmp0123456789abcdef",      // another file's
+      "t.fer.tmpaaaaaaaaaaaaaaaa",      // a link
+      "t.fer.tmpbbbbbbbbbbbbbbbb",      // a pipe: neither waited for nor removed
+      "t.fer.tmpcccccccccccccccc",      // a folder
+      running,                          // a save that is still writing
+  };
+  Spit(dir_ / "t.fer", {1});
+  Spit(dir_ / leftover, {2});
+  for (const char* name : {"t.fer.tmp0123", "t.fer.tmp0123456789ABCDEF", "t.fer.tmp0123456789abcdef.bak",
+                           "u.fer.tmp0123456789abcdef", "t.csv.tmp0123456789abcdef"}) {
+    Spit(dir_ / name, {3});
+  }
+  fs::create_symlink(outside.Folder() / "victim", dir_ / "t.fer.tmpaaaaaaaaaaaaaaaa");
+  ASSERT_EQ(::mkfifo(Path("t.fer.tmpbbbbbbbbbbbbbbbb").c_str(), 0600), 0);
+  fs::create_directory(dir_ / "t.fer.tmpcccccccccccccccc");
+  Spit(dir_ / running, {4});
+  if (::geteuid() == 0) {  // a file of another user
+    Spit(dir_ / "t.fer.tmpdddddddddddddddd", {5});
+    ASSERT_EQ(::chown(Path("t.fer.tmpdddddddddddddddd").c_str(), 65534, 65534), 0);
+    kept.insert("t.fer.tmpdddddddddddddddd");
+  }
+  const int writing = ::open(Path(running.c_str()).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(writing, 0);
+  ASSERT_EQ(::flock(writing, LOCK_EX), 0);
+
+  FillMemories(7);
+  ASSERT_EQ(WriteProgrammingFile(Path("t.fer")), 0);
+  ::close(writing);
+  std::set<std::string> expected = kept;
+  expected.insert("t.fer");
+  const std::vector<std::string> names = Entries();
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected);
+  EXPECT_EQ(Slurp(outside.Folder() / "victim"), Bytes({7}));
+  EXPECT_EQ(Slurp(dir_ / "t.fer").size(), 65816u);
 }
 
 TEST_F(ProgrammingFileTest, ASaveKeepsPermissionsAndWritesThroughALink) {

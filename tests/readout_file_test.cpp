@@ -468,6 +468,12 @@ TEST(ReadoutName, IsBuiltFromTenantTextTimesAndDeviceNumber) {
       {"at most 27 characters of a line without its NUL", HeadingOf(std::string(28, 'X')), "", "", 1,
        std::string(27, 'X') + "_OHNE_EINZELDATEN_1"},
       {"times are cleaned too", HeadingOf("X"), "2024/03", std::string("a\0b", 3), 1, "X_2024_03_a_b_1"},
+      // The next readout's clean-up must never take a stored readout for
+      // one of this program's temporary files.
+      {"a tenant text like a temporary name", HeadingOf("ferli_tmp.Sekt"), "", "", 12345,
+       "_ferli_tmp.Sekt_OHNE_EINZELDATEN_12345"},
+      {"a tenant text like a kept readout", HeadingOf("  ferli_tmp_wiederholen"), first, last, 1,
+       "_ferli_tmp_wiederholen_" + first + "_" + last + "_1"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FormReadoutName(c.heading.data(), c.first, c.last, c.device), c.name) << c.what;
@@ -694,10 +700,18 @@ TEST_F(ReadoutFileTest, LeftoversOfAnInterruptedStoreAreRemoved) {
   ASSERT_EQ(::mkfifo((scratch_ / "ferli_tmp.fifo").c_str(), 0600), 0);
   WriteBytes(scratch_ / std::string(kRepeatedReadoutName), {5});
   WriteBytes(scratch_ / "FEST_2.csv", {6});
+  // Only the exact names of this program's temporary files count: a stored
+  // readout that merely begins like one stays.
+  const std::set<std::string> notTemporary = {"ferli_tmp.Sekt_OHNE_EINZELDATEN_12345.fer",
+                                              "ferli_tmp.Sekt_OHNE_EINZELDATEN_12345.csv", "ferli_tmp.GOBD.tmp0123",
+                                              "ferli_tmp.csv.tmp0123456789ABCDEF", "ferli_tmp.GOBD.bak"};
+  for (const std::string& name : notTemporary) WriteBytes(scratch_ / name, {9});
+  WriteBytes(scratch_ / "ferli_tmp.csv.tmpfedcba9876543210", {3});
 
   RemoveLeftoverTemporaries(scratch_.Folder());
-  EXPECT_EQ(scratch_.Names(), (std::set<std::string>{"ferli_tmp.link", "ferli_tmp.fifo",
-                                                     std::string(kRepeatedReadoutName), "FEST_2.csv"}));
+  std::set<std::string> kept = {"ferli_tmp.link", "ferli_tmp.fifo", std::string(kRepeatedReadoutName), "FEST_2.csv"};
+  kept.insert(notTemporary.begin(), notTemporary.end());
+  EXPECT_EQ(scratch_.Names(), kept);
   EXPECT_EQ(ReadBytes(outside / "victim"), Bytes({7}));
 
   // killed after naming the readout: its evaluation stays with it

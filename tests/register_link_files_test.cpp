@@ -1,13 +1,18 @@
 // Opening and saving files through the register link: which kind of file
 // does what, the results the window title shows, and the notices.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "child_process.h"
+#include "durable_file.h"
 #include "function_dispatcher.h"
 #include "programming_file.h"
 #include "readout_file.h"
@@ -168,6 +173,94 @@ TEST_F(RegisterLinkFilesTest, AMacroFileIsPlayedOnTheKeysAndClearsTheModifiedMar
   EXPECT_EQ(Link().LoadFile(path), 2);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(HeadingLine(0))), "FEST");
   EXPECT_FALSE(DataModified());
+}
+
+// Only regular files are read, never waited for; a ".tst" is played only
+// when it passes the same check as a macro that is sent.
+TEST_F(RegisterLinkFilesTest, WhatIsNoFileOrNoMacroIsRefusedAtOnceWithAMessage) {
+  ASSERT_EQ(::mkfifo(folder.Path("rohr.fer").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(folder.Path("rohr.tst").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", folder.Path("null.tst"));
+  std::filesystem::create_directory(folder.Path("ordner.fer"));
+  folder.Write("daten.tst", std::string("l102e\0", 6));
+  const std::string noFile = "Sie ist keine gew\xF6hnliche Datei, sondern ein Ordner, ein Ger\xE4t oder eine Pipe.";
+  auto cannotOpen = [&](const char* name) {
+    return std::vector<std::string>{"Die Datei " + folder.Path(name) +
+                                        " kann nicht ge\xF6"
+                                        "ffnet werden.",
+                                    noFile};
+  };
+  auto noMacro = [&](const char* name, const std::string& why) {
+    return std::vector<std::string>{"Die Datei " + folder.Path(name) + " ist kein Tastaturmakro.", why};
+  };
+  const struct {
+    const char* name;
+    std::vector<std::string> loaded;  // the message list after LoadFile
+    std::vector<std::string> played;  // after PlayMacroFile ("Makro lesen")
+  } cases[] = {
+      {"rohr.fer", cannotOpen("rohr.fer"), noMacro("rohr.fer", "Sie enth\xE4lt Programmierdaten (.fer).")},
+      {"ordner.fer", cannotOpen("ordner.fer"), noMacro("ordner.fer", "Sie enth\xE4lt Programmierdaten (.fer).")},
+      {"rohr.tst", cannotOpen("rohr.tst"), noMacro("rohr.tst", noFile)},
+      {"null.tst", cannotOpen("null.tst"), noMacro("null.tst", noFile)},
+      {"daten.tst", noMacro("daten.tst", "Das Byte 0x00 an Stelle 5 ist keine Taste."),
+       noMacro("daten.tst", "Das Byte 0x00 an Stelle 5 ist keine Taste.")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Panel().messages.clear();
+    EXPECT_EQ(Link().LoadFile(folder.Path(c.name)), 0);
+    EXPECT_EQ(Panel().messages, c.loaded);
+    EXPECT_TRUE(Panel().messagesShown);
+    EXPECT_EQ(ArticleOnKey(0), 30u);
+    Panel().messages.clear();
+    EXPECT_FALSE(Link().PlayMacroFile(folder.Path(c.name)));
+    EXPECT_EQ(Panel().messages, c.played);
+  }
+}
+
+// What a command reads from a pipe loads as the same file does; a pipe that
+// never ends (here /dev/zero) ends at the size of the largest file of its
+// kind, with an error.
+TEST_F(RegisterLinkFilesTest, FilesThroughAPipeLoadAsTheirFilesDoAndAnEndlessOneEnds) {
+  const std::string programming = SaveProgrammedRegister("fest.fer");
+  std::string image(reinterpret_cast<const char*>(gImage.deviceMemory.data()), gImage.deviceMemory.size());
+  image.append(reinterpret_cast<const char*>(gImage.dataSetStore.data()), gImage.dataSetStore.size());
+  const std::string readout = folder.Write("fest.GOBD", image);
+  ASSERT_EQ(ConvertReadout(readout, folder.Folder().string(), false), ConvertResult::Converted);
+  const std::string macro = folder.Write("prog.tst", "l101e58293e#comment#FESTe\r\nl$");
+  for (const std::string& path : {programming, readout, macro}) {
+    SCOPED_TRACE(path);
+    const RegisterImage before = gImage;  // both loads start from here
+    ASSERT_GE(Link().LoadFile(path), 1);
+    const auto device = gImage.deviceMemory;
+    const auto store = gImage.dataSetStore;
+    const std::string file = folder.Read(std::filesystem::path(path).filename().string());
+
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::thread writer([&] {
+      for (std::size_t at = 0; at < file.size();) {
+        const ssize_t n = ::write(ends[1], file.data() + at, file.size() - at);
+        if (n <= 0) break;
+        at += static_cast<std::size_t>(n);
+      }
+      ::close(ends[1]);
+    });
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(ReadStream(ends[0], RegisterLink::StreamLimit(path), bytes), FileReading::kRead);
+    writer.join();
+    ::close(ends[0]);
+    gImage = before;
+    EXPECT_EQ(Link().LoadBytes(path, bytes), 1);  // never saved back
+    EXPECT_EQ(gImage.deviceMemory, device);
+    EXPECT_EQ(gImage.dataSetStore, store);
+
+    const int zero = ::open("/dev/zero", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(zero, 0);
+    EXPECT_EQ(ReadStream(zero, RegisterLink::StreamLimit(path), bytes), FileReading::kTooLong);
+    EXPECT_EQ(bytes.size(), RegisterLink::StreamLimit(path));
+    ::close(zero);
+  }
 }
 
 TEST_F(RegisterLinkFilesTest, TheSettingsLandlordTextsOverrideTheFile) {

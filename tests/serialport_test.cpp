@@ -250,7 +250,7 @@ TEST(SerialPortTest, DevicesThatCannotBeOpenedFailWithoutAReport) {
   ASSERT_GE(fd, 0);
   ::close(fd);
   EXPECT_FALSE(Open(port, owner, 3, path));
-  EXPECT_EQ(port.OpenError(), std::string(path) + ": Inappropriate ioctl for device (not a serial line)");
+  EXPECT_EQ(port.OpenError(), std::string(path) + ": Inappropriate ioctl for device (keine serielle Schnittstelle)");
   ::unlink(path);
   EXPECT_TRUE(owner.Errors().empty());
 }
@@ -270,9 +270,8 @@ TEST(SerialPortTest, PermissionDeniedNamesTheGroupThatOwnsTheDevice) {
   });
   ::unlink(path);
   ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->rfind(std::string(path) + ": Permission denied (the user must belong to the group \"", 0), 0u)
-      << *error;
-  EXPECT_NE(error->find("\" that owns the device)"), std::string::npos) << *error;
+  EXPECT_EQ(error->rfind(std::string(path) + ": Permission denied (Ihr Benutzer muss zur Gruppe \"", 0), 0u) << *error;
+  EXPECT_NE(error->find("\" geh\xF6ren, der das Ger\xE4t geh\xF6rt)"), std::string::npos) << *error;
 }
 
 TEST(SerialPortTest, OpensTheLineRaw9600Baud8N1) {
@@ -363,8 +362,9 @@ TEST(SerialPortTest, ALineHeldOpenCannotBeOpenedAgain) {
   // The lock refuses it, or for a user other than the superuser already
   // the tty's exclusive mark.
   const std::string error = second.OpenError();
-  EXPECT_TRUE(error == pty.path() + ": Resource temporarily unavailable (the line is in use by another program)" ||
-              error == pty.path() + ": Device or resource busy (the line is in use by another program)")
+  EXPECT_TRUE(error ==
+                  pty.path() + ": Resource temporarily unavailable (ein anderes Programm benutzt die Schnittstelle)" ||
+              error == pty.path() + ": Device or resource busy (ein anderes Programm benutzt die Schnittstelle)")
       << error;
 
   first.reset();
@@ -443,7 +443,7 @@ TEST(SerialPortTest, TheOtherEndClosingIsReportedOnceAndDoesNotSpin) {
   ASSERT_EQ(owner.Errors().size(), 1u);
   EXPECT_EQ(errors[0],
             "WARNING:  poll() Failed with the following error: \n"
-            "the line was hung up (the device was removed or its other end closed)\nPort: 2\n");
+            "die Leitung wurde getrennt (das Ger\xE4t wurde entfernt oder seine Gegenstelle geschlossen)\nPort: 2\n");
 
   port.WriteByte(0x06);  // the dead line is reported, not waited on
   EXPECT_EQ(owner.WaitForErrors(2).size(), 2u);

@@ -4,6 +4,7 @@
 # with each other and pass their validators, the manuals render cleanly and
 # name every command and option.
 #   check_install.sh BUILD SCRATCH APP_ID DESKTOP(0|1) PNG_ICONS(ON|OFF) "SIZES" VERSION
+#                    HARDENED(ON|OFF) FORTIFIED(ON|OFF)
 # A validator that is not installed is reported and its check left out.
 set -euo pipefail
 
@@ -14,6 +15,8 @@ desktop=$4
 pngs=$5
 read -r -a sizes <<<"$6"
 version=$7
+hardened=$8
+fortified=$9
 
 failures=0
 fail() {
@@ -42,6 +45,8 @@ expected=(
   share/doc/ferlidanti/LICENSE
   share/doc/ferlidanti/README.md
   share/doc/ferlidanti/copyright
+  share/doc/ferlidanti/changelog.Debian.gz
+  share/lintian/overrides/ferlidanti
 )
 if ((desktop)); then
   expected+=(
@@ -65,6 +70,28 @@ while IFS= read -r file; do
   for want in "${expected[@]}"; do [[ $file == "$want" ]] && found=true; done
   $found || fail "installed but not expected: $file"
 done < <(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)
+
+# The programs are hardened as Debian's are (stack protector, the checked
+# buffer functions where the build is optimised and not sanitized, every
+# relocation resolved at start) and carry no compiler identification.
+if [[ $hardened == ON ]] && have readelf; then
+  programs=("$prefix/bin/ferli")
+  ((desktop)) && programs+=("$prefix/bin/ferlidanti")
+  for program in "${programs[@]}"; do
+    name=$(basename "$program")
+    readelf -d "$program" | grep -q 'BIND_NOW' || fail "$name is not linked with -z now"
+    symbols=$(readelf --dyn-syms -W "$program")
+    grep -q '__stack_chk_fail' <<<"$symbols" || fail "$name has no stack protector"
+    if [[ $fortified == ON ]]; then
+      grep -qE '__[a-z]+_chk@' <<<"$symbols" || fail "$name calls no checked buffer function (_FORTIFY_SOURCE)"
+    fi
+  done
+fi
+if have readelf; then
+  for program in "$prefix"/bin/*; do
+    ! readelf -S -W "$program" | grep -q '\.comment' || fail "$(basename "$program") keeps a .comment section"
+  done
+fi
 
 # The programs run from the prefix.
 out=$("$prefix/bin/ferli" --version) || fail "installed ferli --version failed"
@@ -140,6 +167,16 @@ if ((desktop)); then
 $entry_types
 --
 $xml_types"
+  # Each file type has a generic icon, named as the freedesktop icon naming
+  # specification names its generic icons, which every icon theme has.
+  generic_icons=(application-x-executable audio-x-generic font-x-generic image-x-generic package-x-generic
+    text-html text-x-generic text-x-generic-template text-x-script video-x-generic x-office-address-book
+    x-office-calendar x-office-document x-office-presentation x-office-spreadsheet)
+  icons=$(grep -o '<generic-icon name="[^"]*"' "$mime" | sed 's/.*name="//; s/"$//')
+  [[ $(wc -l <<<"$icons") == $(wc -l <<<"$xml_types") ]] || fail "not every file type has one generic icon"
+  for icon in $icons; do
+    [[ " ${generic_icons[*]} " == *" $icon "* ]] || fail "generic-icon $icon is no freedesktop generic icon"
+  done
   meta_types=$(sed -n 's|.*<mediatype>\(.*\)</mediatype>.*|\1|p' "$metainfo" | sort)
   [[ $meta_types == "$xml_types" ]] || fail "the metainfo's media types differ from the file types"
   grep -qF "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||

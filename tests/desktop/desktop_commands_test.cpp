@@ -111,7 +111,8 @@ TEST(HeadingCentring, EachLineGetsHalfItsFreeRoomInFront) {
     std::vector<std::string> centred;
     bool changed;
   } cases[] = {
-      {{"FEST", "", "ABC"}, {std::string(11, ' ') + "FEST", std::string(13, ' '), std::string(12, ' ') + "ABC"}, true},
+      {{"FEST", "", "ABC"}, {std::string(11, ' ') + "FEST", "", std::string(12, ' ') + "ABC"}, true},
+      {{"", "", ""}, {"", "", ""}, false},  // an empty line stays empty: the head ends there
       {{std::string(27, 'X'), std::string(26, 'Y'), "A"},
        {std::string(27, 'X'), std::string(26, 'Y'), std::string(13, ' ') + "A"},
        true},

@@ -1,7 +1,9 @@
 // The desktop's logic without its window: keyboard codes, the panel's
 // layout, the command line and the "Datei" menu with its save question.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 
 #include <deque>
 #include <filesystem>
@@ -282,6 +284,117 @@ TEST(SingleInstanceTest, TheLockGoesToOneHolderAndIsFreeOnceItIsGone) {
   const InstanceLock nowhere(folder.Path("missing/ferlidanti.lock"));
   EXPECT_EQ(nowhere.Taken(), InstanceLock::State::kUnavailable);
   EXPECT_NE(nowhere.Error(), 0);
+}
+
+// The lock and the socket lie only in a folder that no other user can
+// enter or have made: a directory of this user with mode 0700.
+TEST(SingleInstanceTest, TheFolderIsThisUsersOwnOrRefused) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> prepare;  // on the folder's path
+    bool accepted;
+  };
+  const bool root = ::geteuid() == 0;
+  const Case cases[] = {
+      {"missing: made with mode 0700", [](const std::string&) {}, true},
+      {"this user's with mode 0700", [](const std::string& path) { ::mkdir(path.c_str(), 0700); }, true},
+      {"open to the group and others",
+       [](const std::string& path) {
+         ::mkdir(path.c_str(), 0700);
+         ::chmod(path.c_str(), 0755);
+       },
+       false},
+      {"writable by everyone, sticky",
+       [](const std::string& path) {
+         ::mkdir(path.c_str(), 0700);
+         ::chmod(path.c_str(), 01777);
+       },
+       false},
+      {"a link to a folder of this user",
+       [](const std::string& path) {
+         ::mkdir((path + ".real").c_str(), 0700);
+         ASSERT_EQ(::symlink((path + ".real").c_str(), path.c_str()), 0);
+       },
+       false},
+      {"a file", [](const std::string& path) { std::ofstream(path) << "x"; }, false},
+      {"another user's with mode 0700",
+       [root](const std::string& path) {
+         ::mkdir(path.c_str(), 0700);
+         if (root) {
+           ASSERT_EQ(::chown(path.c_str(), test::kNobody, test::kNoGroup), 0);
+         }
+       },
+       !root},
+  };
+  for (const Case& c : cases) {
+    test::ScratchFolder scratch;
+    const std::string path = scratch.Path("ferlidanti-1000");
+    c.prepare(path);
+    const InstanceFolder folder = CheckedInstanceFolder(path, true);
+    EXPECT_EQ(folder.path.empty(), !c.accepted) << c.name << ": " << folder.error;
+    EXPECT_EQ(folder.error.empty(), c.accepted) << c.name;
+    if (c.accepted) {
+      struct stat status {};
+      ASSERT_EQ(::lstat(path.c_str(), &status), 0) << c.name;
+      EXPECT_EQ(status.st_mode & 07777, 0700u) << c.name;
+    }
+  }
+}
+
+// Without XDG_RUNTIME_DIR the folder is one of this user's own in TMPDIR.
+TEST(SingleInstanceTest, WithoutARuntimeFolderTheUsersOwnFolderInTmpIsUsed) {
+  test::ScratchFolder scratch;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string kept = runtime != nullptr ? runtime : "";
+  ::unsetenv("XDG_RUNTIME_DIR");
+  ::setenv("TMPDIR", scratch.Folder().c_str(), 1);
+  const InstanceFolder folder = PrivateInstanceFolder();
+  ::unsetenv("TMPDIR");
+  if (runtime != nullptr) ::setenv("XDG_RUNTIME_DIR", kept.c_str(), 1);
+  EXPECT_EQ(folder.path, scratch.Path("ferlidanti-" + std::to_string(::getuid())));
+  EXPECT_TRUE(folder.error.empty()) << folder.error;
+}
+
+// A program on the socket of another user gets nothing, and gives nothing:
+// both ends ask who is at the other.
+TEST(SingleInstanceTest, OnlyAPeerOfThisUserIsTrusted) {
+  test::ScratchFolder scratch;
+  const std::string socketPath = scratch.Path("s");
+  const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(server, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::chmod(scratch.Folder().c_str(), 0755);  // another user reaches the socket
+  ::chmod(socketPath.c_str(), 0777);
+  ASSERT_EQ(::listen(server, 4), 0);
+  const auto connectAndCheck = [&]() {
+    const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return 2;
+    std::string error;
+    const bool trusted = PeerIsThisUser(client, error);  // the client's look at the server
+    ::close(client);
+    return trusted ? 0 : 1;
+  };
+  const auto acceptAndCheck = [&] {
+    const int accepted = ::accept(server, nullptr, nullptr);
+    std::string error;
+    const bool trusted = PeerIsThisUser(accepted, error);  // the server's look at the client
+    ::close(accepted);
+    return trusted;
+  };
+  // Each connection that was made waits in the backlog for its accept.
+  ASSERT_EQ(test::InChild(false, connectAndCheck), 0);
+  EXPECT_TRUE(acceptAndCheck());
+  if (test::CanRunUnprivileged() && ::geteuid() == 0) {
+    ASSERT_EQ(test::InChild(true, connectAndCheck), 1);
+    EXPECT_FALSE(acceptAndCheck());
+  }
+  std::string error;
+  EXPECT_FALSE(PeerIsThisUser(-1, error));
+  EXPECT_FALSE(error.empty());
+  ::close(server);
 }
 
 TEST(SingleInstanceTest, PathsNameProgramUserAndInstance) {

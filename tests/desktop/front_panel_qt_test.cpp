@@ -4,28 +4,42 @@
 // list, and pictures of the panel for a person to look at.
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 
+#include "article_table_grid.h"
+#include "article_table_window.h"
 #include "desktop_accessors.h"
 #include "desktop_app.h"
 #include "front_panel.h"
@@ -60,12 +74,15 @@ struct ConsoleResult {
   QString line1, line2;
 };
 
-// `ferli keys --trace` on the same key codes, in an empty folder.
-ConsoleResult RunConsole(const QString& keys) {
+// `ferli keys --trace` on the same key codes, in an empty folder, started
+// from the file load when one is given.
+ConsoleResult RunConsole(const QString& keys, const QString& load = {}) {
   QTemporaryDir folder;
   QProcess ferli;
   ferli.setWorkingDirectory(folder.path());
-  ferli.start(QStringLiteral(FERLI_BINARY), {"--clock", kClockText, "keys", "--trace", keys});
+  QStringList args{"--clock", kClockText, "keys", "--trace"};
+  if (!load.isEmpty()) args << "--load" << load;
+  ferli.start(QStringLiteral(FERLI_BINARY), args << keys);
   ferli.waitForFinished(30000);
   ConsoleResult result;
   for (const QString& line : QString::fromUtf8(ferli.readAllStandardOutput()).split('\n')) {
@@ -114,6 +131,49 @@ QString UniqueInstance() {
   static int count = 0;
   return QStringLiteral("test-%1-%2").arg(QCoreApplication::applicationPid()).arg(++count);
 }
+
+// Takes the addresses the program asks the desktop to open.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+
+ public:
+  QList<QUrl> urls;
+
+ public Q_SLOTS:
+  void Catch(const QUrl& url) { urls << url; }
+};
+
+// Opens a pipe for writing once someone reads it, from a second's wait on,
+// and closes it at once: a reader that blocked on the pipe goes on.
+class PipeWriter {
+ public:
+  explicit PipeWriter(std::string path) : path_(std::move(path)) {
+    thread_ = std::thread([this] {
+      for (int tries = 0; !stop_; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (tries < 10) continue;
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+          wrote_ = true;
+          ::close(fd);
+        }
+      }
+    });
+  }
+  ~PipeWriter() {
+    stop_ = true;
+    thread_.join();
+  }
+  PipeWriter(const PipeWriter&) = delete;
+  PipeWriter& operator=(const PipeWriter&) = delete;
+  bool Wrote() const { return wrote_; }
+
+ private:
+  std::string path_;
+  std::atomic<bool> stop_ = false;
+  std::atomic<bool> wrote_ = false;
+  std::thread thread_;
+};
 
 }  // namespace
 
@@ -200,6 +260,25 @@ class FrontPanelTest : public QObject {
     QVERIFY(!panel->findChild<QAction*>("action40002")->isEnabled());
   }
 
+  // Qt's own dialogs speak German, whatever the system's language, where
+  // Qt's German translation is installed (the package depends on it).
+  void qtsFileDialogsSpeakGerman() {
+    if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_de.qm"))) {
+      QSKIP("Qt's German translation is not installed");
+    }
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QTranslator german;
+    QVERIFY(DesktopApp::InstallQtGerman(german));
+    QFileDialog dialog(nullptr, QString(), folder_->path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const QString lookIn = dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"))->text();
+    const QString fileName = dialog.findChild<QLabel*>(QStringLiteral("fileNameLabel"))->text();
+    QCoreApplication::removeTranslator(&german);
+    QLocale::setDefault(QLocale::system());
+    QCOMPARE(lookIn, QStringLiteral("Suchen in:"));
+    QCOMPARE(fileName, QStringLiteral("Datei&name:"));
+  }
+
   // Qt's own file dialog once, as the program shows it.
   void theRealOpenDialogOpensTheChosenFile() {
     auto seed = StartPanel();
@@ -278,6 +357,148 @@ class FrontPanelTest : public QObject {
     }
   }
 
+  // However a file comes in, the register is then as a start leaves it:
+  // the first key after the load is a key of the sale, as in `ferli keys
+  // --load`, and keys that come before the window's first tick count.
+  void everyLoadLeavesTheRegisterReadyForItsFirstKey() {
+    auto seed = StartPanel();
+    test::ProgramArticle(0, {.key = 0, .name = "PILS", .prices = {350, test::kNoPrice, test::kNoPrice}});
+    test::FinishProgramming();
+    const QTemporaryDir kept;  // outlives the folders of the rows
+    const QString file = kept.path() + QStringLiteral("/fix.fer");
+    const std::string path = file.toStdString();
+    QCOMPARE(seed->Link().SaveFile(path), 0);
+    seed.reset();
+    const ConsoleResult console = RunConsole(QStringLiteral("AAe"), file);
+    QCOMPARE(console.lastStepStrip.constFirst(), QStringLiteral("SUMME 7.00"));
+    // The panel shows the printed lines as the console prints them but for
+    // the commas of the voucher's frame: the total and the lines of both
+    // vouchers tell a lost sale.
+    const auto sameSale = [&console](FrontPanel& panel) {
+      const QStringList shown = Lines(List(panel, "stripList"));
+      return !shown.isEmpty() && shown.constFirst() == console.lastStepStrip.constFirst() &&
+             shown.size() == console.lastStepStrip.size() && Display(panel, "display1") == console.line1;
+    };
+    struct Row {
+      const char* name;
+      std::function<void(FrontPanel&)> load;  // on a panel started on no file
+    };
+    const std::vector<Row> rows = {
+        {"Öffnen",
+         [this, path](FrontPanel& panel) {
+           chooser_.answers.push_back(path);
+           panel.findChild<QAction*>("action40001")->trigger();
+         }},
+        {"a dropped file",
+         [file](FrontPanel& panel) {
+           QMimeData data;
+           data.setUrls({QUrl::fromLocalFile(file)});
+           const QPoint centre = panel.rect().center();
+           QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+           QApplication::sendEvent(&panel, &enter);
+           QDropEvent dropped(QPointF(centre), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+           QApplication::sendEvent(&panel, &dropped);
+         }},
+        {"a later start or the recent list", [file](FrontPanel& panel) { panel.OpenFromOutside(file); }},
+    };
+    for (const Row& row : rows) {
+      init();
+      auto panel = StartPanel();
+      SetDataModified(false);  // the sale of the row before asks nothing
+      row.load(*panel);
+      QTRY_COMPARE(panel->windowTitle(), QStringLiteral("2 %1 ").arg(file));
+      for (const int key : {1000, 1000, 1079}) Run(*panel, Click(key));
+      QVERIFY2(sameSale(*panel), row.name);
+    }
+    // Started on the file, the keys come before the first tick.
+    init();
+    const std::string where = folder_->path().toStdString();
+    FrontPanel panel({where, where + "/ferlidanti.ini", &chooser_, where + "/panel.ini"});
+    panel.Start(path);
+    panel.show();
+    for (const int key : {1000, 1000, 1079}) Run(panel, Click(key));
+    QVERIFY(sameSale(panel));
+    QTest::qWait(200);  // the ticks that follow print nothing more
+    QVERIFY(sameSale(panel));
+    // The saved data is the console's, byte for byte (its counters too).
+    QCOMPARE(panel.Link().SaveFile(Path("fenster.fer")), 0);
+    QProcess ferli;
+    ferli.start(QStringLiteral(FERLI_BINARY), {"--clock", kClockText, "keys", "--load", file, "--save",
+                                               QString::fromStdString(Path("konsole.fer")), "AAe"});
+    QVERIFY(ferli.waitForFinished(30000));
+    QFile window(QString::fromStdString(Path("fenster.fer")));
+    QFile consoleFile(QString::fromStdString(Path("konsole.fer")));
+    QVERIFY(window.open(QIODevice::ReadOnly) && consoleFile.open(QIODevice::ReadOnly));
+    QVERIFY(window.readAll() == consoleFile.readAll());
+  }
+
+  // A pipe, a device or a folder is never read, however the window is asked
+  // to: the window refuses it with a message, keeps what it has open and
+  // still answers its keys. (A pipe that is read all the same gets a
+  // writer after a while, so that such a fault fails here, not hangs.)
+  void whatIsNoRegularFileIsRefusedWithoutBlocking() {
+    struct Row {
+      const char* name;
+      const char* file;                                          // in the test's folder: a pipe, but for the named
+      std::function<void(FrontPanel&, const std::string&)> ask;  // on a panel started on no file
+    };
+    const auto open = [this](FrontPanel& panel, const std::string& path) {
+      chooser_.answers.push_back(path);
+      panel.findChild<QAction*>("action40001")->trigger();
+    };
+    const std::vector<Row> rows = {
+        {"Öffnen", "pipe.fer", open},
+        {"Öffnen of a macro linked to /dev/zero", "zero.tst", open},
+        {"Öffnen of a folder", "ordner.fer", open},
+        {"a later start, a drop or the recent list", "pipe.GOBD",
+         [](FrontPanel& panel, const std::string& path) { panel.OpenFromOutside(QString::fromStdString(path)); }},
+        {"Makro lesen", "pipe.tst",
+         [this](FrontPanel& panel, const std::string& path) {
+           chooser_.answers.push_back(path);
+           panel.findChild<QAction*>("action40059")->trigger();
+         }},
+    };
+    for (const Row& row : rows) {
+      init();
+      const std::string path = Path(row.file);
+      if (QString::fromLatin1(row.file).startsWith("zero")) {
+        std::filesystem::create_symlink("/dev/zero", path);
+      } else if (QString::fromLatin1(row.file).startsWith("ordner")) {
+        std::filesystem::create_directory(path);
+      } else {
+        QVERIFY(::mkfifo(path.c_str(), 0600) == 0);
+      }
+      PipeWriter writer(path);
+      auto panel = StartPanel();
+      SetDataModified(false);
+      QString said;
+      AnswerNextMessageBox(QMessageBox::Ok, &said);
+      row.ask(*panel, path);
+      QTRY_VERIFY2(!said.isEmpty(), row.name);
+      QVERIFY2(said.contains(QStringLiteral("keine gewöhnliche Datei")), qPrintable(row.name + (": " + said)));
+      QVERIFY2(said.contains(QString::fromStdString(path)), row.name);
+      QVERIFY2(panel->windowTitle() == QStringLiteral("2 ferli_m.fer "), row.name);
+      Run(*panel, Click(1070));  // the window answers
+      QVERIFY2(!writer.Wrote(), row.name);
+    }
+    // Started on a pipe, or with a pipe for its settings: the register
+    // starts cleared, the notice says why.
+    for (const char* file : {"start.fer", "ferlidanti.ini"}) {
+      init();
+      const std::string path = Path(file);
+      QVERIFY(::mkfifo(path.c_str(), 0600) == 0);
+      PipeWriter writer(path);
+      auto panel = StartPanel(QString::fromLatin1(file) == "start.fer" ? path : kDefaultFilePath);
+      QVERIFY2(Lines(List(*panel, "messageList"))
+                   .join(' ')
+                   .contains(QString::fromStdString(path) + " ist keine gewöhnliche Datei"),
+               file);
+      QVERIFY2(List(*panel, "messageList")->isVisible(), file);
+      QCOMPARE(panel->windowTitle(), QStringLiteral("2 ferli_m.fer "));
+      QVERIFY2(!writer.Wrote(), file);
+    }
+  }
+
   void aKeyShowsItsPressedFaceUntilReleased() {
     auto panel = StartPanel();
     auto* key = panel->findChild<QAbstractButton*>("key1071");
@@ -313,6 +534,111 @@ class FrontPanelTest : public QObject {
     }
   }
 
+  // Started on a faulty file, the notice lies over the printer strip and
+  // the transfer list, as it does after Öffnen: the list on top where they
+  // overlap is the message list, and so after a later key shows the strip.
+  void theNoticeListLiesOverThePanelAlways() {
+    std::ofstream(Path("bad.GOBD")) << std::string(4096, 'x');
+    auto panel = StartPanel(Path("bad.GOBD"));
+    QListWidget* messages = List(*panel, "messageList");
+    auto topAt = [&panel, messages](QListWidget* below) {
+      below->show();  // the overlap counts whether or not the list shows now
+      const QPoint middle = messages->geometry().intersected(below->geometry()).center();
+      return panel->centralWidget()->childAt(middle);
+    };
+    QVERIFY(messages->isVisible());
+    QVERIFY(messages->item(0)->text().startsWith(QStringLiteral("Die Prüfsumme")));
+    for (QListWidget* below : {List(*panel, "stripList"), List(*panel, "transferList")}) {
+      QWidget* top = topAt(below);
+      QVERIFY2(top == messages || top->parentWidget() == messages, qPrintable(below->objectName()));
+    }
+  }
+
+  // Every box of the program speaks German whatever the system's language:
+  // the panel's questions and notices and the table editor's question.
+  void everyBoxHasGermanButtons() {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    struct Row {
+      const char* name;
+      std::function<void(FrontPanel&)> raise;  // opens the box
+      QStringList buttons;
+    };
+    const std::vector<Row> rows = {
+        {"the save question",
+         [](FrontPanel& panel) {
+           SetDataModified(true);
+           panel.findChild<QAction*>("action40001")->trigger();
+         },
+         {"Ja", "Nein"}},
+        {"a notice", [](FrontPanel& panel) { panel.ShowMessageBox("Schreiben nicht erfolgreich"); }, {"OK"}},
+        {"the table editor's question",
+         [](FrontPanel& panel) {
+           panel.findChild<QAction*>("action40005")->trigger();
+           auto* editor = panel.findChild<ArticleTableWindow*>();
+           editor->Grid().setCurrentCell(2, 1);
+           QTest::keyClick(&editor->Grid(), 'C');
+           editor->close();
+         },
+         {"Ja", "Nein"}},
+    };
+    for (const Row& row : rows) {
+      init();
+      auto panel = StartPanel();
+      QStringList buttons;
+      QTimer::singleShot(0, [&buttons] {
+        std::function<void()> look = [&] {
+          auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+          if (box == nullptr) {
+            QTimer::singleShot(10, look);
+            return;
+          }
+          for (QAbstractButton* button : box->buttons()) buttons << button->text();
+          box->button(box->buttons().size() > 1 ? QMessageBox::No : QMessageBox::Ok)->click();
+        };
+        look();
+      });
+      row.raise(*panel);
+      QTRY_VERIFY2(!buttons.isEmpty(), row.name);
+      buttons.sort();
+      QStringList expected = row.buttons;
+      expected.sort();
+      QVERIFY2(buttons == expected, qPrintable(QStringLiteral("%1: %2").arg(row.name, buttons.join(','))));
+    }
+    SetDataModified(false);
+    QLocale::setDefault(QLocale::system());
+  }
+
+  // A notice that ends in a long path shows it whole, on as many lines as
+  // it takes inside the list, and a double click on it opens its folder,
+  // as the button after a readout does.
+  void aLongPathInANoticeCanBeReadAndOpened() {
+    auto panel = StartPanel();
+    const QString folder = folder_->path() + QStringLiteral("/Kassendaten des Gasthofs zur Linde/2024");
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/ferli_tmp.GOBD");
+    std::ofstream(file.toStdString()) << "x";
+    QListWidget* messages = List(*panel, "messageList");
+    panel->AddMessage("Keine Daten");
+    panel->AddMessage("Die empfangenen Daten liegen in: " + file.toStdString());
+    panel->ShowMessageList(true);
+    QListWidgetItem* line = messages->item(1);
+    QCOMPARE(line->text(), QStringLiteral("Die empfangenen Daten liegen in: ") + file);
+    const QRect shown = messages->visualItemRect(line);
+    const QFontMetrics metrics(messages->font());
+    QVERIFY(metrics.horizontalAdvance(line->text()) > messages->viewport()->width());  // the case at hand
+    QVERIFY(shown.right() <= messages->viewport()->width());
+    QVERIFY(shown.height() >= 2 * metrics.height());
+    QCOMPARE(messages->visualItemRect(messages->item(0)).height() < shown.height(), true);
+
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Catch");
+    QTest::mouseClick(messages->viewport(), Qt::LeftButton, Qt::NoModifier, shown.center());
+    QTest::mouseDClick(messages->viewport(), Qt::LeftButton, Qt::NoModifier, shown.center());
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(folder)});
+    QVERIFY(line->toolTip().contains(file));
+  }
+
   void articleLabelsShowTheNamesOnTheirKeys() {
     auto panel = StartPanel();
     test::ProgramArticle(0, {.key = 0, .name = "BIER & CO", .prices = {250, test::kNoPrice, test::kNoPrice}});
@@ -324,6 +650,33 @@ class FrontPanelTest : public QObject {
     QCOMPARE(first->text(), QStringLiteral("BIER & CO"));
     QCOMPARE(first->accessibleName(), QStringLiteral("BIER & CO"));
     QCOMPARE(panel->findChild<QLabel*>("label1044")->text(), QStringLiteral("WASSER"));  // key 24 is label 15
+  }
+
+  // A name longer than its key's box ends in "…" and shows whole as the
+  // label's tooltip, at every size of the panel; a name that fits is shown
+  // as it is.
+  void longArticleNamesAreElidedWithTheWholeNameAsTooltip() {
+    auto seed = StartPanel();
+    test::ProgramArticle(
+        0, {.key = 0, .name = "BR\xD6TCHEN MIT K\xC4SE", .prices = {250, test::kNoPrice, test::kNoPrice}});
+    test::ProgramArticle(1, {.key = 1, .name = "TEE", .prices = {150, test::kNoPrice, test::kNoPrice}});
+    test::FinishProgramming();
+    QCOMPARE(seed->Link().SaveFile(Path("lang.fer")), 0);
+    seed.reset();
+    auto panel = StartPanel(Path("lang.fer"));
+    const QString whole = QStringLiteral("BRÖTCHEN MIT KÄSE");
+    for (const double zoom : {1.0, 1.5, 2.0, 1.0}) {
+      panel->SetZoom(zoom);
+      auto* longName = panel->findChild<QLabel*>("label1030");
+      QVERIFY(longName->text().endsWith(QChar(0x2026)));
+      QVERIFY(whole.startsWith(longName->text().chopped(1)));
+      QVERIFY(longName->fontMetrics().horizontalAdvance(longName->text()) <= longName->contentsRect().width());
+      QCOMPARE(longName->toolTip(), whole);
+      QCOMPARE(longName->accessibleName(), whole);
+      auto* shortName = panel->findChild<QLabel*>("label1031");
+      QCOMPARE(shortName->text(), QStringLiteral("TEE"));
+      QCOMPARE(shortName->toolTip(), QString());
+    }
   }
 
   void saveAsThenOpenGoThroughTheChooser() {
@@ -432,6 +785,92 @@ class FrontPanelTest : public QObject {
     }
     ::close(slave);
     ::close(master);
+  }
+
+  // A running program that does not answer in time (its thread is busy)
+  // never opens the file of the start that gave up and said so; one that
+  // answers in time opens it.
+  void aRequestWithoutAnswerIsWithdrawnNotOpenedLater() {
+    const InstancePaths paths =
+        PathsOfInstance(folder_->path().toStdString(), CurrentUserName(), UniqueInstance().toStdString());
+    InstanceServer server(paths);
+    QString error;
+    QCOMPARE(server.Start(error), InstanceLock::State::kHeld);
+    QSignalSpy opened(&server, &InstanceServer::openRequested);
+    const InstanceRequest request{InstanceRequest::Kind::kOpen, Path("spaet.fer")};
+    InstanceServer::HandOverResult result = InstanceServer::HandOverResult::kTaken;
+    QString said;
+    std::thread later([&] { result = InstanceServer::HandOver(paths, request, said, 300); });
+    later.join();  // this thread handles no event meanwhile, as a busy window
+    QCOMPARE(result, InstanceServer::HandOverResult::kNoAnswer);
+    QVERIFY2(said.contains(QStringLiteral("withdrawn")), qPrintable(said));
+    QTest::qWait(500);
+    QCOMPARE(opened.count(), 0);
+
+    std::thread inTime([&] { result = InstanceServer::HandOver(paths, request, said, 5000); });
+    QTRY_COMPARE(opened.count(), 1);
+    later.swap(inTime);
+    later.join();
+    QCOMPARE(result, InstanceServer::HandOverResult::kTaken);
+  }
+
+  // A runtime folder that others may enter holds no lock and no socket:
+  // every start runs on its own and says so.
+  void aFolderOpenToOthersRunsEachStartAlone() {
+    const QString open = folder_->path() + QStringLiteral("/offen");
+    QVERIFY(QDir().mkdir(open));
+    ::chmod(open.toLocal8Bit().constData(), 0755);
+    const QString instance = UniqueInstance();
+    DesktopProcess first(open, instance, {});
+    DesktopProcess second(open, instance, {});
+    QTest::qWait(1500);
+    for (DesktopProcess* start : {&first, &second}) {
+      QVERIFY(start->Running());
+      start->process.kill();
+      start->process.waitForFinished();
+      const QString said = QString::fromLocal8Bit(start->process.readAllStandardError());
+      QVERIFY2(said.contains(QStringLiteral("runs without the single instance: ") + open), qPrintable(said));
+    }
+    QVERIFY(QDir(open).entryList(QDir::System | QDir::Files).filter(QStringLiteral("ferlidanti-")).isEmpty());
+  }
+
+  // A socket at the instance's place that another user listens on gets
+  // nothing: the start hands nothing over and runs on its own.
+  void aSocketOfAnotherUserGetsNothing() {
+    if (::geteuid() != 0) QSKIP("needs root to listen as another user");
+    const InstancePaths paths =
+        PathsOfInstance(folder_->path().toStdString(), CurrentUserName(), UniqueInstance().toStdString());
+    QTemporaryDir open;
+    ::chmod(open.path().toLocal8Bit().constData(), 0777);
+    const std::string foreign = (open.path() + QStringLiteral("/s")).toStdString();
+    int ready[2];
+    QVERIFY(::pipe(ready) == 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(1);
+      const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      foreign.copy(address.sun_path, sizeof address.sun_path - 1);
+      if (::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) ::_exit(1);
+      ::listen(listening, 4);
+      ::chmod(foreign.c_str(), 0777);
+      if (::write(ready[1], "r", 1) != 1) ::_exit(1);
+      ::sleep(10);
+      ::_exit(0);
+    }
+    char byte = 0;
+    QVERIFY(::read(ready[0], &byte, 1) == 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    QVERIFY(::rename(foreign.c_str(), paths.server.c_str()) == 0);
+    QString error;
+    const InstanceServer::HandOverResult result =
+        InstanceServer::HandOver(paths, {InstanceRequest::Kind::kOpen, Path("steuer.fer")}, error, 3000);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    QCOMPARE(result, InstanceServer::HandOverResult::kNotThisUser);
+    QVERIFY2(error.contains(QStringLiteral("65534")), qPrintable(error));
   }
 
   // This test is the running program; a second start of the real program

@@ -329,8 +329,7 @@ class SmallCommandsTest : public QObject {
         QVERIFY(findings.isEmpty());
       } else {
         QVERIFY2(summary.startsWith(QStringLiteral("1 Befund in ")), qPrintable(summary));
-        QCOMPARE(findings, QStringList{QString::fromStdString(Path("archiv") +
-                                                              "/NACHTRAG.csv: hat keinen Eintrag in SHA256SUMS")});
+        QCOMPARE(findings, QStringList{QStringLiteral("NACHTRAG.csv: hat keinen Eintrag in SHA256SUMS")});
       }
     }
 

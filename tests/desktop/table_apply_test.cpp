@@ -241,7 +241,7 @@ TEST_F(TableApplyTest, HeadingsAreCentredUpToALineThatBeginsWithABlank) {
   };
   const std::string full(27, 'X');
   const Case cases[] = {
-      {{full, "", "ABC"}, {full, std::string(13, ' '), std::string(12, ' ') + "ABC"}},
+      {{full, "", "ABC"}, {full, "", std::string(12, ' ') + "ABC"}},
       {{"FEST", " SCHON", "ABC"}, {std::string(11, ' ') + "FEST", " SCHON", "ABC"}},
       {{" FEST", "A", "B"}, {" FEST", "A", "B"}},
       {{std::string(26, 'Y'), std::string(25, 'Z'), "DATUM"},

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "article_table_fixture.h"
+#include "pc_text.h"
 
 namespace ferli {
 namespace {
@@ -307,6 +308,50 @@ TEST(TableCellCasesTest, TextAndNumberSheets) {
       {65, 1, std::string(28, 'A'), {"Vermietertext 1 zu lang!"}},
       {66, 1, "A~", {"Vermietertext 2 enth\xE4lt unzul\xE4ssiges Zeichen!"}},
   });
+}
+
+// The window's cells hold what was typed or pasted; what the register's
+// character set lacks is refused with its cell, never taken as "?".
+TEST(TypedCellsTest, BecomePcTextOrAreRefusedWithTheirPlace) {
+  struct Case {
+    int row;
+    int column;
+    std::string typed;  // UTF-8
+    std::string pc;     // empty with a message
+    std::string message;
+  };
+  const Case cases[] = {
+      {1, 1, "K\xC3\xA4se \xE2\x82\xAC", "K\xE4se \x80", ""},
+      {70, 1, "\x01\x7F", "\x01\x7F", ""},
+      {5, 1, "BIER\xF0\x9F\x98\x80", "",
+       "Zeile 6 (Artikel  5), Spalte 2: Zeichen U+1F600 nicht im Zeichensatz der Tabelle (Windows-1252)"},
+      {70, 1, "TEL \xE4\xB8\xAD \xE2\x82\xAC", "", "Zeile 71 (Telefon), Spalte 2: Zeichen U+4E2D nicht im"},
+      {40, 3, std::string("1\0", 2), "", "Zeile 41, Spalte 4: Zeichen U+0000 nicht im"},
+  };
+  for (const Case& c : cases) {
+    TableGrid typed = test::ArticleTableFixture().FilledGrid();
+    for (int row = 0; row < kTableRows; ++row) {
+      for (int column = 0; column < kTableColumns; ++column) {
+        typed.At(row, column) = Windows1252ToUtf8(typed.At(row, column));
+      }
+    }
+    typed.At(c.row, c.column) = c.typed;
+    TableGrid pc;
+    std::vector<TableMessage> messages;
+    const bool read = PcTextsOfTypedCells(typed, pc, [&](const TableMessage& m) { messages.push_back(m); });
+    EXPECT_EQ(read, c.message.empty()) << c.typed;
+    if (read) {
+      EXPECT_EQ(pc.At(c.row, c.column), c.pc);
+      EXPECT_EQ(pc.At(33, 0),
+                "Bon\xFC"
+                "berschrift 1  (Fkt. 101)");
+      continue;
+    }
+    ASSERT_EQ(messages.size(), 1u) << c.typed;
+    EXPECT_EQ(Windows1252ToUtf8(messages[0].text).substr(0, c.message.size()), c.message);
+    EXPECT_EQ(messages[0].row, c.row);
+    EXPECT_EQ(messages[0].column, c.column);
+  }
 }
 
 TEST_F(TableCheckTest, OneRowCanGiveSeveralMessages) {

@@ -5,6 +5,7 @@
 // gives the same data, and a bad table is refused with the place named.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -195,8 +196,8 @@ TEST_F(TableCommandTest, UnchangedTableLeavesTheFileAsItWas) {
 }
 
 // A table saved by another program: a byte order mark, CR LF, lines cut
-// short and lines left out keep what the export shows; empty cells beyond
-// the columns and empty lines beyond the table are no text.
+// short, empty lines and lines left out keep what the export shows; empty
+// cells beyond the columns and empty lines beyond the table are no text.
 TEST_F(TableCommandTest, ShortLinesAndMissingLinesKeepTheRegistersData) {
   const Cells cells = Split(Export("fest.fer"));
   std::string table = "\xEF\xBB\xBF";
@@ -207,10 +208,12 @@ TEST_F(TableCommandTest, ShortLinesAndMissingLinesKeepTheRegistersData) {
     for (std::size_t c = 0; c < kept; ++c) line += (c > 0 ? "\t" : "") + cells[row][c];
     table += line + (row == 2 ? "\t\t\t\t\t\t\t\t\t\t\t\t\t" : "") + "\r\n";
   }
-  table += "\r\n\t\t\n";
-  const Outcome run = Apply(table, "fest.fer", "again.fer");
-  ASSERT_EQ(run.code, 0) << Joined(run.errorLines);
-  EXPECT_TRUE(folder_.Read("fest.fer") == folder_.Read("again.fer"));
+  const std::string beyond = table + std::string(static_cast<std::size_t>(kTableRows) - 50, '\n') + "\r\n\t\t\n";
+  for (const std::string& text : {table, beyond}) {
+    const Outcome run = Apply(text, "fest.fer", "again.fer");
+    ASSERT_EQ(run.code, 0) << Joined(run.errorLines);
+    EXPECT_TRUE(folder_.Read("fest.fer") == folder_.Read("again.fer"));
+  }
 }
 
 // One test drives both: the same cell edits typed into the editor's grid in
@@ -267,6 +270,10 @@ TEST_P(TableEditTest, FerliAppliesAsTheEditorApplies) {
       EXPECT_EQ(shown.at(static_cast<std::size_t>(cell.row)).at(static_cast<std::size_t>(cell.column)), cell.text)
           << cell.row << "/" << cell.column;
     }
+    // The applied table, exported and applied again, changes nothing.
+    const Outcome again = Apply(Join(shown), "out.fer", "again.fer", common);
+    ASSERT_EQ(again.code, 0) << Joined(again.errorLines);
+    EXPECT_TRUE(folder_.Read("again.fer") == folder_.Read("out.fer")) << "a second apply changed the data";
   } else {
     EXPECT_EQ(editorMessages, c.messages);
     EXPECT_FALSE(std::filesystem::exists(Path("out.fer")) || std::filesystem::exists(Path("out.csv")));
@@ -304,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"centred_headings",
                  {{33, 1, "Grillfest"}, {34, 1, "bei Anna"}},
                  {},
-                 {{33, 1, "         GRILLFEST"}, {34, 1, "         BEI ANNA"}},
+                 {{33, 1, "         GRILLFEST"}, {34, 1, "         BEI ANNA"}, {35, 1, ""}},
                  true},
         EditCase{"name_twice", {{2, 1, "bier"}}, {"Artikel 2 doppelt vorhanden"}, {}},
         EditCase{"one_row_several_messages",
@@ -463,6 +470,7 @@ struct BadTable {
   const char* name;
   std::string bytes;  // "@fer": the programming-data file itself
   std::string error;
+  void (*edit)(Cells&) = nullptr;  // set: the export of the file, edited so
 };
 
 class BadTableTest : public TableCommandTest, public ::testing::WithParamInterface<BadTable> {};
@@ -470,7 +478,13 @@ class BadTableTest : public TableCommandTest, public ::testing::WithParamInterfa
 TEST_P(BadTableTest, IsRefusedWithThePlaceAndNothingIsSaved) {
   const BadTable& c = GetParam();
   const std::string before = folder_.Read("fest.fer");
-  const Outcome run = Apply(c.bytes == "@fer" ? before : c.bytes, "fest.fer", "out.fer");
+  std::string table = c.bytes == "@fer" ? before : c.bytes;
+  if (c.edit != nullptr) {
+    Cells cells = Split(Export("fest.fer"));
+    c.edit(cells);
+    table = Join(cells);
+  }
+  const Outcome run = Apply(table, "fest.fer", "out.fer");
   EXPECT_EQ(run.code, 1);
   ASSERT_EQ(run.errorLines.size(), 1u) << Joined(run.errorLines);
   EXPECT_NE(run.errorLines[0].find(c.error), std::string::npos) << run.errorLines[0];
@@ -489,16 +503,40 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BadTableTest,
     ::testing::Values(
         BadTable{"programming_file", "@fer", "t.tsv: line "},
-        BadTable{"latin1", Lines(2, "\tK\xE4se"), "t.tsv: line 2, column 2 (Artikel  1): the byte 0xE4 is no UTF-8"},
-        BadTable{"outside_windows_1252", Lines(44, "\t\xC5\x81ukasz"),
+        BadTable{"latin1", Lines(2, "Artikel  1\tK\xE4se"),
+                 "t.tsv: line 2, column 2 (Artikel  1): the byte 0xE4 is no UTF-8"},
+        BadTable{"outside_windows_1252", Lines(44, "Bedienerkonto 1\t\xC5\x81ukasz"),
                  "line 44, column 2 (Bedienerkonto 1): the character \"\xC5\x81\" (U+0141) is not in Windows-1252"},
-        BadTable{"nul_byte", Lines(70, std::string("\tab\0c", 5)), "line 70, column 2 (Ansprechpartner): a NUL byte"},
-        BadTable{"twelve_columns", Lines(3, "\t\t\t\t\t\t\t\t\t\t\tx"),
+        BadTable{"nul_byte", Lines(70, std::string("Ansprechpartner\tab\0c", 20)),
+                 "line 70, column 2 (Ansprechpartner): a NUL byte"},
+        BadTable{"twelve_columns", Lines(3, "Artikel  2\t\t\t\t\t\t\t\t\t\t\tx"),
                  "line 3, column 12 (Artikel  2): the table has 11 columns, but this cell holds text"},
         BadTable{"line_84", Lines(84, "x"), "line 84: the table has 83 lines, but this one holds text"},
         BadTable{"seventeen_megabytes", std::string(17u << 20, 'x'), "is larger than 16 MiB"},
-        BadTable{"megabytes_in_a_name", "\n\t" + std::string(3u << 20, 'A') + "\n", "Artikel 1 Name zu lang!"},
-        BadTable{"megabytes_in_a_price", "\n\t\t" + std::string(3u << 20, '9') + "\n",
+        BadTable{"megabytes_in_a_name", "\nArtikel  1\t" + std::string(3u << 20, 'A') + "\n",
+                 "Artikel 1 Name zu lang!"},
+        // Lines moved, left out, doubled or retitled in a spreadsheet would
+        // put their cells into other rows; the first wrong title is named.
+        BadTable{"empty", "", "t.tsv: the table is empty"},
+        BadTable{"line_feeds_only", "\xEF\xBB\xBF\n\t\t\r\n", "t.tsv: the table is empty"},
+        BadTable{"sorted_by_name", "", "line 2, column 1 (Artikel  1): the row title \"Artikel  2\" belongs to line 3",
+                 [](Cells& cells) {
+                   std::stable_sort(cells.begin() + 1, cells.begin() + 31,
+                                    [](auto& a, auto& b) { return a[1] > b[1]; });
+                 }},
+        BadTable{"row_left_out", "", "line 3, column 1 (Artikel  2): the row title \"Artikel  3\" belongs to line 4",
+                 [](Cells& cells) { cells.erase(cells.begin() + 2); }},
+        BadTable{"row_doubled", "", "line 3, column 1 (Artikel  2): the row title \"Artikel  1\" belongs to line 2",
+                 [](Cells& cells) { cells.insert(cells.begin() + 2, cells[1]); }},
+        BadTable{"blank_line_put_in", "", "line 46, column 1 (Bedienerkonto 3): the row title is missing",
+                 [](Cells& cells) { cells.insert(cells.begin() + 45, std::vector<std::string>(11)); }},
+        BadTable{"title_changed", "", "line 44, column 1 (Bedienerkonto 1): the row title \"Bediener 1\" is not",
+                 [](Cells& cells) { cells[43][0] = "Bediener 1"; }},
+        BadTable{"title_emptied", "", "line 2, column 1 (Artikel  1): the row title is missing",
+                 [](Cells& cells) { cells[1][0] = ""; }},
+        BadTable{"row_emptied", "", "line 45, column 1 (Bedienerkonto 2): the row title is missing",
+                 [](Cells& cells) { cells[44] = std::vector<std::string>(11); }},
+        BadTable{"megabytes_in_a_price", "\nArtikel  1\t\t" + std::string(3u << 20, '9') + "\n",
                  "Artikel 1 Preis 1 zu gro\xC3\x9F"}),
     [](const ::testing::TestParamInfo<BadTable>& p) { return std::string(p.param.name); });
 

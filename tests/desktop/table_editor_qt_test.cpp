@@ -300,7 +300,7 @@ class TableEditorTest : public QObject {
     grid.setCurrentCell(80, 9);
     QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(grid.item(80, 9)->text().size(), huge.size());
-    QCOMPARE(grid.Texts().At(80, 10), "\x01\x7F\xE4\x80?");
+    QCOMPARE(grid.Texts().At(80, 10), "\x01\x7F\xC3\xA4\xE2\x82\xAC\xE4\xB8\xAD");
     QVERIFY(!grid.window()->grab().isNull());
   }
 
@@ -494,6 +494,32 @@ class TableEditorTest : public QObject {
     QVERIFY(editor->isVisible());
     QCOMPARE(grid.currentRow(), 9);
     QCOMPARE(grid.currentColumn(), 1);
+  }
+
+  // A pasted character that the register's character set lacks is refused
+  // in its cell's message, as `ferli table apply` refuses it; nothing is
+  // taken as "?".
+  void aCharacterTheRegisterLacksIsRefusedInItsCell() {
+    auto panel = StartProgrammedPanel();
+    const std::string before = panel->Link().SaveFile(Path("before.fer")) == 0 ? FileBytes(Path("before.fer")) : "";
+    QPointer<ArticleTableWindow> editor = OpenEditor(*panel);
+    ArticleTableGrid& grid = editor->Grid();
+    QApplication::clipboard()->setText(QStringLiteral("TEL \U0001F600 \u20AC"));
+    grid.setCurrentCell(70, 1);
+    QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
+    QApplication::clipboard()->setText(QStringLiteral("BIER\U0001F600"));
+    grid.setCurrentCell(5, 1);
+    QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
+    grid.setCurrentCell(0, 1);
+    editor->findChild<QAction*>("action40006")->trigger();
+    QCOMPARE(boxes_, QStringList{"Zeile 6 (Artikel  5), Spalte 2: Zeichen U+1F600 nicht im Zeichensatz der Tabelle "
+                                 "(Windows-1252)"});
+    QVERIFY(editor->isVisible());
+    QCOMPARE(grid.currentRow(), 5);
+    QCOMPARE(grid.currentColumn(), 1);
+    QCOMPARE(panel->Link().SaveFile(Path("after.fer")), 0);
+    QVERIFY(FileBytes(Path("after.fer")) == before);
+    editor->close();
   }
 
   // The editor on a fully programmed register; the time from the command

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The look at a path before the window reads it.
+#include "file_kind.h"
+
+#include <sys/stat.h>
+
+#include "pc_text.h"
+
+namespace ferli {
+
+PathKind KindOfPath(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return PathKind::kMissing;
+  return S_ISREG(status.st_mode) ? PathKind::kRegular : PathKind::kOther;
+}
+
+std::string NotARegularFileText(const std::string& path) {
+  return Utf8ToWindows1252(path) +
+         " ist keine gew\xF6hnliche Datei (sondern ein Ordner, eine Pipe oder ein Ger\xE4t) und wird nicht gelesen.";
+}
+
+}  // namespace ferli
