@@ -20,6 +20,7 @@
 #include "archive_findings_dialog.h"
 #include "article_table_window.h"
 #include "desktop_start.h"
+#include "festival_window.h"
 #include "heading_centring.h"
 #include "key_face_button.h"
 #include "key_sorting.h"
@@ -240,6 +241,14 @@ void FrontPanel::CreateMenus() {
   connect(save_, &QAction::triggered, this, [this] { files_->Save(); });
   QAction* saveAs = AddCommand(file, 40003, "Speichern &unter...");
   connect(saveAs, &QAction::triggered, this, [this] { files_->SaveAs(); });
+  // The festival summary reads in a window of its own; the panel goes on.
+  QAction* festival = file->addAction(QStringLiteral("Festival auswerten…"));
+  festival->setObjectName(QStringLiteral("actionFestival"));
+  connect(festival, &QAction::triggered, this, [this] {
+    auto* window = findChild<FestivalWindow*>(QStringLiteral("festivalWindow"));
+    if (window == nullptr) window = new FestivalWindow(this);
+    window->ChooseAndRead(FromPath(files_->WorkingFolder()));
+  });
   QAction* verify = AddCommand(file, 40070, kVerifyArchiveCommand);
   connect(verify, &QAction::triggered, this, [this] {
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -14,6 +14,7 @@
 #include "keys_command.h"
 #include "link_commands.h"
 #include "register_command.h"
+#include "report_command.h"
 #include "table_command.h"
 #include "verify_command.h"
 
@@ -34,6 +35,7 @@ constexpr const char* kHelp =
     "  send      type a macro file on a register over a serial line\n"
     "  register  be a register on a serial line or pseudo-terminal, for testing the PC side\n"
     "  verify    prove readout folders complete and unaltered, or compare their copy\n"
+    "  report    sum a festival's readouts into one settlement (text, CSV, XLSX, PDF)\n"
     "  festival  make up a festival: registers played through a day and read out\n"
     "\n"
     "Common options:\n"
@@ -148,6 +150,7 @@ int main(int argc, char** argv) {
   if (command == "send") return RunSendCommand(rest, options);
   if (command == "register") return RunRegisterCommand(rest, options);
   if (command == "verify") return RunVerifyCommand(rest, options);
+  if (command == "report") return RunReportCommand(rest, options);
   if (command == "festival") return RunFestivalCommand(rest, options);
   return UsageError(UnknownCommand(command));
 }

@@ -22,7 +22,8 @@ voucher printer that festival organisers rent out to their tenants. It runs
 the register's own logic behind its front panel on the screen, edits the
 register's programming data, programs and reads out a real register over a
 serial line, keeps each readout as a GoBD archive file and evaluates
-readouts and programming data as CSV.
+readouts and programming data as CSV; a festival's readouts are summed into
+one settlement as CSV, XLSX or PDF.
 
 The package holds the desktop program ferlidanti and the console tool ferli.")
 
@@ -34,10 +35,13 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # database, the MIME database and the icon cache are refreshed by the
 # triggers of the packages that own them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt's own dialogs (the file dialogs' "Suchen in", "Dateiname") speak German
-# only with Qt's translations, which the desktop program loads.
+# The festival report's PDF and pages are set in DejaVu Sans, which cairo
+# finds through fontconfig; no library link names it. Qt's own dialogs (the
+# file dialogs' "Suchen in", "Dateiname") speak German only with Qt's
+# translations, which the desktop program loads.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 if(TARGET ferlidanti)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, qt6-translations-l10n")
 endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bash-completion")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "journal_decoder.h"
 #include "register_image.h"
 #include "text_format.h"
 
@@ -276,78 +277,60 @@ class SingleRecords {
     std::string& row = row_;
     row.clear();
     bool last = false;
-    switch (b[0]) {
-      case record::kTime:
-        baseTime_ = LoadU32(b + 1);
-        DateOf(baseTime_);
-        fullFormExpected_ = true;
+    const JournalEntry entry = decoder_.Decode(b);
+    switch (entry.kind) {
+      case JournalKind::Time:
+        DateOf(entry.time);
         xMark_ = true;
         NoteTime();
         break;
-      case record::kDemo:
-      case record::kCashIn:
-      case record::kCashOut:
-      case record::kDataCleared:
-        DateOf(baseTime_);
+      case JournalKind::Demo:
+      case JournalKind::CashIn:
+      case JournalKind::CashOut:
+      case JournalKind::DataCleared:
+        DateOf(entry.time);
         NoteTime();
-        if (b[0] == record::kDemo) {
-          row = b[1] == 1 ? ";;DEMO EIN \r\n" : ";;DEMO AUS \r\n";
-        } else if (b[0] == record::kDataCleared) {
+        if (entry.kind == JournalKind::Demo) {
+          row = entry.value == 1 ? ";;DEMO EIN \r\n" : ";;DEMO AUS \r\n";
+        } else if (entry.kind == JournalKind::DataCleared) {
           row = ";;DATEN GELOESCHT \r\n";
           last = true;
         } else {
-          const uint32_t amount = LoadU32(b + 1);
           Append(row,
-                 b[0] == record::kCashIn ? ";;KASSE PLUS ;;;%lu,%02lu ; \r\n" : ";;KASSE MINUS ;;;%lu,%02lu ; \r\n",
-                 LongUnits(amount), LongCents(amount));
+                 entry.kind == JournalKind::CashIn ? ";;KASSE PLUS ;;;%lu,%02lu ; \r\n"
+                                                   : ";;KASSE MINUS ;;;%lu,%02lu ; \r\n",
+                 LongUnits(entry.value), LongCents(entry.value));
         }
-        fullFormExpected_ = false;
         break;
-      case record::kReportNumber:
-        Append(row, "; ;ERSTELLTE BERICHT NR. ;%lu \r\n", static_cast<unsigned long>(LoadU32(b + 1)));
-        fullFormExpected_ = false;
+      case JournalKind::ReportNumber:
+        Append(row, "; ;ERSTELLTE BERICHT NR. ;%lu \r\n", static_cast<unsigned long>(entry.value));
         break;
-      case record::kAllCountersCleared:
+      case JournalKind::AllCountersCleared:
         row = " GESAMT ; ;LOESCHE UMSATZ \r\n";
-        fullFormExpected_ = false;
         goodsSum_ = 0;
         depositSum_ = 0;
         break;
-      case record::kOperatorCleared:
-        Append(row, "%s ; ;LOESCHE UMSATZ; \r\n", OperatorName(b[1]).c_str());
-        fullFormExpected_ = false;
+      case JournalKind::OperatorCleared:
+        Append(row, "%s ; ;LOESCHE UMSATZ; \r\n", OperatorName(entry.value).c_str());
         break;
-      default: Item(b, row); break;
+      case JournalKind::Item: Item(entry, row); break;
     }
-    if (!fullFormExpected_) ++runningNumber_;
+    if (!decoder_.FullFormExpected()) ++runningNumber_;
     if (!row.empty()) WriteRow(row);
     return !last;
   }
 
-  void Item(const uint8_t* b, std::string& row) {
-    const unsigned article = b[0] & 0x1Fu;
-    const bool combination = (b[0] & record::kCombination) != 0;
-    const bool cancellation = (b[0] & record::kCancellation) != 0;
-    unsigned operatorNumber = 0;
-    uint32_t units = 0;
-    uint32_t price = 0;
-    uint32_t time = baseTime_;
-    if (fullFormExpected_) {
-      operatorNumber = b[1];
-      units = b[2];
-      price = LoadU16(b + 3);
-      fullFormExpected_ = false;
-    } else {
-      operatorNumber = b[1] & 0x0Fu;
-      units = b[1] >> 4;
-      price = 256u * (b[3] & 0x0Fu) + b[2];
-      time = baseTime_ + 256u * (b[3] >> 4) + b[4];
-    }
-    if (operatorNumber == record::kSameReceipt) {
+  void Item(const JournalEntry& entry, std::string& row) {
+    const unsigned article = entry.article;
+    const bool combination = entry.combination;
+    const bool cancellation = entry.cancellation;
+    const uint32_t units = entry.units;
+    const uint32_t price = entry.unitPrice;
+    if (entry.operatorNumber == record::kSameReceipt) {
       --runningNumber_;
     } else {
-      currentOperator_ = operatorNumber;
-      DateOf(time);
+      currentOperator_ = entry.operatorNumber;
+      DateOf(entry.time);
       NoteTime();
     }
 
@@ -433,8 +416,7 @@ class SingleRecords {
 
   std::string& out_;
   EvaluationTimes& times_;
-  uint32_t baseTime_ = 0;
-  bool fullFormExpected_ = false;
+  JournalDecoder decoder_;
   bool xMark_ = false;
   uint16_t runningNumber_ = 0;
   unsigned currentOperator_ = 0;

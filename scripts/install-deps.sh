@@ -17,6 +17,11 @@ PACKAGES=(
   libclang-rt-14-dev
   qt6-base-dev
   libssl-dev
+  libxlsxwriter-dev
+  libcairo2-dev
+  fonts-dejavu-core
+  python3-openpyxl
+  poppler-utils
   xvfb
   xauth
   dpkg-dev

@@ -1,0 +1,259 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The festival summary's window: tables per view, the report's pages as the
+// PDF draws them, and the two saves.
+#include "festival_window.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "qt_text.h"
+#include "summary_formats.h"
+
+namespace ferli {
+
+namespace {
+
+constexpr int kPageWidth = 794;  // A4 at 96 dpi
+
+QTableWidget* TableOf(const report::SummaryTable& table, QWidget* parent) {
+  auto* widget = new QTableWidget(static_cast<int>(table.rows.size()), static_cast<int>(table.columns.size()), parent);
+  widget->setObjectName(QStringLiteral("festivalTable%1").arg(QString::fromUtf8(table.title.c_str())));
+  widget->setAccessibleName(QString::fromUtf8(table.title.c_str()));
+  widget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  widget->verticalHeader()->setVisible(false);
+  QStringList headings;
+  for (const std::string& column : table.columns) headings << QString::fromUtf8(column.c_str());
+  widget->setHorizontalHeaderLabels(headings);
+  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    for (std::size_t c = 0; c < table.rows[r].size() && c < table.columns.size(); ++c) {
+      const report::TableCell& cell = table.rows[r][c];
+      auto* item = new QTableWidgetItem(QString::fromUtf8(cell.text.c_str()));
+      if (cell.number) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      if (cell.marked) item->setForeground(Qt::red);
+      widget->setItem(static_cast<int>(r), static_cast<int>(c), item);
+    }
+  }
+  widget->resizeColumnsToContents();
+  return widget;
+}
+
+}  // namespace
+
+FestivalWindow::FestivalWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+  setObjectName(QStringLiteral("festivalWindow"));
+  setWindowTitle(QStringLiteral("Festival auswerten"));
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  resize(1000, 700);
+
+  auto* layout = new QVBoxLayout(this);
+  auto* top = new QHBoxLayout;
+  status_ = new QLabel(this);
+  status_->setObjectName(QStringLiteral("festivalStatus"));
+  progress_ = new QProgressBar(this);
+  progress_->setObjectName(QStringLiteral("festivalProgress"));
+  progress_->setAccessibleName(QStringLiteral("Fortschritt"));
+  progress_->setVisible(false);
+  saveXlsx_ = new QPushButton(QStringLiteral("Als XLSX speichern…"), this);
+  saveXlsx_->setObjectName(QStringLiteral("festivalSaveXlsx"));
+  savePdf_ = new QPushButton(QStringLiteral("Als PDF speichern…"), this);
+  savePdf_->setObjectName(QStringLiteral("festivalSavePdf"));
+  saveXlsx_->setEnabled(false);
+  savePdf_->setEnabled(false);
+  top->addWidget(status_, 1);
+  top->addWidget(progress_, 1);
+  top->addWidget(saveXlsx_);
+  top->addWidget(savePdf_);
+  layout->addLayout(top);
+  findings_ = new QLabel(this);
+  findings_->setObjectName(QStringLiteral("festivalFindings"));
+  findings_->setStyleSheet(QStringLiteral("color: #b00000;"));
+  findings_->setTextFormat(Qt::PlainText);
+  findings_->setWordWrap(true);
+  findings_->setVisible(false);
+  layout->addWidget(findings_);
+  tabs_ = new QTabWidget(this);
+  tabs_->setObjectName(QStringLiteral("festivalTabs"));
+  layout->addWidget(tabs_, 1);
+
+  connect(saveXlsx_, &QPushButton::clicked, this, [this] {
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Als XLSX speichern"),
+                                                      folder_ + QStringLiteral("/festival.xlsx"),
+                                                      QStringLiteral("Arbeitsmappe (*.xlsx)"));
+    if (!path.isEmpty()) SaveXlsx(path);
+  });
+  connect(savePdf_, &QPushButton::clicked, this, [this] {
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Als PDF speichern"),
+                                     folder_ + QStringLiteral("/festival.pdf"), QStringLiteral("PDF-Dokument (*.pdf)"));
+    if (!path.isEmpty()) SavePdf(path);
+  });
+}
+
+FestivalWindow::~FestivalWindow() {
+  if (worker_.joinable()) worker_.join();
+}
+
+void FestivalWindow::ChooseAndRead(const QString& folder) {
+  show();
+  raise();
+  activateWindow();
+  const QString chosen =
+      QFileDialog::getExistingDirectory(this, QStringLiteral("Ordner der Kassenabzüge wählen"), folder);
+  if (!chosen.isEmpty()) Read(chosen);
+}
+
+void FestivalWindow::RunInWorker(std::function<void()> work, std::function<void()> done) {
+  if (worker_.joinable()) worker_.join();
+  QPointer<FestivalWindow> self(this);
+  worker_ = std::thread([self, work = std::move(work), done = std::move(done)] {
+    work();
+    // The window may be closing; a queued call to a deleted object is dropped.
+    if (self) QMetaObject::invokeMethod(self.data(), done, Qt::QueuedConnection);
+  });
+}
+
+void FestivalWindow::SetWorking(bool working, const QString& status) {
+  working_ = working;
+  status_->setText(status);
+  progress_->setVisible(working);
+  saveXlsx_->setEnabled(!working && summary_ != nullptr);
+  savePdf_->setEnabled(!working && summary_ != nullptr);
+}
+
+void FestivalWindow::ShowProgress(std::size_t done, std::size_t count) {
+  progress_->setRange(0, static_cast<int>(count));
+  progress_->setValue(static_cast<int>(done));
+}
+
+void FestivalWindow::Read(const QString& folder) {
+  if (working_) return;
+  folder_ = folder;
+  show();
+  SetWorking(true, QStringLiteral("Lese %1 …").arg(folder));
+  progress_->setRange(0, 0);
+  auto result = std::make_shared<report::Summary>();
+  auto error = std::make_shared<std::string>();
+  QPointer<FestivalWindow> self(this);
+  const std::string path = ToPath(folder);
+  RunInWorker(
+      [self, result, error, path] {
+        const std::vector<std::string> files = report::FindReadouts({path}, *error);
+        if (!error->empty()) return;
+        if (files.empty()) {
+          *error = "Der Ordner enthält keine Kassenabzüge (.GOBD).";
+          return;
+        }
+        *result = report::Summarize(files, [self](std::size_t done, std::size_t count) {
+          if (self) {
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, done, count] {
+                  if (self) self->ShowProgress(done, count);
+                },
+                Qt::QueuedConnection);
+          }
+        });
+      },
+      [this, result, error] {
+        if (!error->empty()) {
+          summary_.reset();
+          SetWorking(false, QString());
+          QMessageBox::warning(this, windowTitle(), QString::fromUtf8(error->c_str()));
+          Q_EMIT finished(false);
+          return;
+        }
+        summary_ = std::make_unique<report::Summary>(std::move(*result));
+        SetWorking(false, FromPath(ToPath(folder_)));
+        ShowSummary();
+        Q_EMIT finished(true);
+      });
+}
+
+void FestivalWindow::ShowSummary() {
+  while (tabs_->count() > 0) {
+    QWidget* page = tabs_->widget(0);
+    tabs_->removeTab(0);
+    delete page;
+  }
+  const report::Summary& summary = *summary_;
+  QStringList findings;
+  for (const report::Finding& finding : summary.findings) findings << QString::fromUtf8(finding.text.c_str());
+  findings_->setText(findings.join(QLatin1Char('\n')));
+  findings_->setVisible(!findings.isEmpty());
+
+  // The report's pages, drawn as the PDF draws them.
+  auto* pages = new QScrollArea(tabs_);
+  pages->setObjectName(QStringLiteral("festivalPages"));
+  auto* pageList = new QWidget(pages);
+  auto* pageLayout = new QVBoxLayout(pageList);
+  for (int page = 0; page < report::PdfPageCount(summary); ++page) {
+    report::PageImage image = report::DrawPage(summary, page, kPageWidth);
+    if (image.pixels.empty()) continue;
+    QImage picture(image.pixels.data(), image.width, image.height, image.stride, QImage::Format_ARGB32_Premultiplied);
+    auto* label = new QLabel(pageList);
+    label->setObjectName(QStringLiteral("festivalPage%1").arg(page + 1));
+    label->setPixmap(QPixmap::fromImage(picture.copy()));
+    label->setFrameShape(QFrame::Box);
+    pageLayout->addWidget(label);
+  }
+  pages->setWidget(pageList);
+  tabs_->addTab(pages, QStringLiteral("Übersicht"));
+
+  for (const report::SummaryTable& table : report::SummaryTables(summary)) {
+    tabs_->addTab(TableOf(table, tabs_), QString::fromUtf8(table.title.c_str()));
+  }
+}
+
+void FestivalWindow::SaveXlsx(const QString& path) {
+  if (working_ || summary_ == nullptr) return;
+  SetWorking(true, QStringLiteral("Schreibe %1 …").arg(path));
+  progress_->setRange(0, 0);
+  auto error = std::make_shared<std::string>();
+  auto ok = std::make_shared<bool>(false);
+  report::Summary* summary = summary_.get();
+  const std::string target = ToPath(path);
+  RunInWorker([summary, target, error, ok] { *ok = report::WriteXlsx(target, *summary, *error); },
+              [this, path, error, ok] {
+                SetWorking(false, *ok ? QStringLiteral("Gespeichert: %1").arg(path) : QString());
+                if (!*ok) {
+                  QMessageBox::warning(
+                      this, windowTitle(),
+                      QStringLiteral("%1 wurde nicht geschrieben: %2").arg(path, QString::fromUtf8(error->c_str())));
+                }
+                Q_EMIT finished(*ok);
+              });
+}
+
+void FestivalWindow::SavePdf(const QString& path) {
+  if (working_ || summary_ == nullptr) return;
+  SetWorking(true, QStringLiteral("Schreibe %1 …").arg(path));
+  progress_->setRange(0, 0);
+  auto error = std::make_shared<std::string>();
+  auto ok = std::make_shared<bool>(false);
+  const report::Summary* summary = summary_.get();
+  const std::string target = ToPath(path);
+  RunInWorker([summary, target, error, ok] { *ok = report::WritePdf(target, *summary, *error); },
+              [this, path, error, ok] {
+                SetWorking(false, *ok ? QStringLiteral("Gespeichert: %1").arg(path) : QString());
+                if (!*ok) {
+                  QMessageBox::warning(
+                      this, windowTitle(),
+                      QStringLiteral("%1 wurde nicht geschrieben: %2").arg(path, QString::fromUtf8(error->c_str())));
+                }
+                Q_EMIT finished(*ok);
+              });
+}
+
+}  // namespace ferli
