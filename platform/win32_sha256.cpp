@@ -46,9 +46,7 @@ Sha256::Sha256() : context_(std::make_unique<Context>()) {}
 
 Sha256::~Sha256() = default;
 
-void Sha256::Add(std::string_view bytes) {
-  Add(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-}
+void Sha256::Add(std::string_view bytes) { Add(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()); }
 
 void Sha256::Add(const uint8_t* bytes, std::size_t size) {
   while (size > 0) {

@@ -65,6 +65,10 @@ cases=(
   "table_apply_stdin|${clock[*]}|table|apply|--save|neu2.fer|-|fest.fer"
   "macro|${clock[*]}|macro|fest.fer"
   "keys_load_macro|${clock[*]}|keys|--load|fest.tst|l"
+  "festival|festival|--out|fest2|--registers|2|--seed|3"
+  "report_text|report|fest2"
+  "report_csv|report|--format|csv|-o|-|fest2"
+  "verify_festival|verify|fest2"
   "bad_usage|keys|--nonsense"
   "missing_file|${clock[*]}|keys|--load|fehlt.fer"
 )
