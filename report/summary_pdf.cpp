@@ -264,14 +264,18 @@ void DrawChartPage(Painter& p, const Summary& summary) {
   p.Font(13, true);
   p.Text(kMargin, y, "Top-Artikel");
   y += 18;
+  // Ranked by goods: a deposit is handed back, so a deposit article that
+  // outsells every drink would say nothing about the festival.
   std::vector<std::pair<std::string, const Totals*>> ranked;
-  for (const auto& [name, t] : summary.articles) ranked.emplace_back(name, &t);
+  for (const auto& [name, t] : summary.articles) {
+    if (t.goods > 0) ranked.emplace_back(name, &t);
+  }
   std::stable_sort(ranked.begin(), ranked.end(),
-                   [](const auto& a, const auto& b) { return a.second->Sales() > b.second->Sales(); });
+                   [](const auto& a, const auto& b) { return a.second->goods > b.second->goods; });
   p.Font(9, true);
   p.Text(kMargin, y, "Artikel");
   p.RightText(kMargin + 300, y, "Stück");
-  p.RightText(kPageWidth - kMargin, y, "Umsatz");
+  p.RightText(kPageWidth - kMargin, y, "Waren");
   y += 5;
   p.Line(kMargin, y, kPageWidth - kMargin, y);
   y += 12;
@@ -279,7 +283,7 @@ void DrawChartPage(Painter& p, const Summary& summary) {
   for (std::size_t k = 0; k < ranked.size() && k < kTopArticles; ++k) {
     p.Text(kMargin, y, std::to_string(k + 1) + ". " + p.Fitted(ranked[k].first, 220));
     p.RightText(kMargin + 300, y, std::to_string(ranked[k].second->units));
-    p.RightText(kPageWidth - kMargin, y, EuroAmount(ranked[k].second->Sales()));
+    p.RightText(kPageWidth - kMargin, y, EuroAmount(ranked[k].second->goods));
     y += 13;
   }
 }
