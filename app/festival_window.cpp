@@ -189,7 +189,7 @@ void FestivalWindow::ShowSummary() {
   }
   const report::Summary& summary = *summary_;
   QStringList findings;
-  for (const report::Finding& finding : summary.findings) findings << QString::fromUtf8(finding.text.c_str());
+  for (const report::Finding& finding : summary.findings) findings << QString::fromUtf8(finding.german.c_str());
   findings_->setText(findings.join(QLatin1Char('\n')));
   findings_->setVisible(!findings.isEmpty());
 

@@ -11,7 +11,8 @@ namespace ferli::report {
 namespace {
 
 bool NotInThisBuild(const char* what, std::string& error) {
-  error = std::string(what) + " cannot be written by this build of ferli for Windows; use --format csv, or ferli on Linux";
+  error =
+      std::string(what) + " cannot be written by this build of ferli for Windows; use --format csv, or ferli on Linux";
   return false;
 }
 

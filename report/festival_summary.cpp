@@ -203,8 +203,14 @@ void WalkJournal(const ReadoutMemory& memory, JournalTally* tally, OnItem onItem
 }
 
 // The first difference between journal and counters, and how many there are.
-std::string CheckCounters(const ReadoutMemory& memory, const JournalTally& tally) {
-  std::string first;
+struct CounterDifference {
+  std::string english;
+  std::string german;
+  bool Found() const { return !english.empty(); }
+};
+
+CounterDifference CheckCounters(const ReadoutMemory& memory, const JournalTally& tally) {
+  CounterDifference first;
   unsigned differences = 0;
   auto compare = [&](unsigned o, unsigned a, int64_t journal) {
     int64_t counted = 0;
@@ -212,9 +218,12 @@ std::string CheckCounters(const ReadoutMemory& memory, const JournalTally& tally
     // Counters hold 16 bits and wrap as the register counts.
     if (static_cast<uint16_t>(journal) == static_cast<uint16_t>(counted)) return;
     if (differences++ == 0) {
-      const std::string name = o == op::kTotalsOperator ? "all operators" : "operator " + std::to_string(o);
-      first = "article " + std::to_string(a + 1) + " (" + memory.ArticleName(a, false) + "), " + name + ": journal " +
-              std::to_string(journal) + " units, counters " + std::to_string(counted);
+      const std::string article = std::to_string(a + 1) + " (" + memory.ArticleName(a, false) + "), ";
+      const bool all = o == op::kTotalsOperator;
+      first.english = "article " + article + (all ? "all operators" : "operator " + std::to_string(o)) + ": journal " +
+                      std::to_string(journal) + " units, counters " + std::to_string(counted);
+      first.german = "Artikel " + article + (all ? "alle Bediener" : "Bediener " + std::to_string(o)) + ": Journal " +
+                     std::to_string(journal) + " Stück, Zähler " + std::to_string(counted);
     }
   };
   for (unsigned a = 0; a < kArticles; ++a) {
@@ -222,8 +231,10 @@ std::string CheckCounters(const ReadoutMemory& memory, const JournalTally& tally
     compare(op::kTotalsOperator, a, tally.totals[a]);
     compare(op::kFreeOperator, a, tally.units[op::kFreeOperator][a]);
   }
-  if (differences == 0) return "";
-  if (differences > 1) first += " (" + std::to_string(differences - 1) + " more)";
+  if (differences > 1) {
+    first.english += " (" + std::to_string(differences - 1) + " more)";
+    first.german += " (und " + std::to_string(differences - 1) + " weitere)";
+  }
   return first;
 }
 
@@ -231,8 +242,9 @@ std::string CheckCounters(const ReadoutMemory& memory, const JournalTally& tally
 class ReadoutReader {
  public:
   // False with a reason when the file cannot be read at all.
-  bool Read(const std::string& path, std::string& reason, std::string& damage) {
+  bool Read(const std::string& path, std::string& reason, std::string& damage, std::string& germanDamage) {
     damage.clear();
+    germanDamage.clear();
     bytes_.fill(0);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
@@ -255,8 +267,10 @@ class ReadoutReader {
     for (std::size_t i = 0; i + 1 < kReadoutFileSize; ++i) sum += bytes_[i];
     if (size < kReadoutFileSize) {
       damage = "shorter than a readout (" + std::to_string(size) + " bytes)";
+      germanDamage = "kürzer als ein Kassenabzug (" + std::to_string(size) + " Bytes)";
     } else if (static_cast<uint8_t>(sum) != bytes_[kReadoutFileSize - 1]) {
       damage = "its check byte is wrong";
+      germanDamage = "sein Prüfbyte ist falsch";
     }
     const bool identified =
         std::equal(kReadoutIdentifier.begin(), kReadoutIdentifier.end(), bytes_.begin() + mem::kReadoutIdentifier);
@@ -265,6 +279,7 @@ class ReadoutReader {
       ConvertBigEndian(bytes_.data(), false);
     } else if (!identified && damage.empty()) {
       damage = "it holds no readout identifier";
+      germanDamage = "er trägt keine Kennung eines Kassenabzugs";
     }
     return true;
   }
@@ -276,6 +291,7 @@ class ReadoutReader {
 };
 
 std::string DeviceText(uint16_t device) { return "device " + std::to_string(device); }
+std::string GermanDeviceText(uint16_t device) { return "Kasse " + std::to_string(device); }
 
 }  // namespace
 
@@ -340,8 +356,10 @@ Summary Summarize(const std::vector<std::string>& files, const Progress& progres
   for (const std::string& path : files) {
     std::string reason;
     std::string damage;
-    if (!reader.Read(path, reason, damage)) {
-      summary.findings.push_back({FindingKind::Damaged, 0, path, path + ": not read: " + reason});
+    std::string germanDamage;
+    if (!reader.Read(path, reason, damage, germanDamage)) {
+      summary.findings.push_back(
+          {FindingKind::Damaged, 0, path, path + ": not read: " + reason, path + ": nicht gelesen: " + reason});
       if (progress) progress(++done, files.size());
       continue;
     }
@@ -381,14 +399,18 @@ Summary Summarize(const std::vector<std::string>& files, const Progress& progres
       info.journalComplete = false;
       summary.findings.push_back(
           {FindingKind::Damaged, info.device, path,
-           DeviceText(info.device) + ": " + path + ": " + damage + "; its journal cannot be trusted"});
+           DeviceText(info.device) + ": " + path + ": " + damage + "; its journal cannot be trusted",
+           GermanDeviceText(info.device) + ": " + path + ": " + germanDamage + "; seinem Journal ist nicht zu trauen"});
     }
-    const std::string difference = CheckCounters(memory, tally);
-    if (!difference.empty()) {
+    const CounterDifference difference = CheckCounters(memory, tally);
+    if (difference.Found()) {
       info.journalComplete = false;
-      summary.findings.push_back({FindingKind::Journal, info.device, path,
-                                  DeviceText(info.device) + ": the journal does not account for its counters: " +
-                                      difference + " (" + path + ")"});
+      summary.findings.push_back(
+          {FindingKind::Journal, info.device, path,
+           DeviceText(info.device) + ": the journal does not account for its counters: " + difference.english + " (" +
+               path + ")",
+           GermanDeviceText(info.device) + ": das Journal erklärt die Zähler nicht: " + difference.german + " (" +
+               path + ")"});
     }
 
     // Into the festival's totals.
@@ -456,10 +478,13 @@ Summary Summarize(const std::vector<std::string>& files, const Progress& progres
       latest = nullptr;
     }
     if (latest != nullptr && info.dated && info.firstTime <= latest->lastTime) {
+      const std::string from = DateText(info.firstTime) + " " + TimeText(info.firstTime);
+      const std::string to = DateText(latest->lastTime) + " " + TimeText(latest->lastTime);
       summary.findings.push_back({FindingKind::Overlap, info.device, info.path,
                                   DeviceText(info.device) + ": the readouts " + latest->path + " and " + info.path +
-                                      " overlap in time (" + DateText(info.firstTime) + " " + TimeText(info.firstTime) +
-                                      " to " + DateText(latest->lastTime) + " " + TimeText(latest->lastTime) + ")"});
+                                      " overlap in time (" + from + " to " + to + ")",
+                                  GermanDeviceText(info.device) + ": die Kassenabzüge " + latest->path + " und " +
+                                      info.path + " überschneiden sich (" + from + " bis " + to + ")"});
     }
     if (info.dated && (latest == nullptr || info.lastTime > latest->lastTime)) latest = &info;
     sorted.push_back(info);
@@ -485,9 +510,11 @@ void ListItems(Summary& summary, const ItemSink& onItem) {
     const ReadoutInfo& info = summary.readouts[k];
     std::string reason;
     std::string damage;
-    if (!reader.Read(info.path, reason, damage)) {
-      summary.findings.push_back(
-          {FindingKind::Damaged, info.device, info.path, info.path + ": not read again: " + reason});
+    std::string germanDamage;
+    if (!reader.Read(info.path, reason, damage, germanDamage)) {
+      summary.findings.push_back({FindingKind::Damaged, info.device, info.path,
+                                  info.path + ": not read again: " + reason,
+                                  info.path + ": beim zweiten Lesen nicht gelesen: " + reason});
       continue;
     }
     const ReadoutMemory memory = reader.Memory();

@@ -76,7 +76,8 @@ struct Finding {
   FindingKind kind = FindingKind::Journal;
   uint16_t device = 0;
   std::string path;
-  std::string text;  // English, names the device and the reason
+  std::string text;    // English, names the device and the reason
+  std::string german;  // the same for the German views: text, workbook, print, window
 };
 
 // A readout as the summary keeps it: where it is and what it spans.

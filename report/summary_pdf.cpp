@@ -135,7 +135,7 @@ void DrawTenantPage(Painter& p, const Summary& summary, int page) {
         }
         // Two lines at most for a finding; the rest is cut.
         const double width = kPageWidth - 2 * kMargin;
-        std::string line = p.Fitted("! " + finding.text, width);
+        std::string line = p.Fitted("! " + finding.german, width);
         const std::string ellipsis = "\xE2\x80\xA6";
         if (line.size() > ellipsis.size() &&
             line.compare(line.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0) {
@@ -144,7 +144,7 @@ void DrawTenantPage(Painter& p, const Summary& summary, int page) {
           if (cut != std::string::npos && cut > 2) line.resize(cut);
           p.Text(kMargin, y, line);
           y += 11;
-          p.Text(kMargin + 8, y, p.Fitted(("! " + finding.text).substr(line.size() + 1), width - 8));
+          p.Text(kMargin + 8, y, p.Fitted(("! " + finding.german).substr(line.size() + 1), width - 8));
         } else {
           p.Text(kMargin, y, line);
         }

@@ -222,7 +222,7 @@ std::string SummaryText(const Summary& summary) {
   out += "\n";
   if (!summary.findings.empty()) {
     out += "PRÜFUNGEN\n";
-    for (const Finding& finding : summary.findings) out += "! " + finding.text + "\n";
+    for (const Finding& finding : summary.findings) out += "! " + finding.german + "\n";
     out += "\n";
   }
   for (const SummaryTable& table : SummaryTables(summary)) {

@@ -207,7 +207,7 @@ bool WriteXlsx(const std::string& path, Summary& summary, std::string& error) {
     worksheet_write_string(overview, row++, 0, summary.findings.empty() ? "Prüfungen: keine Befunde" : "Prüfungen",
                            formats.header);
     for (const Finding& finding : summary.findings) {
-      worksheet_write_string(overview, row++, 0, finding.text.c_str(), formats.mark);
+      worksheet_write_string(overview, row++, 0, finding.german.c_str(), formats.mark);
     }
   }
 

@@ -292,7 +292,7 @@ print(book["Mieter"]["C2"].number_format)
   const std::string text = Shell("pdftotext -layout " + pdf + " -", status);
   ASSERT_EQ(status, 0);
   for (const char* expected : {"Festivalbericht", "BIERSTAND M\xC3\x9CLLER", "35,75 \xE2\x82\xAC", "1,09 \xE2\x82\xAC",
-                               "CREPES", "9,00 \xE2\x82\xAC", "SCHLECHTES JOURNAL", "device 301", "journal",
+                               "CREPES", "9,00 \xE2\x82\xAC", "SCHLECHTES JOURNAL", "Kasse 301", "das Journal",
                                "Umsatz je Stunde", "Umsatz je Theke", "Top-Artikel", "CR\xC3\x96PE"}) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
   }

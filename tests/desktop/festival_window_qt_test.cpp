@@ -72,7 +72,7 @@ class FestivalWindowTest : public QObject {
     QCOMPARE(tenants->item(3, 0)->text(), QStringLiteral("GESAMT"));
     auto* findings = window.findChild<QLabel*>(QStringLiteral("festivalFindings"));
     QVERIFY(findings->isVisibleTo(&window));
-    QVERIFY(findings->text().contains(QStringLiteral("device 301: the journal")));
+    QVERIFY(findings->text().contains(QStringLiteral("Kasse 301: das Journal erklärt die Zähler nicht")));
     auto* page = window.findChild<QLabel*>(QStringLiteral("festivalPage2"));
     QVERIFY(page != nullptr);
     QVERIFY(!page->pixmap().isNull());
