@@ -48,8 +48,6 @@ const char* const kKeysHelp =
     "  --trace       print the display after every step\n"
     "  --journal     the register keeps its journal: every single record is stored\n"
     "                and counted, and a full journal refuses further sales\n"
-    "  --journal     the register keeps its journal: every single record is stored\n"
-    "                and counted, and a full journal refuses further sales\n"
     "  --key-file F  take the keys from the file F instead of KEYS (line ends in it\n"
     "                are skipped); a key string of any length runs in the same memory;\n"
     "                \"-\" (stdin) or a pipe is read whole, at most 1 MiB\n"
