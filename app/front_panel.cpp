@@ -503,7 +503,7 @@ void FrontPanel::OnTimer() {
 }
 
 // The monitor thread must not wait for the window: it only queues the call,
-// and the link lets it read on once the bytes are handled.
+// once for all the bytes that come until the call has taken them.
 bool FrontPanel::ChoosePort(unsigned n) {
   return link_->ChooseComPort(
       n, [this] { QMetaObject::invokeMethod(this, &FrontPanel::HandleReceivedBytes, Qt::QueuedConnection); });

@@ -400,12 +400,14 @@ void SerialPort::CloseLine() {
 }
 
 // Waits for bytes or for the shutdown event and hands every byte read, in
-// order, to the owner. The line is only read here; the thread that opened it
+// order, to the owner; then, for as long as the owner's gather time asks,
+// waits only for the shutdown event, so that the bytes that come meanwhile
+// are read at once. The line is only read here; the thread that opened it
 // closes it, and only after this thread has ended.
 void SerialPort::MonitorThread() {
   const int line = m_hComm;
   std::array<pollfd, 2> waits{{{line, POLLIN, 0}, {m_hShutdownEvent, POLLIN, 0}}};
-  std::array<uint8_t, 256> buffer{};
+  std::array<uint8_t, 4096> buffer{};
   while (!m_bShutdown.load()) {
     waits[0].revents = 0;
     waits[1].revents = 0;
@@ -417,6 +419,7 @@ void SerialPort::MonitorThread() {
     if (waits[1].revents != 0) break;
 
     bool readFailed = false;
+    bool delivered = false;
     if ((waits[0].revents & POLLIN) != 0) {
       for (;;) {
         const ssize_t got = ::read(line, buffer.data(), buffer.size());
@@ -433,6 +436,10 @@ void SerialPort::MonitorThread() {
           return;
         }
         m_pPortOwner->SerialChars(buffer.data(), static_cast<std::size_t>(got), m_portnr);
+        delivered = true;
+        // A read that did not fill the buffer took what there was; the next
+        // poll sees what comes after it.
+        if (static_cast<std::size_t>(got) < buffer.size()) break;
       }
     }
     if (readFailed) break;
@@ -441,6 +448,11 @@ void SerialPort::MonitorThread() {
     if ((waits[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
       ReportPortError("poll()", "the line was hung up (the device was removed or its other end closed)");
       break;
+    }
+    const auto gather = delivered ? m_pPortOwner->GatherTime() : std::chrono::milliseconds(0);
+    if (gather.count() > 0) {
+      pollfd shutdown{m_hShutdownEvent, POLLIN, 0};
+      if (::poll(&shutdown, 1, static_cast<int>(gather.count())) > 0) break;
     }
   }
   m_bThreadAlive.store(false);
