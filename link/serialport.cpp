@@ -400,15 +400,35 @@ void SerialPort::CloseLine() {
 }
 
 // Waits for bytes or for the shutdown event and hands every byte read, in
-// order, to the owner; then, for as long as the owner's gather time asks,
-// waits only for the shutdown event, so that the bytes that come meanwhile
-// are read at once. The line is only read here; the thread that opened it
-// closes it, and only after this thread has ended.
+// order, to the owner. After a read, for as long as the owner's gather time
+// asks, it waits only for the shutdown event and then reads what came
+// meanwhile at once; only when nothing came does it wait on the line again.
+// The line is only read here; the thread that opened it closes it, and only
+// after this thread has ended.
 void SerialPort::MonitorThread() {
   const int line = m_hComm;
   std::array<pollfd, 2> waits{{{line, POLLIN, 0}, {m_hShutdownEvent, POLLIN, 0}}};
   std::array<uint8_t, 4096> buffer{};
+  // True when the owner's gather time has passed since the last read.
+  const auto gathered = [this] {
+    const std::chrono::milliseconds gather = m_pPortOwner->GatherTime();
+    if (gather.count() <= 0) return false;
+    pollfd shutdown{m_hShutdownEvent, POLLIN, 0};
+    return ::poll(&shutdown, 1, static_cast<int>(gather.count())) == 0;
+  };
+  bool gathering = false;
   while (!m_bShutdown.load()) {
+    if (gathering) {
+      const ssize_t got = ::read(line, buffer.data(), buffer.size());
+      if (got > 0) {
+        if (m_bShutdown.load()) break;
+        m_pPortOwner->SerialChars(buffer.data(), static_cast<std::size_t>(got), m_portnr);
+        gathering = gathered();
+        continue;
+      }
+      // Nothing came, or trouble that the wait below reports as such.
+      gathering = false;
+    }
     waits[0].revents = 0;
     waits[1].revents = 0;
     if (::poll(waits.data(), waits.size(), -1) < 0) {
@@ -449,11 +469,7 @@ void SerialPort::MonitorThread() {
       ReportPortError("poll()", "the line was hung up (the device was removed or its other end closed)");
       break;
     }
-    const auto gather = delivered ? m_pPortOwner->GatherTime() : std::chrono::milliseconds(0);
-    if (gather.count() > 0) {
-      pollfd shutdown{m_hShutdownEvent, POLLIN, 0};
-      if (::poll(&shutdown, 1, static_cast<int>(gather.count())) > 0) break;
-    }
+    gathering = delivered && gathered();
   }
   m_bThreadAlive.store(false);
 }
