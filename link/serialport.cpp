@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -406,6 +407,8 @@ void SerialPort::CloseLine() {
 // The line is only read here; the thread that opened it closes it, and only
 // after this thread has ended.
 void SerialPort::MonitorThread() {
+  // Named for whoever looks at the process's threads (top -H, a profiler).
+  ::pthread_setname_np(::pthread_self(), "serial monitor");
   const int line = m_hComm;
   std::array<pollfd, 2> waits{{{line, POLLIN, 0}, {m_hShutdownEvent, POLLIN, 0}}};
   std::array<uint8_t, 4096> buffer{};
