@@ -524,7 +524,7 @@ bool RegisterLink::HandleReceivedBytes(const std::function<void(uint8_t)>& handl
 
 std::chrono::milliseconds RegisterLink::ReceiveGatherTime() const {
   // The last bytes come one by one, so the check byte is seen as it arrives:
-  // 64 bytes take 67 ms at 9600 baud, longer than any gathering.
+  // 64 bytes take 67 ms at 9600 baud, longer than the gathering.
   constexpr std::size_t kNearTheEnd = 64;
   if (gImage.run.linkState != link_state::kReceiving) return std::chrono::milliseconds(0);
   std::size_t done = 0;

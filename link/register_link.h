@@ -180,7 +180,7 @@ class RegisterLink {
   // them over: kStreamGather while a readout streams and its check byte is
   // still far, else zero (a handshake, an echo or a clock byte is answered
   // at once). Kept up to date for the port after every tick and every batch.
-  static constexpr std::chrono::milliseconds kStreamGather{20};
+  static constexpr std::chrono::milliseconds kStreamGather{40};
   std::chrono::milliseconds ReceiveGatherTime() const;
   // Writes a byte that Tick or ReceiveChar returned, when a port is open.
   void SendToPort(std::optional<uint8_t> byte);
