@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -148,6 +149,7 @@ struct Figure {
   double cpuUsPerByte = 0;
   double switchesPerByte = 0;
   double wall = 0;
+  double fromOpen = 0;  // wall time from the line's opening
   std::string threads;  // each thread's µs per byte
 };
 
@@ -220,14 +222,21 @@ Figure Measure(const Options& o, const std::string& kind, const fs::path& folder
     Use last;
     int status = 0;
     rusage usage{};
+    // The monitor thread appears when the line is opened: the window's own
+    // start is not the line's business.
+    std::optional<Clock::time_point> opened;
+    if (kind == "reference") opened = start;
     for (;;) {
       const pid_t done = ::wait4(subject.pid, &status, WNOHANG, &usage);
       if (done == subject.pid) break;
       Use now = Sample(subject.pid);
+      if (!opened &&
+          std::any_of(now.begin(), now.end(), [](const auto& t) { return t.second.name == "serial monitor"; }))
+        opened = Clock::now();
       if (!now.empty()) last = std::move(now);
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    f.wall = Seconds(Clock::now() - start);
+    f.fromOpen = opened ? Seconds(Clock::now() - *opened) : 0;
     const double bytes = static_cast<double>(ferli::kFullReadoutBytes);
     f = Difference({}, last, bytes);
     f.wall = Seconds(Clock::now() - start);
@@ -404,7 +413,7 @@ int main(int argc, char** argv) {
       const Figure f = Measure(o, kind, folder);
       std::printf("round %u %-9s cpu %6.2f us/byte  switches %5.2f /byte", round + 1, kind.c_str(), f.cpuUsPerByte,
                   f.switchesPerByte);
-      if (o.full) std::printf("  wall %.3f s", f.wall);
+      if (o.full) std::printf("  wall %.3f s (from the line's opening %.3f s)", f.wall, f.fromOpen);
       std::printf("  threads:%s\n", f.threads.c_str());
       std::fflush(stdout);
     }
