@@ -236,10 +236,11 @@ Figure Measure(const Options& o, const std::string& kind, const fs::path& folder
       if (!now.empty()) last = std::move(now);
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    f.fromOpen = opened ? Seconds(Clock::now() - *opened) : 0;
+    const Clock::time_point ended = Clock::now();
     const double bytes = static_cast<double>(ferli::kFullReadoutBytes);
     f = Difference({}, last, bytes);
-    f.wall = Seconds(Clock::now() - start);
+    f.fromOpen = opened ? Seconds(ended - *opened) : 0;
+    f.wall = Seconds(ended - start);
     const double cpuUs = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 +
                          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
     f.cpuUsPerByte = cpuUs / bytes;
