@@ -149,7 +149,7 @@ struct Figure {
   double cpuUsPerByte = 0;
   double switchesPerByte = 0;
   double wall = 0;
-  double fromOpen = 0;  // wall time from the line's opening
+  double fromOpen = 0;  // wall time from the line's opening to the register's end
   std::string threads;  // each thread's µs per byte
 };
 
@@ -226,7 +226,14 @@ Figure Measure(const Options& o, const std::string& kind, const fs::path& folder
     // start is not the line's business.
     std::optional<Clock::time_point> opened;
     if (kind == "reference") opened = start;
+    // The register ends once the readout is acknowledged: the line's end of
+    // the transfer, whatever the receiver does after it.
+    std::optional<Clock::time_point> acknowledged;
     for (;;) {
+      if (!acknowledged && ::waitpid(reg.pid, nullptr, WNOHANG) == reg.pid) {
+        acknowledged = Clock::now();
+        reg.pid = -1;
+      }
       const pid_t done = ::wait4(subject.pid, &status, WNOHANG, &usage);
       if (done == subject.pid) break;
       Use now = Sample(subject.pid);
@@ -239,7 +246,7 @@ Figure Measure(const Options& o, const std::string& kind, const fs::path& folder
     const Clock::time_point ended = Clock::now();
     const double bytes = static_cast<double>(ferli::kFullReadoutBytes);
     f = Difference({}, last, bytes);
-    f.fromOpen = opened ? Seconds(ended - *opened) : 0;
+    f.fromOpen = opened ? Seconds(acknowledged.value_or(ended) - *opened) : 0;
     f.wall = Seconds(ended - start);
     const double cpuUs = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 +
                          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
@@ -248,8 +255,10 @@ Figure Measure(const Options& o, const std::string& kind, const fs::path& folder
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
       std::fprintf(stderr, "%s exited with %d\n", kind.c_str(), status);
   }
-  ::kill(reg.pid, SIGTERM);
-  ::waitpid(reg.pid, nullptr, 0);
+  if (reg.pid > 0) {
+    ::kill(reg.pid, SIGTERM);
+    ::waitpid(reg.pid, nullptr, 0);
+  }
   ::close(reg.out);
   return f;
 }
@@ -414,7 +423,7 @@ int main(int argc, char** argv) {
       const Figure f = Measure(o, kind, folder);
       std::printf("round %u %-9s cpu %6.2f us/byte  switches %5.2f /byte", round + 1, kind.c_str(), f.cpuUsPerByte,
                   f.switchesPerByte);
-      if (o.full) std::printf("  wall %.3f s (from the line's opening %.3f s)", f.wall, f.fromOpen);
+      if (o.full) std::printf("  wall %.3f s (line opened to register done %.3f s)", f.wall, f.fromOpen);
       std::printf("  threads:%s\n", f.threads.c_str());
       std::fflush(stdout);
     }
