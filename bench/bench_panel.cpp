@@ -1,9 +1,11 @@
-// The front panel on the offscreen platform: from a typed key to the
-// display and strip painted again, through Qt's event path (median and
-// worst of each key), and the time from the process start to the panel
-// shown, and the article table editor opened on a fully programmed
-// register up to its table drawn. Run: QT_QPA_PLATFORM=offscreen
-// build/bench/bench_panel
+// The front panel on the offscreen platform (or any other): from a key
+// pressed on its window through the platform's input path to the display
+// and strip painted and flushed again (median and worst of each key,
+// beside a minimal Qt window measured the same way), the time from the
+// process start to the panel shown, and the article table editor opened on
+// a fully programmed register up to its table drawn. Run:
+// QT_QPA_PLATFORM=offscreen build/bench/bench_panel, or under xvfb-run -a
+// with QT_QPA_PLATFORM=xcb.
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
@@ -181,14 +183,13 @@ void BM_StornoKey(benchmark::State& state) {
   KeyToPaintedPanel(state, Qt::Key_Delete, {}, "A", "A");
 }
 
-// The same measure on a minimal Qt window: a label whose text the key
-// changes.
+// The same measure on a minimal Qt window at its own size: a menu bar and
+// a label whose text the key changes.
 void BM_MinimalWindowKey(benchmark::State& state) {
   QMainWindow window;
   auto* label = new QLabel(QStringLiteral("0"), &window);
   window.setCentralWidget(label);
   window.menuBar()->addMenu(QStringLiteral("&Datei"))->addAction(QStringLiteral("&Beenden"));
-  window.resize(gPanel->size());
   window.installEventFilter(new KeyCounter(label));
   window.show();
   if (!QTest::qWaitForWindowExposed(&window)) std::abort();
