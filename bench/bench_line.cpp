@@ -303,8 +303,11 @@ int RunWindow(int argc, char** argv, const std::string& device, const std::strin
   ferli::FrontPanel panel(ferli::FrontPanelSetup{folder, folder + "/ferlidanti.ini", nullptr, folder + "/panel.ini"});
   panel.Start(ferli::kDefaultFilePath);
   panel.show();
-  panel.findChild<QAction*>("action40022")->trigger();
-  panel.findChild<QAction*>("action40021")->trigger();
+  // The commands come once the window is up and painted, as a user's would.
+  QTimer::singleShot(300, &panel, [&panel] {
+    panel.findChild<QAction*>("action40022")->trigger();
+    panel.findChild<QAction*>("action40021")->trigger();
+  });
   // BENCH_LINE_PAINTS=1: which widgets paint how often, on stderr at the end.
   struct PaintCounter : QObject {
     std::map<std::string, int> paints;
