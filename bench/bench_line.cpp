@@ -11,7 +11,10 @@
 //   bench_line --program [--rounds N] [--ferli PATH]...
 //
 // --seconds S (default 10) measures S seconds of the streaming readout after
-// a 3 s start; --full measures whole readouts from start to exit.
+// a 3 s start; --full measures whole readouts from start to exit, and the
+// line's time from its opening until the register is done. window-idle is
+// the window ticking with a stalled readout (its cost without bytes).
+// BENCH_LINE_PAINTS=1 makes the window list its widgets' paints at the end.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -237,9 +240,12 @@ Figure Measure(const Options& o, const std::string& kind, const fs::path& folder
       const pid_t done = ::wait4(subject.pid, &status, WNOHANG, &usage);
       if (done == subject.pid) break;
       Use now = Sample(subject.pid);
-      if (!opened &&
-          std::any_of(now.begin(), now.end(), [](const auto& t) { return t.second.name == "serial monitor"; }))
-        opened = Clock::now();
+      // A monitor without its name carries the process's.
+      const auto monitors = std::count_if(now.begin(), now.end(), [&](const auto& t) {
+        return t.second.name == "serial monitor" ||
+               (t.first != subject.pid && t.second.name == now.begin()->second.name);
+      });
+      if (!opened && monitors > 0) opened = Clock::now();
       if (!now.empty()) last = std::move(now);
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
