@@ -523,7 +523,7 @@ void FrontPanel::OnTimer() {
 }
 
 // The monitor thread must not wait for the window: it only queues the call,
-// and the link lets it read on once the bytes are handled.
+// once for all the bytes that come until the call has taken them.
 bool FrontPanel::ChoosePort(unsigned n) {
   return link_->ChooseComPort(
       n, [this] { QMetaObject::invokeMethod(this, &FrontPanel::HandleReceivedBytes, Qt::QueuedConnection); });
@@ -554,11 +554,20 @@ void FrontPanel::UpdateProgress() {
       progressRunning_ = true;
       readoutsStoredBefore_ = link_->ReadoutsStored();
       progressClock_.start();
+      progressShownAt_ = -kProgressMilliseconds;
     }
-    const double elapsed = static_cast<double>(progressClock_.elapsed()) / 1000.0;
+    // Four times a second is a moving bar to the eye; laying out and
+    // painting the text at every tick cost the window more than receiving.
+    const bool placed = progress_->isVisible();
+    const qint64 now = progressClock_.elapsed();
+    if (placed && now - progressShownAt_ < kProgressMilliseconds) return;
+    progressShownAt_ = now;
+    const double elapsed = static_cast<double>(now) / 1000.0;
     const double left = SecondsLeft(meter.Kind(), meter.Done(), meter.Total(), elapsed);
+    // Placed once as it appears: raising it again at every tick would
+    // repaint the whole panel under it.
     progress_->ShowRunning(meter.Done(), meter.Total(), FromPcText(ProgressText(meter.Done(), meter.Total(), left)));
-    PlaceTransferProgress();
+    if (!placed) PlaceTransferProgress();
     return;
   }
   if (running || !progressRunning_) return;

@@ -158,6 +158,8 @@ class FrontPanel : public QMainWindow, public RegisterPanel {
   std::array<QAction*, 4> transferActions_{};  // programming, readout, macro sending, verifying
   TransferProgressPanel* progress_ = nullptr;
   QElapsedTimer progressClock_;  // from the transfer's first counted byte
+  static constexpr qint64 kProgressMilliseconds = 250;
+  qint64 progressShownAt_ = 0;  // on progressClock_, when the bar and text were set last
   bool progressRunning_ = false;
   unsigned readoutsStoredBefore_ = 0;
   QMenu* recentMenu_ = nullptr;

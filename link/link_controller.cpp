@@ -355,6 +355,7 @@ std::optional<uint8_t> RegisterLink::Tick() {
   }
   if (run.linkState == link_state::kIdle) folderLock_.Release();
   AdvanceVerification();
+  if (received_) received_->SetGatherTime(ReceiveGatherTime());
   return result;
 }
 
@@ -551,8 +552,29 @@ bool RegisterLink::HandleReceivedBytes(const std::function<void(uint8_t)>& handl
   CheckThread("HandleReceivedBytes");
   const std::shared_ptr<ReceivedBytes> received = received_;
   if (!received) return false;
-  if (handleByte) return received->HandleWaiting(handleByte);
-  return received->HandleWaiting([this](uint8_t byte) { SendToPort(ReceiveChar(byte)); });
+  const bool handled = handleByte ? received->HandleWaiting(handleByte)
+                                  : received->HandleWaiting([this](uint8_t byte) { SendToPort(ReceiveChar(byte)); });
+  if (handled) received->SetGatherTime(ReceiveGatherTime());
+  return handled;
+}
+
+std::chrono::milliseconds RegisterLink::ReceiveGatherTime() const {
+  // The last bytes come one by one, so the check byte is seen as it arrives:
+  // 64 bytes take 67 ms at 9600 baud, longer than the gathering.
+  constexpr std::size_t kNearTheEnd = 64;
+  if (gImage.run.linkState != link_state::kReceiving) return std::chrono::milliseconds(0);
+  std::size_t done = 0;
+  std::size_t total = 0;
+  if (Verifying()) {
+    done = verifyStream_.size();
+    total = verifyTotal_;
+  } else if (TransferPhase() == kPhaseReceiving) {
+    done = TransferCount();
+    total = TransferTotal();
+  }
+  // Before the first byte the stream's length is not known.
+  if (done == 0 || done + kNearTheEnd >= total) return std::chrono::milliseconds(0);
+  return kStreamGather;
 }
 
 namespace {

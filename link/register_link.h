@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -184,8 +185,9 @@ class RegisterLink {
   // TakePortErrors on the link's thread. It must not wait for that.
   bool ChooseComPort(unsigned n, std::function<void()> wakeOwner);
   // Feeds the received bytes that wait to ReceiveChar, in order, and writes
-  // the answers; only then does the monitor read on. False when none waited
-  // (also when called from within itself: the outer call handles them).
+  // the answers; the monitor reads on meanwhile. False when none waited
+  // (also when called from within itself: the outer call's owner is woken
+  // again for them).
   // A host that watches each byte (a progress bar) passes its own handling,
   // which must feed the byte to ReceiveChar and write the answer.
   bool HandleReceivedBytes(const std::function<void(uint8_t)>& handleByte = {});
@@ -196,6 +198,12 @@ class RegisterLink {
   // set): one per failure of the line, saying what happened and what to
   // do, the system's reason as the last line.
   std::vector<std::string> TakePortErrors();
+  // How long received bytes may gather on the line before the monitor hands
+  // them over: kStreamGather while a readout streams and its check byte is
+  // still far, else zero (a handshake, an echo or a clock byte is answered
+  // at once). Kept up to date for the port after every tick and every batch.
+  static constexpr std::chrono::milliseconds kStreamGather{40};
+  std::chrono::milliseconds ReceiveGatherTime() const;
   // Writes a byte that Tick or ReceiveChar returned, when a port is open.
   void SendToPort(std::optional<uint8_t> byte);
   // Lets a waiting monitor go, ends it and closes the line.

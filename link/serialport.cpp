@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -400,13 +401,37 @@ void SerialPort::CloseLine() {
 }
 
 // Waits for bytes or for the shutdown event and hands every byte read, in
-// order, to the owner. The line is only read here; the thread that opened it
-// closes it, and only after this thread has ended.
+// order, to the owner. After a read, for as long as the owner's gather time
+// asks, it waits only for the shutdown event and then reads what came
+// meanwhile at once; only when nothing came does it wait on the line again.
+// The line is only read here; the thread that opened it closes it, and only
+// after this thread has ended.
 void SerialPort::MonitorThread() {
+  // Named for whoever looks at the process's threads (top -H, a profiler).
+  ::pthread_setname_np(::pthread_self(), "serial monitor");
   const int line = m_hComm;
   std::array<pollfd, 2> waits{{{line, POLLIN, 0}, {m_hShutdownEvent, POLLIN, 0}}};
-  std::array<uint8_t, 256> buffer{};
+  std::array<uint8_t, 4096> buffer{};
+  // True when the owner's gather time has passed since the last read.
+  const auto gathered = [this] {
+    const std::chrono::milliseconds gather = m_pPortOwner->GatherTime();
+    if (gather.count() <= 0) return false;
+    pollfd shutdown{m_hShutdownEvent, POLLIN, 0};
+    return ::poll(&shutdown, 1, static_cast<int>(gather.count())) == 0;
+  };
+  bool gathering = false;
   while (!m_bShutdown.load()) {
+    if (gathering) {
+      const ssize_t got = ::read(line, buffer.data(), buffer.size());
+      if (got > 0) {
+        if (m_bShutdown.load()) break;
+        m_pPortOwner->SerialChars(buffer.data(), static_cast<std::size_t>(got), m_portnr);
+        gathering = gathered();
+        continue;
+      }
+      // Nothing came, or trouble that the wait below reports as such.
+      gathering = false;
+    }
     waits[0].revents = 0;
     waits[1].revents = 0;
     if (::poll(waits.data(), waits.size(), -1) < 0) {
@@ -417,6 +442,7 @@ void SerialPort::MonitorThread() {
     if (waits[1].revents != 0) break;
 
     bool readFailed = false;
+    bool delivered = false;
     if ((waits[0].revents & POLLIN) != 0) {
       for (;;) {
         const ssize_t got = ::read(line, buffer.data(), buffer.size());
@@ -433,6 +459,10 @@ void SerialPort::MonitorThread() {
           return;
         }
         m_pPortOwner->SerialChars(buffer.data(), static_cast<std::size_t>(got), m_portnr);
+        delivered = true;
+        // A read that did not fill the buffer took what there was; the next
+        // poll sees what comes after it.
+        if (static_cast<std::size_t>(got) < buffer.size()) break;
       }
     }
     if (readFailed) break;
@@ -443,6 +473,7 @@ void SerialPort::MonitorThread() {
                       "die Leitung wurde getrennt (das Ger\xE4t wurde entfernt oder seine Gegenstelle geschlossen)");
       break;
     }
+    gathering = delivered && gathered();
   }
   m_bThreadAlive.store(false);
 }

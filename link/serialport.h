@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -17,28 +18,35 @@
 
 namespace ferli {
 
-// Receives what the port's monitor thread reads. SerialChar is called on the
-// monitor thread for every byte, in order; it must return only once the byte
-// has been handled (the owner hands it to its own thread and waits).
+// Receives what the port's monitor thread reads. SerialChars is called on
+// the monitor thread with the bytes of each read, in order; it may queue them
+// for the owner's thread and return (ReceivedBytes does), or wait while the
+// owner has no room for them.
 //
 // ReportPortError is called on the thread that met the error: the caller of
 // OpenPort or WriteByte, or the monitor thread. An owner should queue the
 // text for its own thread rather than wait there.
 //
+// GatherTime, asked on the monitor thread after each read, is how long the
+// monitor waits before it reads again, so that bytes that come meanwhile
+// arrive as one read: while no byte needs a quick answer, a read every few
+// milliseconds costs far less than a wake-up for every byte.
+//
 // The port's destructor waits for the monitor thread. An owner that destroys
-// the port on the thread SerialChar waits for must first make a pending
-// SerialChar return (stop waiting, drop the byte), or the two threads wait for
-// each other. ReceivedBytes is the owner that does so for every host.
+// the port on a thread SerialChars may wait for must first make a pending
+// SerialChars return (stop waiting, drop the bytes), or the two threads wait
+// for each other. ReceivedBytes is the owner that does so for every host.
 class SerialPortOwner {
  public:
   virtual ~SerialPortOwner() = default;
   virtual void SerialChar(uint8_t byte, unsigned portnr) = 0;
   // The bytes of one read, in order; an owner may take them over in one
-  // hand-off. Returns once all of them have been handled.
+  // hand-off.
   virtual void SerialChars(const uint8_t* bytes, std::size_t count, unsigned portnr) {
     for (std::size_t i = 0; i < count; ++i) SerialChar(bytes[i], portnr);
   }
   virtual void ReportPortError(const std::string& text) = 0;  // "Application Error" box text
+  virtual std::chrono::milliseconds GatherTime() const { return std::chrono::milliseconds(0); }
 };
 
 class SerialPort {

@@ -256,6 +256,35 @@ TEST_F(LinkControllerTest, AShortFormReadoutIsPaddedToTheFullLengthAndStored) {
   }
 }
 
+// Only a streaming readout lets received bytes gather on the line: the
+// handshake answer, its first byte (which tells the length) and the last
+// bytes up to the check byte are handled as they come.
+TEST_F(LinkControllerTest, ReceivedBytesGatherOnlyWhileAReadoutStreams) {
+  using namespace std::chrono_literals;
+  Bytes stream(kShortReadoutBytes, 0);
+  stream[0] = kShortFormMarker;
+  stream.back() = Sum(stream, stream.size() - 1);
+  EXPECT_EQ(link.ReceiveGatherTime(), 0ms);
+  link.StartReadout();
+  EXPECT_EQ(link.Tick(), kHandshakeRequest);
+  EXPECT_EQ(link.ReceiveGatherTime(), 0ms) << "waiting for the handshake answer";
+  Deliver(kHandshakeRequest);
+  ASSERT_EQ(TickOnce(), kReadoutRequest);
+  EXPECT_EQ(link.ReceiveGatherTime(), 0ms) << "before the stream's first byte";
+  const struct {
+    std::size_t received;
+    bool gathers;
+  } steps[] = {
+      {1, true}, {1000, true}, {stream.size() - 65, true}, {stream.size() - 64, false}, {stream.size(), false}};
+  std::size_t done = 0;
+  for (const auto& step : steps) {
+    Receive(stream, done, step.received);
+    done = step.received;
+    EXPECT_EQ(link.ReceiveGatherTime(), step.gathers ? RegisterLink::kStreamGather : 0ms) << step.received;
+  }
+  EXPECT_EQ(LinkState(), link_state::kReadoutComplete);
+}
+
 // A register that stops, or a stream that arrived damaged: no
 // acknowledgement, and 80 ticks after the last byte the no-data notice.
 TEST_F(LinkControllerTest, AFaultyOrInterruptedStreamEndsAfterEightyQuietTicks) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "register_image.h"
 #include "register_link.h"
 #include "scratch_folder.h"
+#include "transfer_engine.h"
 #include "transfer_protocol.h"
 
 namespace ferli::test {
@@ -165,6 +167,32 @@ TEST_F(ProgrammingVerification, ADamagedReadoutOrAResetLeavesTheProgrammingUnver
   ASSERT_TRUE(link.StartProgramAndVerify(folder.Path("kasse.fer")));
   link.StartReadout();
   EXPECT_EQ(link.LastVerification().outcome, Outcome::kNotRead);
+}
+
+// The check's readout lets its bytes gather on the line as a readout to the
+// archive does: from its first byte until its last 64.
+TEST_F(ProgrammingVerification, TheCheckReadoutGathersLikeAnyReadout) {
+  using namespace std::chrono_literals;
+  const Bytes stream = Readout([](uint8_t*) {});
+  ASSERT_TRUE(link.StartProgramAndVerify(folder.Path("kasse.fer")));
+  int ticks = 0;
+  for (; ticks < 2000 && gImage.run.linkState != link_state::kReceiving; ++ticks) {
+    EXPECT_EQ(link.ReceiveGatherTime(), 0ms) << "programming and clock bytes are answered at once";
+    Deliver(link.Tick());
+  }
+  ASSERT_LT(ticks, 2000);
+  EXPECT_EQ(link.ReceiveGatherTime(), 0ms);
+  const struct {
+    std::size_t received;
+    bool gathers;
+  } steps[] = {{1, true}, {stream.size() - 65, true}, {stream.size() - 64, false}, {stream.size(), false}};
+  std::size_t done = 0;
+  for (const auto& step : steps) {
+    for (; done < step.received; ++done) Deliver(link.ReceiveChar(stream[done]));
+    EXPECT_EQ(link.ReceiveGatherTime(), step.gathers ? RegisterLink::kStreamGather : 0ms) << step.received;
+  }
+  EXPECT_LE(RunUntilDone(2000), 2000);
+  EXPECT_EQ(link.LastVerification().outcome, Outcome::kMatches);
 }
 
 }  // namespace

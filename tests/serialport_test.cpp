@@ -449,32 +449,151 @@ TEST(SerialPortTest, TheOtherEndClosingIsReportedOnceAndDoesNotSpin) {
   EXPECT_EQ(owner.WaitForErrors(2).size(), 2u);
 }
 
-TEST(ReceivedBytesTest, TheMonitorWaitsUntilTheOwnerThreadHandledItsBytes) {
-  const HangGuard guard(10);
+// The monitor queues and reads on; the owner is woken once for everything
+// that came until it took the bytes, and takes them all in one call.
+TEST(ReceivedBytesTest, OneWakeUpHandsOverEverythingThatCameInOrder) {
   Wakes wakes;
   ReceivedBytes received([&] { wakes.Wake(); });
-  std::atomic<bool> returned{false};
-  std::thread monitor([&] {
-    const uint8_t bytes[] = {0x23, 0x00, 0xFF};
-    received.SerialChars(bytes, 3, 1);
-    returned.store(true);
-  });
-  ASSERT_TRUE(wakes.Take());
-  std::this_thread::sleep_for(20ms);
-  EXPECT_FALSE(returned.load()) << "the monitor read on before its bytes were handled";
+  const uint8_t first[] = {0x23, 0x00};
+  const uint8_t second[] = {0xFF, 0x28};
+  received.SerialChars(first, 2, 1);
+  received.SerialChar(0x7E, 1);
+  received.SerialChars(second, 2, 1);
+  EXPECT_EQ(wakes.Count(), 1u) << "the owner is woken once while its bytes wait";
 
   std::vector<uint8_t> handled;
   const auto record = [&](uint8_t byte) { handled.push_back(byte); };
-  EXPECT_TRUE(received.HandleWaiting([&](uint8_t byte) {
-    record(byte);
-    EXPECT_FALSE(returned.load());
-    // A queued call that runs in a nested event loop finds nothing: the
-    // bytes belong to the call further out, which handles them in order.
-    EXPECT_FALSE(received.HandleWaiting(record));
-  }));
-  monitor.join();
-  EXPECT_EQ(handled, (std::vector<uint8_t>{0x23, 0x00, 0xFF}));
+  EXPECT_TRUE(received.HandleWaiting(record));
+  EXPECT_EQ(handled, (std::vector<uint8_t>{0x23, 0x00, 0x7E, 0xFF, 0x28}));
   EXPECT_FALSE(received.HandleWaiting(record));
+  received.SerialChar(0x01, 1);
+  EXPECT_EQ(wakes.Count(), 2u) << "the queue was empty again";
+}
+
+// A queued call that runs in a nested event loop finds nothing: the bytes
+// that came meanwhile belong after the rest of the outer call's batch, and
+// the owner is woken again for them once that call is done.
+TEST(ReceivedBytesTest, ANestedCallFindsNothingAndTheOwnerIsWokenAgain) {
+  for (const bool nestedCallSeesNewBytes : {false, true}) {
+    SCOPED_TRACE(nestedCallSeesNewBytes ? "new bytes before the nested call" : "nested call before new bytes");
+    Wakes wakes;
+    ReceivedBytes received([&] { wakes.Wake(); });
+    const uint8_t batch[] = {1, 2, 3};
+    received.SerialChars(batch, 3, 1);
+    std::vector<uint8_t> handled;
+    const auto record = [&](uint8_t byte) { handled.push_back(byte); };
+    EXPECT_TRUE(received.HandleWaiting([&](uint8_t byte) {
+      record(byte);
+      if (byte != 2) return;
+      if (nestedCallSeesNewBytes) received.SerialChar(4, 1);
+      EXPECT_FALSE(received.HandleWaiting(record));
+      if (!nestedCallSeesNewBytes) received.SerialChar(4, 1);
+      received.SerialChar(5, 1);
+    }));
+    EXPECT_EQ(handled, (std::vector<uint8_t>{1, 2, 3}));
+    // The wake-up of byte 4 may have gone to the nested call; one more is due.
+    EXPECT_EQ(wakes.Count(), nestedCallSeesNewBytes ? 3u : 2u);
+    EXPECT_TRUE(received.HandleWaiting(record));
+    EXPECT_EQ(handled, (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+  }
+}
+
+// A hang-up after the last bytes of a readout must not be taken for an
+// error of the running transfer before those bytes have been handled.
+TEST(ReceivedBytesTest, AnErrorWaitsForTheBytesReadBeforeIt) {
+  Wakes wakes;
+  ReceivedBytes received([&] { wakes.Wake(); });
+  received.ReportPortError("first");
+  received.SerialChar(0x41, 1);
+  received.ReportPortError("hung up");
+  EXPECT_EQ(wakes.Count(), 3u);
+  EXPECT_EQ(received.TakePortErrors(), std::vector<std::string>{"first"});
+
+  std::vector<std::string> seenWhileHandling;
+  EXPECT_TRUE(received.HandleWaiting([&](uint8_t) { seenWhileHandling = received.TakePortErrors(); }));
+  EXPECT_TRUE(seenWhileHandling.empty());
+  EXPECT_EQ(received.TakePortErrors(), std::vector<std::string>{"hung up"});
+  EXPECT_TRUE(received.TakePortErrors().empty());
+}
+
+// An owner that takes nothing holds a monitor with a full queue, until it
+// takes the bytes or closes.
+TEST(ReceivedBytesTest, AFullQueueHoldsTheMonitorUntilTheOwnerTakesOrCloses) {
+  const HangGuard guard(10);
+  for (const bool close : {false, true}) {
+    SCOPED_TRACE(close ? "closed" : "taken");
+    ReceivedBytes received([] {});
+    const std::vector<uint8_t> full(ReceivedBytes::kMostWaiting, 0x55);
+    std::atomic<bool> returned{false};
+    std::thread monitor([&] {
+      received.SerialChars(full.data(), full.size(), 1);
+      received.SerialChar(0xAA, 1);
+      returned.store(true);
+    });
+    std::this_thread::sleep_for(30ms);
+    EXPECT_FALSE(returned.load());
+    std::size_t handled = 0;
+    uint8_t last = 0;
+    if (close) {
+      received.Close();
+    } else {
+      EXPECT_TRUE(received.HandleWaiting([&](uint8_t) { ++handled; }));
+    }
+    monitor.join();
+    if (!close) {
+      EXPECT_TRUE(received.HandleWaiting([&](uint8_t byte) {
+        ++handled;
+        last = byte;
+      }));
+      EXPECT_EQ(handled, full.size() + 1);
+      EXPECT_EQ(last, 0xAA);
+    } else {
+      EXPECT_FALSE(received.HandleWaiting([](uint8_t byte) { ADD_FAILURE() << "handled " << int{byte}; }));
+    }
+  }
+}
+
+// Counts the reads the monitor hands over; its gather time is the test's.
+class BatchCountingOwner : public RecordingOwner {
+ public:
+  explicit BatchCountingOwner(std::chrono::milliseconds gather) : gather_(gather) {}
+  void SerialChars(const uint8_t* bytes, std::size_t count, unsigned portnr) override {
+    batches_.fetch_add(1);
+    RecordingOwner::SerialChars(bytes, count, portnr);
+  }
+  std::chrono::milliseconds GatherTime() const override { return gather_; }
+  std::size_t Batches() const { return batches_.load(); }
+
+ private:
+  const std::chrono::milliseconds gather_;
+  std::atomic<std::size_t> batches_{0};
+};
+
+// Bytes that come one by one, 3 ms apart: without a gather time each is
+// handed over as it comes, with 50 ms they come in a few reads.
+TEST(SerialPortTest, TheOwnersGatherTimeLetsBytesComeInFewReads) {
+  const HangGuard guard(10);
+  for (const auto gather : {0ms, 50ms}) {
+    SCOPED_TRACE(gather.count());
+    Pty pty;
+    BatchCountingOwner owner(gather);
+    SerialPort port;
+    ASSERT_TRUE(Open(port, owner, 1, pty.path()));
+    ASSERT_TRUE(port.StartMonitor());
+    constexpr std::size_t kBytes = 30;
+    for (std::size_t i = 0; i < kBytes; ++i) {
+      pty.Send({static_cast<uint8_t>(i)});
+      std::this_thread::sleep_for(3ms);
+    }
+    const std::vector<std::pair<uint8_t, unsigned>> bytes = owner.WaitForBytes(kBytes);
+    ASSERT_EQ(bytes.size(), kBytes);
+    for (std::size_t i = 0; i < kBytes; ++i) EXPECT_EQ(bytes[i].first, i);
+    if (gather.count() == 0) {
+      EXPECT_GT(owner.Batches(), 8u);
+    } else {
+      EXPECT_LE(owner.Batches(), 8u);
+    }
+  }
 }
 
 TEST(ReceivedBytesTest, ClosingLetsAWaitingMonitorGoAndKeepsTheErrors) {

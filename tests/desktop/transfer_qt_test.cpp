@@ -154,7 +154,9 @@ class TransferTest : public QObject {
   // stores from the same register; the lists and the bar show it under way.
   void aReadoutFromTheMenuStoresWhatTheConsoleStores() {
     const std::string source = RegisterFile();
-    RegisterOnLine line({"--load", QString::fromStdString(source)});
+    // Paced, so that the bar is seen under way: a pseudo-terminal at full
+    // speed delivers the whole readout between two ticks.
+    RegisterOnLine line({"--load", QString::fromStdString(source), "--baud", "460800"});
     QVERIFY(!line.Device().isEmpty());
     auto panel = StartPanel(line.Device());
     QCOMPARE(Action(*panel, "action40022")->text(), QStringLiteral("COM&1\t") + line.Device());
