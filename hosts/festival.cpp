@@ -57,22 +57,9 @@ constexpr CatalogueEntry kCatalogue[] = {
     {"FESTMEN\xF5 4 PERSONEN", 4590, Stand::Menu, nullptr, 0, 0, true, 1},
 };
 
-constexpr const char* kKinds[] = {"WEINSTAND",
-                                  "GRILLSTAND",
-                                  "BIERGARTEN",
-                                  "CAFE",
-                                  "IMBISS",
-                                  "SAFTBAR",
-                                  "FISCHBUDE",
-                                  "WURSTBUDE",
-                                  "FEUERWEHR",
-                                  "TURNVEREIN",
-                                  "MUSIKVEREIN",
-                                  "SCH\xF5TZEN",
-                                  "KIRCHENCHOR",
-                                  "FANCLUB",
-                                  "KITA-F\xEF"
-                                  "RDERVEREIN"};
+constexpr const char* kKinds[] = {"WEINSTAND",   "GRILLSTAND",  "BIERGARTEN",  "CAFE",      "IMBISS",
+                                  "SAFTBAR",     "FISCHBUDE",   "WURSTBUDE",   "FEUERWEHR", "TURNVEREIN",
+                                  "MUSIKVEREIN", "SCH\xF5TZEN", "KIRCHENCHOR", "FANCLUB",   "KITA-F\xEFRDERVEREIN"};
 constexpr const char* kFamilies[] = {"HUBER",   "MAIER",   "BERGER",    "KELLER", "LEHMANN", "FISCHER",  "WAGNER",
                                      "BECKER",  "SCHULZ",  "HOFFMANN",  "KOCH",   "RICHTER", "KLEIN",    "WOLF",
                                      "NEUMANN", "SCHWARZ", "M\xF5LLER", "KRAUSE", "BRAUN",   "HARTMANN", "GRO\xE2"};

@@ -313,6 +313,13 @@ bool Summary::JournalComplete(uint16_t device) const {
   return true;
 }
 
+bool Summary::TenantJournalComplete(const std::string& tenant) const {
+  for (const auto& [key, register_] : registers) {
+    if (key.first == tenant && !register_.journalComplete) return false;
+  }
+  return true;
+}
+
 std::vector<std::string> FindReadouts(const std::vector<std::string>& paths, std::string& error) {
   std::vector<std::string> files;
   for (const std::string& path : paths) {

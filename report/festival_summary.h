@@ -108,6 +108,8 @@ struct Summary {
   std::map<uint32_t, Totals> hours;  // seconds of the hour's start
 
   bool JournalComplete(uint16_t device) const;
+  // Whether the journal of every register of the tenant accounts for it.
+  bool TenantJournalComplete(const std::string& tenant) const;
 };
 
 // The readout files among paths: files as given, folders searched for

@@ -173,9 +173,7 @@ void DrawTenantPage(Painter& p, const Summary& summary, int page) {
   int index = 0;
   for (const auto& [tenant, t] : summary.tenants) {
     if (index >= first && index < first + count) {
-      const bool complete = std::all_of(summary.registers.begin(), summary.registers.end(), [&](const auto& r) {
-        return r.first.first != tenant || r.second.journalComplete;
-      });
+      const bool complete = summary.TenantJournalComplete(tenant);
       p.Text(kMargin, y, p.Fitted(TenantName(tenant), columns[0] - kMargin - (complete ? 80 : 150)));
       if (!complete) {
         p.Colour(0.75, 0, 0);

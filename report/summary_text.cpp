@@ -152,9 +152,7 @@ std::vector<SummaryTable> SummaryTables(const Summary& summary) {
   tenants.columns.push_back("Provision");
   tenants.columns.push_back("Verbleib");
   for (const auto& [tenant, t] : summary.tenants) {
-    const bool complete = std::all_of(summary.registers.begin(), summary.registers.end(), [&](const auto& r) {
-      return r.first.first != tenant || r.second.journalComplete;
-    });
+    const bool complete = summary.TenantJournalComplete(tenant);
     tenants.rows.push_back(Joined({{TenantName(tenant), false, !complete}},
                                   Joined(Figures(t), {Number(Amount(t.commission)), Number(Amount(t.Remainder()))})));
   }
