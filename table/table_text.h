@@ -11,7 +11,7 @@
 
 #include "article_table_sheets.h"
 
-namespace ferli::cli {
+namespace ferli {
 
 // A table file larger than this is no table: an export is a few kilobytes,
 // and a cell of megabytes still reaches the checks, which refuse it.
@@ -40,4 +40,4 @@ struct TableTextError {
 // an error is returned; line 0 in the error: the text as a whole.
 std::optional<TableTextError> ReadTableText(std::string_view text, TableGrid& grid);
 
-}  // namespace ferli::cli
+}  // namespace ferli

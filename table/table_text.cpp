@@ -5,7 +5,7 @@
 
 #include "pc_text.h"
 
-namespace ferli::cli {
+namespace ferli {
 
 namespace {
 
@@ -150,4 +150,4 @@ std::optional<TableTextError> ReadTableText(std::string_view text, TableGrid& gr
   return std::nullopt;
 }
 
-}  // namespace ferli::cli
+}  // namespace ferli
