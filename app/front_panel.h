@@ -14,11 +14,11 @@
 #include <memory>
 #include <string>
 
-#include "desktop_settings.h"
 #include "file_menu.h"
 #include "panel_preferences.h"
 #include "register_link.h"
 #include "register_panel.h"
+#include "settings_file.h"
 #include "transfer_menu.h"
 
 class QAction;

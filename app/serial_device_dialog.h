@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop_settings.h"
 #include "serial_devices.h"
+#include "settings_file.h"
 
 class QComboBox;
 class QLabel;

@@ -6,12 +6,12 @@
 #include <string_view>
 
 #include "console_register.h"
-#include "desktop_settings.h"
 #include "line_session.h"
 #include "macro_file.h"
 #include "manifest.h"
 #include "pc_clock.h"
 #include "readout_file.h"
+#include "settings_file.h"
 #include "text_format.h"
 
 namespace ferli::cli {

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "cli_options.h"
-#include "desktop_settings.h"
 #include "festival_command.h"
 #include "file_commands.h"
 #include "keys_command.h"
 #include "link_commands.h"
 #include "register_command.h"
+#include "settings_file.h"
 #include "table_command.h"
 #include "verify_command.h"
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "desktop_settings.h"
 #include "file_kind.h"
+#include "settings_file.h"
 
 namespace ferli {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop_settings.h"
+#include "settings_file.h"
 
 namespace ferli {
 

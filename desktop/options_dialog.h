@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "desktop_settings.h"
+#include "settings_file.h"
 
 namespace ferli {
 

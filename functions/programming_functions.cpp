@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "desktop_accessors.h"
 #include "device_text.h"
 #include "display.h"
 #include "entry_routines.h"
 #include "function_protocol.h"
 #include "memory_areas.h"
 #include "printer.h"
+#include "programming_accessors.h"
 #include "register_state.h"
 
 namespace ferli {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop_settings.h"
 #include "programming_file.h"
+#include "settings_file.h"
 
 namespace {
 

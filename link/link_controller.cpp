@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "archive_store.h"
-#include "desktop_settings.h"
 #include "durable_file.h"
 #include "function_dispatcher.h"
 #include "macro_file.h"
@@ -28,6 +27,7 @@
 #include "readout_file.h"
 #include "register_image.h"
 #include "register_link.h"
+#include "settings_file.h"
 #include "text_format.h"
 #include "transfer_engine.h"
 #include "transfer_protocol.h"

@@ -21,12 +21,12 @@
 #include <utility>
 #include <vector>
 
-#include "desktop_settings.h"
 #include "programming_check.h"
 #include "readout_file.h"
 #include "received_bytes.h"
 #include "register_panel.h"
 #include "serialport.h"
+#include "settings_file.h"
 
 namespace ferli {
 

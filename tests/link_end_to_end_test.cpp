@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "child_process.h"
-#include "desktop_accessors.h"
 #include "param_names.h"
+#include "programming_accessors.h"
 #include "programming_file.h"
 #include "register_fixture.h"
 #include "register_image.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop_accessors.h"
 #include "little_endian.h"
+#include "programming_accessors.h"
 
 namespace ferli {
 namespace {
@@ -243,7 +243,7 @@ TEST(AreaTransferTest, JournalCountIsNeverLoaded) {
 
 // ---- accessors of the desktop ------------------------------------------------
 
-TEST(DesktopAccessors, ActOnTheWorkingSetAndIgnoreIndexesOutOfRange) {
+TEST(ProgrammingAccessors, ActOnTheWorkingSetAndIgnoreIndexesOutOfRange) {
   gImage = RegisterImage{};
   SetCommission(12000);
   EXPECT_EQ(LoadU16(W().pinArea.data() + 12), 10000);

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop_accessors.h"
 #include "little_endian.h"
+#include "programming_accessors.h"
 #include "register_fixture.h"
 #include "register_image.h"
 #include "scenario.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "desktop_accessors.h"
 #include "line_exchange.h"
 #include "little_endian.h"
 #include "pc_clock.h"
+#include "programming_accessors.h"
 #include "recording_panel.h"
 #include "register_fixture.h"
 #include "register_image.h"

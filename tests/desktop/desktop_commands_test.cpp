@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "access_codes.h"
-#include "desktop_accessors.h"
 #include "function_dispatcher.h"
 #include "heading_centring.h"
 #include "key_sorting.h"
 #include "memory_areas.h"
 #include "options_dialog.h"
+#include "programming_accessors.h"
 #include "recording_panel.h"
 #include "register_fixture.h"
 #include "register_image.h"

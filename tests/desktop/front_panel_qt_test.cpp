@@ -40,13 +40,13 @@
 
 #include "article_table_grid.h"
 #include "article_table_window.h"
-#include "desktop_accessors.h"
 #include "desktop_app.h"
 #include "front_panel.h"
 #include "function_dispatcher.h"
 #include "instance_server.h"
 #include "panel_test_helpers.h"
 #include "pc_clock.h"
+#include "programming_accessors.h"
 #include "register_fixture.h"
 #include "register_image.h"
 

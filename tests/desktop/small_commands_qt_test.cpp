@@ -22,7 +22,6 @@
 
 #include "about_dialog.h"
 #include "archive_findings_dialog.h"
-#include "desktop_accessors.h"
 #include "desktop_app.h"
 #include "device_text.h"
 #include "front_panel.h"
@@ -32,6 +31,7 @@
 #include "operator_key_dialog.h"
 #include "panel_test_helpers.h"
 #include "pc_clock.h"
+#include "programming_accessors.h"
 #include "programming_file.h"
 #include "qt_text.h"
 #include "register_fixture.h"

@@ -26,12 +26,12 @@
 #include "article_table_delegate.h"
 #include "article_table_grid.h"
 #include "article_table_window.h"
-#include "desktop_accessors.h"
 #include "file_menu.h"
 #include "front_panel.h"
 #include "function_dispatcher.h"
 #include "pc_clock.h"
 #include "programmed_register.h"
+#include "programming_accessors.h"
 #include "register_image.h"
 #include "table_apply.h"
 

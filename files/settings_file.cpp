@@ -1,4 +1,4 @@
-#include "desktop_settings.h"
+#include "settings_file.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -14,11 +14,11 @@
 #include <optional>
 #include <string_view>
 
-#include "desktop_accessors.h"
 #include "device_text.h"
 #include "durable_file.h"
 #include "pc_text.h"
 #include "printer.h"
+#include "programming_accessors.h"
 #include "programming_file.h"
 
 namespace ferli {

@@ -1,6 +1,6 @@
 // The settings file: what each line does when read, what a write puts into
 // the file, lines of any length and content, and the readout folder.
-#include "desktop_settings.h"
+#include "settings_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop_accessors.h"
 #include "printer.h"
+#include "programming_accessors.h"
 #include "register_image.h"
 #include "scratch_folder.h"
 

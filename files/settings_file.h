@@ -1,7 +1,8 @@
-// The desktop's settings file: a text file of "KEY=value" lines beside the
-// program (or in the user's configuration folder), written in UTF-8 with
-// CR LF and read with LF or CR LF; a line that is no UTF-8 is read as
-// Windows-1252, as a file from Windows is. Flags are "JA" and "NEIN".
+// The program's settings file, which the window and the console both read:
+// a text file of "KEY=value" lines beside the program (or in the user's
+// configuration folder), written in UTF-8 with CR LF and read with LF or
+// CR LF; a line that is no UTF-8 is read as Windows-1252, as a file from
+// Windows is. Flags are "JA" and "NEIN".
 #pragma once
 
 #include <array>

@@ -1,4 +1,4 @@
-#include "desktop_accessors.h"
+#include "programming_accessors.h"
 
 #include "memory_areas.h"
 

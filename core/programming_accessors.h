@@ -1,6 +1,7 @@
-// Operations by which the desktop reads and changes the programming data.
-// They act on the WorkingSet and never save by themselves; an index out of
-// range does nothing and returns nothing (a null pointer).
+// The programming data's accessors, by which the window and the console
+// read and change the programming data. They act on the WorkingSet and
+// never save by themselves; an index out of range does nothing and returns
+// nothing (a null pointer).
 #pragma once
 
 #include <cstdint>
