@@ -124,7 +124,6 @@ std::size_t RegisterLink::StreamLimit(const std::string& name) {
 }
 
 int RegisterLink::Load(const std::string& path, const std::vector<uint8_t>* stream) {
-  pathBuffer_ = path;
   panel_->ClearMessageList();
   ShowMessageList(false);
   panel_->ClearTransferList();
@@ -195,7 +194,6 @@ int RegisterLink::Load(const std::string& path, const std::vector<uint8_t>* stre
 
 int RegisterLink::SaveFile(const std::string& path) {
   CheckThread("SaveFile");
-  pathBuffer_ = path;
   lastSave_ = SaveOutcome{};
   const int kind = ClassifyFile(path);
   lastSave_.refused = kind == kFileReadout || kind == kFileReadOnly;

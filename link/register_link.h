@@ -127,8 +127,6 @@ class RegisterLink {
   void MarkRefreshPending() { refreshPending_ = true; }
   bool RefreshPending() const { return refreshPending_; }
 
-  const std::string& PathBuffer() const { return pathBuffer_; }
-
   // The link to a real register. The host calls Tick every 50 ms and
   // ReceiveChar with every byte from the line; a byte either returns is to
   // be written to the serial port. ReceiveChar also marks a refresh pending.
@@ -218,7 +216,6 @@ class RegisterLink {
   // Stored readouts whose second copy (GOBD_SICHERUNG) failed.
   unsigned CopiesFailed() const { return copiesFailed_; }
   const std::string& MacroPath() const { return macroPath_; }
-  const std::string& PendingDelete() const { return pendingDelete_; }
 
  private:
   // Marks a step of the link as running while it lives.
@@ -286,7 +283,6 @@ class RegisterLink {
   DesktopSettings ownSettings_;
   DesktopSettings* settings_;
   uint32_t correctionFlags_ = 0;
-  std::string pathBuffer_;
   SaveOutcome lastSave_;
   bool refreshPending_ = true;
   bool messageListShown_ = false;
