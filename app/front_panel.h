@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's main window: the register's front with its keys, display,
 // article labels, printer strip and notice lists, and the program's menu.
 // It shows what the register link tells it and feeds clicks and typed keys

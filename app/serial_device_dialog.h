@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Schnittstelle wählen...": the serial devices present, and which of
 // COM1..COM4 the chosen one becomes.
 #pragma once

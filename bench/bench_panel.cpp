@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The front panel on the offscreen platform: from a typed key to the
 // display and strip painted again, through Qt's event path (median and
 // worst of each key), and the time from the process start to the panel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ferli: the register without a window, for scripts, batch work and tests.
 #include <unistd.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The programming data's accessors, by which the window and the console
 // read and change the programming data. They act on the WorkingSet and
 // never save by themselves; an index out of range does nothing and returns

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chief header of the register core: the memory image and every operation
 // the layers above use.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Eingabe Bedienernummer": the number typed for an operator key, and its
 // presentation on the register.
 #include "small_commands.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which PC key code a key typed on the PC keyboard feeds into the register.
 // The window system's key event is first described by a PcKeyPress; the
 // codes are those the key path takes (256 * scan code + character).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's settings file, which the window and the console both read:
 // a text file of "KEY=value" lines beside the program (or in the user's
 // configuration folder), written in UTF-8 with CR LF and read with LF or

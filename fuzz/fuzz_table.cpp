@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary article tables: the input is read as a table file, as
 // `ferli table apply` reads one, into the grid of a cleared register, then
 // checked and applied as the editor applies it. A refused table must leave

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PC's side of a transfer with a real register: a state machine that
 // advances on the 50 ms tick and on every byte from the line, and the
 // notices it shows. The bytes it returns are for the host to write to the

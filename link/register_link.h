@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RegisterLink connects the simulated register with the window that shows it
 // and with a real register on the serial line: the key path, the file
 // operations, the link controller, and the rules of what the window shows.

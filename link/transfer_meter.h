@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How far a transfer with a real register has come: the bytes of a readout
 // as they arrive and the bytes of a macro as the register echoes them, out
 // of the total the transfer will take, and an estimate of the time left.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The article table editor's own copy of the programming data. The editor
 // fills it from the register when it opens, the checks store the accepted
 // cell values into it, and only the apply writes it into the register.

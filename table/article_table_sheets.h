@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The article table as the editor shows it: 83 rows of 11 cells holding the
 // sheets one below the other (articles, receipt headings, tax number, VAT,
 // settings, operators, commission, price-level names, currencies, landlord

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Centring of the register's three receipt heading lines, for the menu
 // command "&Zentrieren Überschrift" and for the table editor's apply when
 // the settings ask for it (ZENTRIEREN).

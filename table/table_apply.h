@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing the article table into the register: the articles with their
 // prices and combinations, commission, operators, headings, tax number,
 // landlord texts, price-level texts, rental notes, settings and currencies.

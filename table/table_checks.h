@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the article table's cells back: each sheet's cells are tested
 // and the accepted values stored into the table copy. Every refusal is one
 // message (a PC text) naming the cell it is about, so that the window can

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A range of table cells as tab-separated text, the form spreadsheet
 // programs put on the clipboard: cells separated by tabs, rows by line
 // breaks; a cell holding a tab, a line break or a leading quote mark is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The article table as a text file, for a spreadsheet: the editor's grid as
 // 83 lines of 11 cells, the cells separated by a tab, each line ending in a
 // line feed, UTF-8. Reading it back puts the cells a user can edit into a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PC side against a register on the other end of a pseudo-terminal:
 // `ferli readout`, `ferli program` and `ferli send` against `ferli register`,
 // both as the user runs them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Area transfer between DeviceMemory and the WorkingSet: each area moves
 // exactly its own bytes, in both directions, and nothing around it.
 #include "memory_areas.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The translation of PC key codes into register keys, rule by rule in the
 // order in which the first matching rule wins.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The comparison of the programming data sent to a register with what its
 // readout holds, and the test for sales data that decides the readout's
 // acknowledgement.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A programming followed by its check, tick by tick and byte by byte,
 // against a register on the other end of the line that echoes the macro,
 // takes the clock and answers the readout with a memory the test chooses.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file: what each line does when read, what a write puts into
 // the file, lines of any length and content, and the readout folder.
 #include "settings_file.h"

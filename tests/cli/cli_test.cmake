@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the console tool as a user does and checks its output and exit codes.
 function(expect_run expected_code)
   execute_process(COMMAND ${FERLI} ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the examples of the README's section on `ferli` as a user types them,
 # one after the other in one scratch folder, with `ferli` on the PATH. A
 # "text" block right after an example is the end of what it prints.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `ferli table` as a user runs it: the export is the editor's grid, an
 // unchanged table changes nothing, edits land as the editor's apply puts
 // them (the same run in this process, as the window runs it, gives the same

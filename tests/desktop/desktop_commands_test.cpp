@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small commands of the front panel's menu without the window: sorting
 // the keys, centring the headings, choosing an operator, the short help,
 // the about box and the options dialog.

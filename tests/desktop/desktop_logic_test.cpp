@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's logic without its window: keyboard codes, the panel's
 // layout, the command line and the "Datei" menu with its save question.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The front panel driven through Qt's event path on the offscreen platform:
 // clicks and typed keys against the console register, the start, the
 // notice lists, the "Datei" menu with a file chooser that answers from a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The smaller commands of the front panel's menu through the window: the
 // options dialog and its settings file, the operator key dialog, sorting
 // and centring followed by a save, the short help, the about box, and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The article table editor driven through Qt's event path on the
 // offscreen platform: one editor at a time, the grayed menu and the
 // keyboard kept from the register while it is open, the cell formats,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A register for the article table tests: cleared through the link as at a
 // program start, and a fully programmed one that fills every sheet.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The article table editor's data without its window: the table copy filled
 // from the register, the grid of every sheet, the cell formats and the rows
 // of the article keys.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A register programmed so that every sheet of the article table holds
 // something: articles on some keys (key 24 and key 14 among them), empty
 // rows, every print mode, combinations, headings, tax number, settings,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing the article table into the register: what lands where, that an
 // unchanged table changes nothing, that a refused table changes nothing,
 // and the centring of the receipt headings.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the article table back: every cell text either lands in the table
 // copy as a value or is refused with its exact message, naming its cell.
 #include "table_checks.h"

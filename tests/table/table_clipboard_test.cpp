@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cell ranges as tab-separated text, as spreadsheet programs copy and paste
 // them: the cells read from a paste, the text of a copy, and where a pasted
 // range lands in the table.
