@@ -100,7 +100,7 @@ class RegisterLink {
   int WriteSettings(const std::string& path);
   DesktopSettings& Settings() { return *settings_; }
 
-  // A front-panel click or a typed PC key (a PC key code, see MapPcKey).
+  // A front-panel click or a typed PC key (a PC key code, see pc_keys.h).
   void FeedKey(int code);
   // A key the user presses: the notice lists go, as at every register key,
   // then FeedKey.

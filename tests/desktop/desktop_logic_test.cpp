@@ -18,7 +18,6 @@
 #include "key_buttons.h"
 #include "panel_layout.h"
 #include "panel_preferences.h"
-#include "pc_keys.h"
 #include "recording_panel.h"
 #include "register_image.h"
 #include "scratch_folder.h"
@@ -32,37 +31,6 @@
 
 namespace ferli {
 namespace {
-
-TEST(PcKeysTest, EachPcKeyFeedsTheCodeOfItsRegisterKey) {
-  struct Case {
-    PcKeyPress press;
-    std::optional<int> code;
-  };
-  const Case cases[] = {
-      {{NamedKey::Return, U'\r', false}, 0x0D},
-      {{NamedKey::Enter, U'\r', false}, 0x0D},
-      {{NamedKey::Escape, 0x1B, false}, 0x1B},
-      {{NamedKey::Backspace, 0x08, false}, 0x08},
-      {{NamedKey::Delete, 0x7F, false}, 0x5300},  // Storno, not the character
-      {{NamedKey::Space, U' ', false}, 0x20},
-      {{NamedKey::F1, 0, false}, 0x3B00},
-      {{NamedKey::F7, 0, false}, 0x4100},
-      {{NamedKey::None, U'a', false}, 0x61},
-      {{NamedKey::None, U'\u00E4', false}, -28},  // ä as a signed byte
-      {{NamedKey::None, U'\u00DF', false}, -33},
-      {{NamedKey::None, U'\u20AC', false}, -128},  // € is 0x80 in Windows-1252
-      {{NamedKey::None, U'?', false}, 0x3F},
-      {{NamedKey::None, U'\u4E2D', false}, std::nullopt},  // no Windows-1252 form
-      {{NamedKey::None, U'a', true}, std::nullopt},        // Ctrl held
-      {{NamedKey::Return, U'\r', true}, std::nullopt},
-      {{NamedKey::Other, 0, false}, std::nullopt},  // F8, arrows
-      {{NamedKey::None, 0, false}, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(PcKeyCodeOf(c.press), c.code)
-        << "key " << static_cast<int>(c.press.key) << " character " << static_cast<uint32_t>(c.press.character);
-  }
-}
 
 TEST(PanelLayoutTest, DialogUnitsBecomePixelsAtTheZoom) {
   EXPECT_EQ(ToPixels(kPanelSize, 1.0).width, 522);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Which PC key code a key typed on the PC keyboard feeds into the register.
-// The window system's key event is first described by a PcKeyPress; the
-// codes are those the key path takes (256 * scan code + character).
+// The PC keyboard's keys as the register takes them, in one place: the
+// window only describes its key event as a PcKeyPress; here it becomes the
+// PC key code it feeds (256 * scan code + character), and a fed code the
+// form that the register's key table (MapPcKey) reads.
 #pragma once
 
 #include <optional>
@@ -36,5 +37,11 @@ struct PcKeyPress {
 // Characters go as their Windows-1252 byte, sign-extended as a signed byte;
 // one outside Windows-1252 feeds nothing.
 std::optional<int> PcKeyCodeOf(const PcKeyPress& press);
+
+// A fed PC key code as the register's key table reads it: a character sent
+// as a signed byte is taken as its byte, and an umlaut character (either
+// case) or ß as the scan-code form of its key, as the front panel's own keys
+// send them. Every other code stays as it is.
+int KeyTableCodeOf(int code);
 
 }  // namespace ferli

@@ -45,4 +45,18 @@ std::optional<int> PcKeyCodeOf(const PcKeyPress& press) {
   return static_cast<int>(static_cast<int8_t>(*byte));
 }
 
+int KeyTableCodeOf(int code) {
+  if (code < 0 && code >= -128) code &= 0xFF;  // a character sent as a signed byte
+  switch (code) {
+    case 0xC4:
+    case 0xE4: return 0x2884;
+    case 0xD6:
+    case 0xF6: return 0x2794;
+    case 0xDC:
+    case 0xFC: return 0x1A81;
+    case 0xDF: return 0x0C00;
+    default: return code;
+  }
+}
+
 }  // namespace ferli
