@@ -235,6 +235,7 @@ void SetReceivePath(std::string path) { Engine().path = std::move(path); }
 const std::string& ReceivePath() { return Engine().path; }
 uint32_t TransferCount() { return Engine().count; }
 bool ReceiveFileOpen() { return Engine().file != nullptr; }
+uint32_t TransferTotal() { return Engine().total; }
 int ReceiveError() { return Engine().error; }
 FileIdentity ReceivedFileIdentity() { return Engine().identity; }
 bool LastByteAdvanced() { return Engine().advanced; }

@@ -75,6 +75,8 @@ void SetReceivePath(std::string path);
 const std::string& ReceivePath();
 uint32_t TransferCount();
 bool ReceiveFileOpen();
+// Bytes of the readout being received (32768 or 65536) once its first byte came.
+uint32_t TransferTotal();
 // Why the receive file of the last readout could not be created or written
 // (an errno value), 0 when nothing failed.
 int ReceiveError();
