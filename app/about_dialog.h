@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Info über Ferlidanti": the program's version, who makes it and under
 // which licence, and the settings file the program uses.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws and edits the cells of the article table: each cell wraps or stays
 // on one line with an ellipsis as its format says, and its editor takes a
 // text of any length.

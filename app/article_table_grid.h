@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The article table's 83 x 11 cells as a spreadsheet-like table: the first
 // column holds the row titles (read-only, standing still), typing starts
 // editing a cell, Enter moves down and Tab to the right, and cell ranges

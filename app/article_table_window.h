@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The article table editor: a window of its own, not modal, with the
 // register's programming data as one table. It fills its copy of the data
 // from the register when it opens; "Daten übernehmen" checks the table and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop program: reads the command line, hands over to the program
 // that runs already or becomes the one that runs, sets up Qt and the dialog
 // colours, creates the front panel, starts the register and runs until the

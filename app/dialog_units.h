@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own small dialogs are laid out in dialog units of their
 // dialog font, as the front panel is; these put a control in its place and
 // give the dialogs their font and their colours' marker.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The article table's first column, the row titles, standing still while
 // the table scrolls sideways: a second view of the same cells laid over
 // the table's first column, showing that column only and following the

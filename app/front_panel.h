@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's main window: the register's front with its keys, display,
 // article labels, printer strip and notice lists, and the program's menu.
 // It shows what the register link tells it and feeds clicks and typed keys
@@ -14,11 +15,11 @@
 #include <memory>
 #include <string>
 
-#include "desktop_settings.h"
 #include "file_menu.h"
 #include "panel_preferences.h"
 #include "register_link.h"
 #include "register_panel.h"
+#include "settings_file.h"
 #include "transfer_menu.h"
 
 class QAction;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The single instance on the Qt side: the running program listens on its
 // local socket and turns what later starts send into signals; a later start
 // hands its request over and ends.

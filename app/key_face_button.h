@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One key of the register's front: a button that draws its own face
 // (normal and pressed) with vector shapes, so it stays sharp at any size.
 // A press emits keyPressed at once, as a real key acts when it goes down;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ferlidanti: the cash register companion on the desktop.
 #include "desktop_app.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Eingabe Bedienernummer": the number of an operator key; "OK" presents
 // that key on the register as if it were held to the lock. A number that
 // is not 1..31 keeps the dialog open with its message.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The register's case behind the controls: the light edge with its cut
 // corners, the two key fields and the green display window.
 #pragma once

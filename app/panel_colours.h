@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colours of the register's case and of the program's dialogs.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fonts of the front panel: Consolas where it is installed, else the
 // system's monospace font for the printer strip and the display and its
 // general font for the labels and the lists.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's message boxes: title "Ferlidanti" and German buttons,
 // whether or not Qt's German translation is installed.
 #pragma once

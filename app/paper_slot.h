@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printer's paper slot, out of which the printer strip comes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file dialogs of the "Datei" menu as Qt's file dialogs.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts between the register link and Qt: the link speaks Windows-1252
 // bytes, Qt speaks QString; file paths are the system's bytes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Schnittstelle wählen...": the serial devices present, and which of
 // COM1..COM4 the chosen one becomes.
 #pragma once
@@ -7,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop_settings.h"
 #include "serial_devices.h"
+#include "settings_file.h"
 
 class QComboBox;
 class QLabel;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Kategorie_FER": the options of the settings file, five "JA" / "NEIN"
 // pairs and four edits with their length limits. "OK" writes the settings
 // file (and the landlord texts into the register); "Abbrechen" and closing

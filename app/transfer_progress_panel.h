@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Under the transfer status list: a bar with the bytes done of the total and
 // the time left while a readout or a programming runs, and after a readout
 // the file it was stored in with a button that opens its folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The article table editor on a fully programmed register: filling the
 // table copy, the grid of every sheet, and reading a grid back and writing
 // it into the register.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files of a full register: a programming-data file loaded, a readout with a
 // full journal (3464 records) and every counter set converted, loaded and
 // evaluated. Each stands beside a reference measured in the same run: a

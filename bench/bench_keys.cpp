@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key steps per second through the register: number entry, operator keys
 // and Reset, as the console register and the front panel feed them.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The front panel on the offscreen platform (or any other): from a key
 // pressed on its window through the platform's input path to the display
 // and strip painted and flushed again (median and worst of each key,

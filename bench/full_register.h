@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A register with every article, operator and text of the article table
 // filled, for the benchmarks of the table editor.
 #pragma once

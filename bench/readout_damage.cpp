@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How many of the damaged readouts that the 8-bit check byte cannot see the
 // check of the triple-stored values finds. A damage is two bit flips at the
 // same bit position of two data bytes that leave the sum unchanged: one bit

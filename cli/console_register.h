@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The register as the console commands start it: settings, clock, the file.
 #pragma once
 

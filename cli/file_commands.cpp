@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "file_commands.h"
 
 #include <cstdio>
@@ -5,13 +6,13 @@
 
 #include "console_register.h"
 #include "csv_evaluation.h"
-#include "desktop_settings.h"
 #include "durable_file.h"
 #include "macro_file.h"
 #include "pc_clock.h"
 #include "pc_text.h"
 #include "piped_input.h"
 #include "register_link.h"
+#include "settings_file.h"
 
 namespace ferli::cli {
 

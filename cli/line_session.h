@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PC side of a transfer on the console: the register link driven by a
 // 50 ms tick, and woken in between whenever the serial port's monitor thread
 // has bytes or errors waiting for it.

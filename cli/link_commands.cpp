@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "link_commands.h"
 
 #include <cstdio>
@@ -6,12 +7,12 @@
 #include <string_view>
 
 #include "console_register.h"
-#include "desktop_settings.h"
 #include "line_session.h"
 #include "macro_file.h"
 #include "manifest.h"
 #include "pc_clock.h"
 #include "readout_file.h"
+#include "settings_file.h"
 #include "text_format.h"
 
 namespace ferli::cli {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ferli: the register without a window, for scripts, batch work and tests.
 #include <unistd.h>
 
@@ -8,13 +9,13 @@
 #include <vector>
 
 #include "cli_options.h"
-#include "desktop_settings.h"
 #include "festival_command.h"
 #include "file_commands.h"
 #include "keys_command.h"
 #include "link_commands.h"
 #include "register_command.h"
 #include "report_command.h"
+#include "settings_file.h"
 #include "table_command.h"
 #include "verify_command.h"
 

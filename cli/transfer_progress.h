@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress of a transfer on the console: a bar on stderr, drawn only
 // when stderr is a terminal, for the bytes of a readout as they arrive and
 // for the bytes of a macro as the register echoes them. The meter counts

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "archive_verification.h"
-#include "desktop_settings.h"
 #include "manifest.h"
+#include "settings_file.h"
 
 namespace ferli::cli {
 

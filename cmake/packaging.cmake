@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: `cpack --config build-package/CPackConfig.cmake -B
 # build-package/deb` after a Release build into build-package/ makes
 # ferlidanti_<version>-1_<arch>.deb of what `cmake --install` puts under /usr.

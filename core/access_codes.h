@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The register's fixed access codes and its default PIN. They are settings
 // of the register core; the defaults are the codes registers are built with.
 // A code is typed as five digits and compared as its value modulo 65536.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Commission of an amount: amount * commission / 10000 in cents, rounded
 // half up, with the commission as percent times 100.
 #pragma once

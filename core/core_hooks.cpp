@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core_hooks.h"
 
 #include "register_state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the program around the register supplies at run time: listeners for
 // what the register prints and journals, and the requests that the register
 // makes of its serial link. The function menu and the entry routines are part

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Clearing of the sales counters of one operator number or of all of them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The DataSetStore: up to twelve saved copies of the programming data, each
 // identified by the three receipt heading lines in its index entry.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The register's single-byte character set and its conversion for the PC.
 #pragma once
 

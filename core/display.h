@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The register's two 20-character display lines and the display currency.
 #pragma once
 

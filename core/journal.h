@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal of single records in the last 17320 bytes of DeviceMemory.
 #pragma once
 

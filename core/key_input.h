@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key codes, the PC key translation and the key handler of the register.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Explicit little-endian access to the register's byte memories, and the
 // writers of values that the register keeps three times in a row.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Power-up vote over the values the register keeps three times, so that a
 // write interrupted between the copies (or a demo-mode booking, which changes
 // only the first copy) is set back to agreement.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Area transfer between DeviceMemory and the WorkingSet. Code that changes
 // data saves the matching area itself: there is no automatic write-back.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Byte layout of the register's two non-volatile memories. A readout of a
 // real register is DeviceMemory followed by DataSetStore byte for byte, so
 // every offset here is an external format: unused and reserved bytes included.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start of the register from its memory, its default programming and the
 // fields derived from the programming data.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receipt printer: printed lines go to the printer strip (and the print
 // file when that option is on); the paper transport is kept as step counters
 // that decide when the paper is cut.

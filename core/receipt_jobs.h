@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The print jobs of the register core that complete a receipt.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One pass of the register's main loop, and its once-per-second clock.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chief header of the register core: the memory image and every operation
 // the layers above use.
 #pragma once
@@ -7,7 +8,6 @@
 #include "core_hooks.h"
 #include "counter_clearing.h"
 #include "data_sets.h"
-#include "desktop_accessors.h"
 #include "device_text.h"
 #include "display.h"
 #include "journal.h"
@@ -18,6 +18,7 @@
 #include "memory_layout.h"
 #include "power_up.h"
 #include "printer.h"
+#include "programming_accessors.h"
 #include "receipt_jobs.h"
 #include "register_cycle.h"
 #include "register_state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The register's whole data: its two non-volatile memories, the working copies
 // the core computes with, and the volatile run state. One process-wide
 // RegisterImage lives for the whole run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conversion between the register's clock (u32 seconds since 1970-01-01
 // 00:00:00 in the register's local time) and its six-byte broken-down time.
 #pragma once

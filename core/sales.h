@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receipt being built: bookings of article units, price levels.
 #pragma once
 

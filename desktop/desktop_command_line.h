@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of the desktop program, after the window system took
 // its own options: ferlidanti [--settings FILE] [--clock T] [--instance NAME]
 // [FILE].

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "desktop_start.h"
 
 #include <vector>
 
-#include "desktop_settings.h"
 #include "file_kind.h"
+#include "settings_file.h"
 
 namespace ferli {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start of the desktop's register: the settings file is read, the
 // register starts from the file, and a notice of the settings is shown
 // after that first load (which empties the message list).

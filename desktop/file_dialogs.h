@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the file dialogs of the "Datei" menu offer: a filter description as
 // the register's users know it, the patterns it stands for and the
 // extension a name without one gets. The settings decide which file kinds
@@ -7,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop_settings.h"
+#include "settings_file.h"
 
 namespace ferli {
 

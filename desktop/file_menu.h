@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Datei" menu of the front panel without its window: the current path,
 // the window title, whether "Speichern" is enabled, and the save question.
 // The file dialogs come from a FileChooser, the questions from the panel.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 50 keys of the front panel: control id, the PC key code a click
 // feeds, and what the key's face shows. Texts are UTF-8.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "key_sorting.h"
 
 #include <cctype>
@@ -7,13 +8,13 @@
 #include <optional>
 #include <vector>
 
-#include "desktop_accessors.h"
 #include "device_text.h"
 #include "file_kind.h"
 #include "function_dispatcher.h"
 #include "memory_areas.h"
 #include "memory_layout.h"
 #include "pc_text.h"
+#include "programming_accessors.h"
 #include "programming_file.h"
 #include "register_link.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "&Sortieren": the articles go onto the keys that the sorting file names,
 // then the register's key swapping starts, so that the user can go on by
 // hand until Reset ends it.

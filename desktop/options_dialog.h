@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Kategorie_FER", the options dialog, without its window: five pairs of
 // radio buttons "JA" / "NEIN" and four edits with their length limits. The
 // window shows what the model holds and hands back what the user chose;
@@ -10,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "desktop_settings.h"
+#include "settings_file.h"
 
 namespace ferli {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the controls of the front panel stand, in dialog units of the
 // panel's dialog font, and how dialog units become pixels: one horizontal
 // unit is 1.5 pixels and one vertical unit 1.625 pixels at 96 dpi, times

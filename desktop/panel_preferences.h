@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the desktop keeps beyond the register's own settings: the files
 // opened last and the panel's zoom, and which dropped files the panel takes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial lines a register can hang on, as the system shows them: the
 // stable names under /dev/serial/by-id (an adapter keeps its name whatever
 // ttyUSB number it gets), the USB adapters ttyUSB* and ttyACM*, and the

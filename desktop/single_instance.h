@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One program per user: the first start holds a lock file and answers the
 // requests of later starts on a local socket beside it. The kernel drops
 // the lock when the holder ends in any way, so a program that was killed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small commands of the front panel's menu that need no window of their
 // own: the operator key dialog's rules, the short help and the about box.
 #pragma once

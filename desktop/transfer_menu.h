@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "D&atentransfer" menu of the front panel without its window: choosing
 // the port, reading the register out, programming it, sending and playing
 // macros, with the save question before each, and which items are enabled.

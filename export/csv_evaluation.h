@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CSV evaluation of the register's memory: device and settings,
 // operators, articles, counters and the journal of single records.
 #pragma once

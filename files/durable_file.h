@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File writing that never leaves a half-written file behind. Programming
 // data and settings replace their old file only once the new one is
 // complete; readouts, the only copy of a tenant's records once the register

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keystroke macro files (".tst"): each byte is one register key code. The PC
 // programs a real register by typing such a file on its keys, and the same
 // files can be played on the simulated register.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PC texts of the register core are Windows-1252 bytes; the console and the
 // desktop speak UTF-8. The conversion happens here, at the edge.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The check of a programming: the programming data the PC typed on a
 // register compared, field by field, with what a readout of that register
 // holds afterwards. A byte the register took twice or missed shows up here

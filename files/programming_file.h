@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Programming-data files (".fer"): the register's two non-volatile memories
 // and the ten rental notes that exist only on the PC. The current layout is
 // written and read; the legacy layout of older files is read and converted.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Readout files (".GOBD"): the complete memory of a register as received
 // over the line, stored as DeviceMemory followed by DataSetStore bytes
 // 0..32766 and a check byte. Once the register has deleted its data the

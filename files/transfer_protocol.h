@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bytes a PC and a register exchange on the serial line (9600 baud, 8N1),
 // strictly in turn except while the register streams a readout.
 #pragma once

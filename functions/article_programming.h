@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Function 102: articles with prices, print mode, counter and combination
 // item, chosen by their key.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The register's four entry routines and their helpers. Every dialogue of the
 // register is built from them: the caller puts its prompt on the display, sets
 // the limits in the run state, calls a routine with the current key and acts on

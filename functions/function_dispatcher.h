@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The register's service menu: "Reset", a function number, "Enter", the
 // access code, then the function's own dialogue on the display.
 #pragma once

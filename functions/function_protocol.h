@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every function of the service menu shares: its title, the access
 // code prompt of its first call, and its end.
 #pragma once

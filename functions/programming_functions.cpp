@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "programming_functions.h"
 
 #include <algorithm>
@@ -6,13 +7,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "desktop_accessors.h"
 #include "device_text.h"
 #include "display.h"
 #include "entry_routines.h"
 #include "function_protocol.h"
 #include "memory_areas.h"
 #include "printer.h"
+#include "programming_accessors.h"
 #include "register_state.h"
 
 namespace ferli {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The functions that program the register on its own keys (except the
 // article dialogue): currencies, texts, operators, commission, PIN, settings.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "register_reports.h"
 
 #include <cstdio>
@@ -5,13 +6,13 @@
 #include <string>
 
 #include "commission.h"
-#include "desktop_accessors.h"
 #include "device_text.h"
 #include "display.h"
 #include "entry_routines.h"
 #include "function_protocol.h"
 #include "memory_areas.h"
 #include "printer.h"
+#include "programming_accessors.h"
 #include "receipt_jobs.h"
 #include "register_time.h"
 #include "text_format.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The register's printed lists: the receipt list, the operator list, the
 // programmed data and the key-label strips; and the goods-value calculator.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The functions that clear sales data and do service work on the register:
 // test orders, clearing of counters and data, key swapping, data sets, the
 // cutter emergency mode and the clock.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary memories through the CSV evaluation: DeviceMemory is filled from
 // the input (repeated until it is full), loaded as a readout is loaded, and
 // evaluated; the first input bit turns on restoring the journal.

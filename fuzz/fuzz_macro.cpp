@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary macro bytes played on the register as the macro player plays
 // them; then the programming macro of whatever the keys left behind, which
 // must pass the macro check, is played on a cleared register in turn.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary memories and keys: the register starts from DeviceMemory and
 // DataSetStore filled from the input, then runs a key sequence taken from it.
 // Layout: two bytes key count n, n key bytes (each a register key code; 0xFF

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary programming-data files: the input is written to a file and
 // loaded as the desktop loads a ".fer" file. An input shorter than the
 // current layout is read as a legacy file; when its first byte is odd the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary files received as a readout. The input, as it is, is the file
 // the line left in the readout folder: it is tested and converted. Then the
 // input repeated to a whole stream with a right check byte is stored as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary settings files: the input is read as the desktop reads its
 // settings file; the settings are then written and read back, which must
 // give the same settings, every value whole (the landlord texts compared as
@@ -11,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop_settings.h"
 #include "programming_file.h"
+#include "settings_file.h"
 
 namespace {
 

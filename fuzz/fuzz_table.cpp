@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary article tables: the input is read as a table file, as
 // `ferli table apply` reads one, into the grid of a cleared register, then
 // checked and applied as the editor applies it. A refused table must leave
@@ -49,7 +50,7 @@ TableGrid EditorGrid() {
 // Applies the table text to the register; the messages are kept.
 int ApplyText(RegisterLink& link, std::string_view text, std::vector<std::string>& messages, bool& read) {
   TableGrid grid = EditorGrid();
-  read = !cli::ReadTableText(text, grid).has_value();
+  read = !ReadTableText(text, grid).has_value();
   if (!read) return -1;
   messages.clear();
   return ApplyTableTexts(link, grid, [&](const TableMessage& m) { messages.push_back(m.text); });
@@ -93,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   link.RunCycle();
 
   // Saved and loaded again: the same memory, the same table.
-  const std::string table = cli::GridAsTableText(EditorGrid());
+  const std::string table = GridAsTableText(EditorGrid());
   const std::string saved = Stored();
   if (WriteProgrammingFile(gPath) != 0) return 0;
   gImage = RegisterImage{};
@@ -109,13 +110,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   Expect(Stored() == expected, "the saved memory loads as it was");
   if (noteCut) return 0;
-  Expect(cli::GridAsTableText(EditorGrid()) == table, "the loaded register shows the same table");
+  Expect(GridAsTableText(EditorGrid()) == table, "the loaded register shows the same table");
 
   // The table of an applied register applies unchanged and changes nothing.
   // Not so after centring: an empty heading became blanks, which the next
   // apply takes as an empty line again.
   if (link.Settings().centreHeadings) return 0;
   Expect(ApplyText(link, table, messages, read) == kApplied && read, "the table of an applied register applies");
-  Expect(cli::GridAsTableText(EditorGrid()) == table, "applying the table unchanged changes nothing");
+  Expect(GridAsTableText(EditorGrid()) == table, "applying the table unchanged changes nothing");
   return 0;
 }

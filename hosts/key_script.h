@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key strings as the console register takes them: each byte is a register
 // key code; tokens in braces are steps of their own:
 //   {K n}     present operator key n

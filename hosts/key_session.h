@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the register without a window, key step by key step, as the console
 // register does: the start from a file, then each step of a key string.
 #pragma once

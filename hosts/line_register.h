@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The register's side of the serial line as a byte machine: it answers the
 // handshake, streams its memory, types a macro on its own keys with an echo
 // of every byte and takes the clock setting. No I/O here: the caller reads

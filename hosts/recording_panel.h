@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A panel without a window: it keeps what the register link shows, as it is
 // told, so that the console tool and the tests can read it back.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PC's side of a transfer with a real register: a state machine that
 // advances on the 50 ms tick and on every byte from the line, and the
 // notices it shows. The bytes it returns are for the host to write to the
@@ -19,7 +20,6 @@
 #include <vector>
 
 #include "archive_store.h"
-#include "desktop_settings.h"
 #include "durable_file.h"
 #include "function_dispatcher.h"
 #include "macro_file.h"
@@ -28,6 +28,7 @@
 #include "readout_file.h"
 #include "register_image.h"
 #include "register_link.h"
+#include "settings_file.h"
 #include "text_format.h"
 #include "transfer_engine.h"
 #include "transfer_protocol.h"

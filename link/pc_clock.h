@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PC clock as the register sees it: local time as seconds since 1970.
 // The register core never reads the system clock itself; hosts and tests
 // may put a fixed clock in its place.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The check of a programming: after the macro has been typed and the clock
 // set, the link reads the register out once more and compares what it holds
 // with what was sent. The readout is a look only: it is kept in memory, not

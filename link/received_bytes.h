@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bytes the serial port's monitor thread read, on their way to the
 // thread that owns the register link. The monitor queues what it read and
 // reads on; the owner is woken when the queue goes from empty to holding

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "register_link.h"
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include "function_dispatcher.h"
 #include "macro_file.h"
 #include "pc_clock.h"
+#include "pc_keys.h"
 #include "pc_text.h"
 #include "programming_file.h"
 #include "readout_file.h"
@@ -27,20 +29,6 @@ void RequestCycleFromCore() {
 }
 
 std::string PcText(const uint8_t* text) { return std::string(reinterpret_cast<const char*>(text)); }
-
-// Windows umlaut characters arrive as the scan-code forms of their keys.
-int UmlautAsScanCode(int code) {
-  switch (code) {
-    case 0xC4:
-    case 0xE4: return 0x2884;
-    case 0xD6:
-    case 0xF6: return 0x2794;
-    case 0xDC:
-    case 0xFC: return 0x1A81;
-    case 0xDF: return 0x0C00;
-    default: return code;
-  }
-}
 
 std::string DoubledAmpersands(std::string_view text) {
   std::string out;
@@ -124,7 +112,6 @@ std::size_t RegisterLink::StreamLimit(const std::string& name) {
 }
 
 int RegisterLink::Load(const std::string& path, const std::vector<uint8_t>* stream) {
-  pathBuffer_ = path;
   panel_->ClearMessageList();
   ShowMessageList(false);
   panel_->ClearTransferList();
@@ -195,7 +182,6 @@ int RegisterLink::Load(const std::string& path, const std::vector<uint8_t>* stre
 
 int RegisterLink::SaveFile(const std::string& path) {
   CheckThread("SaveFile");
-  pathBuffer_ = path;
   lastSave_ = SaveOutcome{};
   const int kind = ClassifyFile(path);
   lastSave_.refused = kind == kFileReadout || kind == kFileReadOnly;
@@ -312,8 +298,7 @@ void RegisterLink::AddMessages(const std::array<std::string_view, 3>& lines) {
 void RegisterLink::FeedKey(int code) {
   CheckThread("FeedKey");
   ReportLoadCorrections();
-  if (code < 0 && code >= -128) code &= 0xFF;  // a character sent as a signed byte
-  code = UmlautAsScanCode(code);
+  code = KeyTableCodeOf(code);
   MapPcKey(static_cast<uint16_t>(code));
   KeyHandler();
   RunCycle();

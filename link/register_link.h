@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RegisterLink connects the simulated register with the window that shows it
 // and with a real register on the serial line: the key path, the file
 // operations, the link controller, and the rules of what the window shows.
@@ -22,12 +23,12 @@
 #include <utility>
 #include <vector>
 
-#include "desktop_settings.h"
 #include "programming_check.h"
 #include "readout_file.h"
 #include "received_bytes.h"
 #include "register_panel.h"
 #include "serialport.h"
+#include "settings_file.h"
 
 namespace ferli {
 
@@ -100,7 +101,7 @@ class RegisterLink {
   int WriteSettings(const std::string& path);
   DesktopSettings& Settings() { return *settings_; }
 
-  // A front-panel click or a typed PC key (a PC key code, see MapPcKey).
+  // A front-panel click or a typed PC key (a PC key code, see pc_keys.h).
   void FeedKey(int code);
   // A key the user presses: the notice lists go, as at every register key,
   // then FeedKey.
@@ -127,8 +128,6 @@ class RegisterLink {
   void RefreshArticleLabels();
   void MarkRefreshPending() { refreshPending_ = true; }
   bool RefreshPending() const { return refreshPending_; }
-
-  const std::string& PathBuffer() const { return pathBuffer_; }
 
   // The link to a real register. The host calls Tick every 50 ms and
   // ReceiveChar with every byte from the line; a byte either returns is to
@@ -226,7 +225,6 @@ class RegisterLink {
   // Stored readouts whose second copy (GOBD_SICHERUNG) failed.
   unsigned CopiesFailed() const { return copiesFailed_; }
   const std::string& MacroPath() const { return macroPath_; }
-  const std::string& PendingDelete() const { return pendingDelete_; }
 
  private:
   // Marks a step of the link as running while it lives.
@@ -294,7 +292,6 @@ class RegisterLink {
   DesktopSettings ownSettings_;
   DesktopSettings* settings_;
   uint32_t correctionFlags_ = 0;
-  std::string pathBuffer_;
   SaveOutcome lastSave_;
   bool refreshPending_ = true;
   bool messageListShown_ = false;

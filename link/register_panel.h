@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the register link needs of the window that shows the register: its
 // notice lists, the printer strip, the display lines, the key labels and
 // message boxes. The desktop, the console tool and the tests each fill it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial line to a real register: opens and configures one device, runs
 // a monitor thread that hands every received byte, in order, to the port's
 // owner, and writes single bytes. It knows nothing of the transfer protocol.

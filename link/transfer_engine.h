@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The register's side of a transfer between two registers, run by the
 // simulated register: it receives a readout stream into the temporary
 // readout file and sends the PC clock in the clock setting. The

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that every C++ source of the tree is laid out as .clang-format says,
 # with clang-format 14 (other versions lay out some lines differently).
 #   bash scripts/check-format.sh          lists what differs; exit 1 if anything does

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian 12 packages that building and testing Ferlidanti needs.
 # Does nothing when every package is already installed; safe to run again.
 set -euo pipefail

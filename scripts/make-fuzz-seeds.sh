@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the seed inputs of the fuzz targets in fuzz/corpus/<target>/: small
 # valid files of each kind, made by `ferli` itself. Run it again when a file
 # format changes, and commit what it writes.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Ferlidanti (Release, into build-release/) and runs the register.
 #   bash scripts/run.sh              starts the desktop program when a display
 #                                    is found, else runs the demonstration keys

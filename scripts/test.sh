@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Ferlidanti with its tests (RelWithDebInfo, into build/) and runs
 # every test. Exits non-zero when anything fails. scripts/run.sh builds into
 # build-release/, so switching between the two rebuilds nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Function 102 on the keys: choosing an article key, then its name, prices,
 // print mode, counter and combination item, one prompt after the other.
 #include <gtest/gtest.h>

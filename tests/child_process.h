@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Child processes of a test: a ferli process with its stdout and stderr on
 // pipes of their own, killed if it outlives the test (every wait is bounded,
 // so no test can hang on it), and a forked copy of the test that runs a piece

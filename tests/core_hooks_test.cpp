@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run-time hooks of the register core: listeners hear every event in the
 // order they came, and a request that nobody takes stops a debug build.
 #include "core_hooks.h"

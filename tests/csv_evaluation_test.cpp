@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CSV evaluation of the register's memory, section by section, byte for
 // byte as the file holds it.
 #include "csv_evaluation.h"

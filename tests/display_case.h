@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two display lines expected after a key string, checked against what a
 // scenario shows; the shared form of the display tables.
 #pragma once

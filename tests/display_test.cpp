@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two display lines: amounts and their conversion into the display
 // currency, the status display, the text entry window and held messages.
 #include "display.h"

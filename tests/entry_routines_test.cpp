@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry routines driven key by key, as the register's modes and
 // functions call them: set the current key, call the routine, read the run
 // state and display line 2.

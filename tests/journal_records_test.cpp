@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal records a receipt builds: one item record per article and per
 // combination item, in print order, the operator number on the first one
 // and 15 on every later one of the same receipt.

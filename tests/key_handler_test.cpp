@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The register's keys in the idle mode and in number entry, run as the
 // console register runs them: keys in, display lines and printed lines out.
 #include <gtest/gtest.h>

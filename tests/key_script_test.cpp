@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key strings read piece by piece: the steps and their positions do not
 // depend on where the pieces end, and nothing unbounded is held.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line between the link and a register in a test: a byte from the link
 // goes to the register, and the register's answers go back to the link one
 // by one, with whatever each of them makes the link send, until both sides

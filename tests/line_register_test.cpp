@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The register on the line: first as a byte machine in this process (the
 // answers to every request, the readout streams, the macro typed on its
 // keys, the clock setting, the faults), then `ferli register --pty` as a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PC's side of the link, tick by tick and byte by byte, against a small
 // register on the other end of the line that answers every byte the link
 // hands to the port. No device and no real time are involved.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PC side against a register on the other end of a pseudo-terminal:
 // `ferli readout`, `ferli program` and `ferli send` against `ferli register`,
 // both as the user runs them.
@@ -9,8 +10,8 @@
 #include <vector>
 
 #include "child_process.h"
-#include "desktop_accessors.h"
 #include "param_names.h"
+#include "programming_accessors.h"
 #include "programming_file.h"
 #include "register_fixture.h"
 #include "register_image.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Macro files: the key encoding of texts, the programming macro written from
 // the register's data, the playing of files on the register, and the round
 // trip: a register programmed by playing the macro of another one holds the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Area transfer between DeviceMemory and the WorkingSet: each area moves
 // exactly its own bytes, in both directions, and nothing around it.
 #include "memory_areas.h"
@@ -11,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop_accessors.h"
 #include "little_endian.h"
+#include "programming_accessors.h"
 
 namespace ferli {
 namespace {
@@ -243,7 +244,7 @@ TEST(AreaTransferTest, JournalCountIsNeverLoaded) {
 
 // ---- accessors of the desktop ------------------------------------------------
 
-TEST(DesktopAccessors, ActOnTheWorkingSetAndIgnoreIndexesOutOfRange) {
+TEST(ProgrammingAccessors, ActOnTheWorkingSetAndIgnoreIndexesOutOfRange) {
   gImage = RegisterImage{};
   SetCommission(12000);
   EXPECT_EQ(LoadU16(W().pinArea.data() + 12), 10000);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names for the cases of parameterised tests, made from what a case holds,
 // so that a case keeps its name when rows are added around it and
 // `ctest -R` or `--gtest_filter` can pick it out.

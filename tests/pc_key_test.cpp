@@ -1,13 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The translation of PC key codes into register keys, rule by rule in the
-// order in which the first matching rule wins.
+// order in which the first matching rule wins; and the PC keyboard's keys
+// as the window describes them, up to the register key they press.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include "key_input.h"
+#include "pc_keys.h"
 #include "register_state.h"
 
 namespace ferli {
@@ -138,6 +142,71 @@ TEST(TextChars, ArticleKeysTypePlainAndShifted) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TextCharOf(c.key, c.shifted), c.typed) << c.key << (c.shifted ? " shifted" : "");
+  }
+}
+
+TEST(PcKeysTest, EachPcKeyFeedsTheCodeOfItsRegisterKey) {
+  struct Case {
+    PcKeyPress press;
+    std::optional<int> code;
+  };
+  const Case cases[] = {
+      {{NamedKey::Return, U'\r', false}, 0x0D},
+      {{NamedKey::Enter, U'\r', false}, 0x0D},
+      {{NamedKey::Escape, 0x1B, false}, 0x1B},
+      {{NamedKey::Backspace, 0x08, false}, 0x08},
+      {{NamedKey::Delete, 0x7F, false}, 0x5300},  // Storno, not the character
+      {{NamedKey::Space, U' ', false}, 0x20},
+      {{NamedKey::F1, 0, false}, 0x3B00},
+      {{NamedKey::F7, 0, false}, 0x4100},
+      {{NamedKey::None, U'a', false}, 0x61},
+      {{NamedKey::None, U'\u00E4', false}, -28},  // ä as a signed byte
+      {{NamedKey::None, U'\u00DF', false}, -33},
+      {{NamedKey::None, U'\u20AC', false}, -128},  // € is 0x80 in Windows-1252
+      {{NamedKey::None, U'?', false}, 0x3F},
+      {{NamedKey::None, U'\u4E2D', false}, std::nullopt},  // no Windows-1252 form
+      {{NamedKey::None, U'a', true}, std::nullopt},        // Ctrl held
+      {{NamedKey::Return, U'\r', true}, std::nullopt},
+      {{NamedKey::Other, 0, false}, std::nullopt},  // F8, arrows
+      {{NamedKey::None, 0, false}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PcKeyCodeOf(c.press), c.code)
+        << "key " << static_cast<int>(c.press.key) << " character " << static_cast<uint32_t>(c.press.character);
+  }
+}
+
+// The window's whole path: a typed key, the code it feeds, the form the key
+// table reads and the register key; umlauts and ß come as signed bytes and
+// reach their keys only as their keys' scan-code forms.
+TEST(PcKeysTest, ATypedKeyReachesItsRegisterKey) {
+  struct Case {
+    PcKeyPress press;
+    bool textEntry;
+    uint8_t key;
+    bool shift;
+  };
+  const Case cases[] = {
+      {{NamedKey::None, U'\u00E4', false}, false, '[', false},  // ä
+      {{NamedKey::None, U'\u00C4', false}, false, '[', false},  // Ä
+      {{NamedKey::None, U'\u00F6', false}, false, '\\', false},
+      {{NamedKey::None, U'\u00D6', false}, false, '\\', false},
+      {{NamedKey::None, U'\u00FC', false}, false, ']', false},
+      {{NamedKey::None, U'\u00DC', false}, false, ']', false},
+      {{NamedKey::None, U'\u00DF', false}, true, 'S', true},  // ß in text entry
+      {{NamedKey::None, U'\u00DF', false}, false, 0, false},
+      {{NamedKey::None, U'a', false}, false, 'A', false},
+      {{NamedKey::Return, U'\r', false}, false, 'e', false},
+      {{NamedKey::Delete, 0x7F, false}, false, 'k', false},
+      {{NamedKey::F2, 0, false}, false, 'i', false},
+  };
+  for (const Case& c : cases) {
+    const std::optional<int> fed = PcKeyCodeOf(c.press);
+    ASSERT_TRUE(fed.has_value()) << "character " << static_cast<uint32_t>(c.press.character);
+    bool shift = false;
+    EXPECT_EQ(PcKeyToKeyCode(static_cast<uint16_t>(KeyTableCodeOf(*fed)), c.textEntry, shift), c.key)
+        << "character " << static_cast<uint32_t>(c.press.character);
+    EXPECT_EQ(shift, c.shift) << "character " << static_cast<uint32_t>(c.press.character);
   }
 }
 

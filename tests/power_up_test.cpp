@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start of the register from its memory, the default programming and the
 // fields derived from the programming data.
 #include "power_up.h"

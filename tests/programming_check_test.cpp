@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The comparison of the programming data sent to a register with what its
 // readout holds, and the test for sales data that decides the readout's
 // acknowledgement.
@@ -9,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop_accessors.h"
 #include "little_endian.h"
+#include "programming_accessors.h"
 #include "register_fixture.h"
 #include "register_image.h"
 #include "scenario.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Programming-data files: the current layout byte for byte, the legacy
 // layout and its conversion, file classes, the register text conversion and
 // saves that fail without harming the old file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The programming functions run on the register's keys as the console
 // register runs them: the prompts on the display, then the data that the
 // function left in the register's memory.

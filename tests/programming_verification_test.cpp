@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A programming followed by its check, tick by tick and byte by byte,
 // against a register on the other end of the line that echoes the macro,
 // takes the clock and answers the readout with a memory the test chooses.
@@ -10,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "desktop_accessors.h"
 #include "line_exchange.h"
 #include "little_endian.h"
 #include "pc_clock.h"
+#include "programming_accessors.h"
 #include "recording_panel.h"
 #include "register_fixture.h"
 #include "register_image.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Readout files: the conversion of a received stream, the tests of a stored
 // file, the names of the stored files and their durable storing. Fixtures are
 // memories built by the register itself and written to a scratch folder.

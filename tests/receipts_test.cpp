@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Selling and printing receipts, key string by key string: the vouchers of
 // job 37 grouped by counter, their numbers, head and foot, the bookings into
 // the CounterTable, and the printer strip and print file the lines go to.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small programming fixtures written straight into the register's memory,
 // for tests of selling and printing.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening and saving files through the register link: which kind of file
 // does what, the results the window title shows, and the notices.
 #include <fcntl.h>

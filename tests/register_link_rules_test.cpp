@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules the register link keeps for every panel (which list a call
 // hides, labels that stay while the message list shows, what strip lines and
 // labels read), its one path for changed programming data, and its thread

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The register's printed lists, line by line, for a small programmed register.
 #include <gtest/gtest.h>
 

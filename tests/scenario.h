@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds key strings to the register exactly as `ferli keys` does and returns
 // what it printed and showed, so that tests read as tables of keys and lines.
 #pragma once

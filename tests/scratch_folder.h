@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A folder of its own under /tmp for a test's files, removed afterwards
 // (write bits given back first, so read-only files and folders go too).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial port against pseudo-terminals: the port opens the slave side by
 // its path, the test plays the register on the master side.
 #include "serialport.h"

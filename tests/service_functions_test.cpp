@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The clearing and service functions keyed as a user keys them: test orders
 // and the read-out rules of the counter clearings, clearing all data, key
 // swapping, data sets and the clock.

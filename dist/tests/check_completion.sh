@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the bash completion of ferli against the program's own help and
 # against a scratch folder of files and devices.
 #   check_completion.sh COMPLETION FERLI SCRATCH

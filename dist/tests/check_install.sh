@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a scratch prefix and checks what arrived: the
 # programs run from there, the desktop entry, metainfo and file types agree
 # with each other and pass their validators, the manuals render cleanly and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs scripts/install-deps.sh against a stand-in apt-get that reports the
 # lock of the package lists held, and checks that the script waits for it,
 # within its bound, and gives up at once on any other failure.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small commands of the front panel's menu without the window: sorting
 // the keys, centring the headings, choosing an operator, the short help,
 // the about box and the options dialog.
@@ -8,12 +9,12 @@
 #include <vector>
 
 #include "access_codes.h"
-#include "desktop_accessors.h"
 #include "function_dispatcher.h"
 #include "heading_centring.h"
 #include "key_sorting.h"
 #include "memory_areas.h"
 #include "options_dialog.h"
+#include "programming_accessors.h"
 #include "recording_panel.h"
 #include "register_fixture.h"
 #include "register_image.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's logic without its window: keyboard codes, the panel's
 // layout, the command line and the "Datei" menu with its save question.
 #include <gtest/gtest.h>
@@ -17,7 +18,6 @@
 #include "key_buttons.h"
 #include "panel_layout.h"
 #include "panel_preferences.h"
-#include "pc_keys.h"
 #include "recording_panel.h"
 #include "register_image.h"
 #include "scratch_folder.h"
@@ -31,37 +31,6 @@
 
 namespace ferli {
 namespace {
-
-TEST(PcKeysTest, EachPcKeyFeedsTheCodeOfItsRegisterKey) {
-  struct Case {
-    PcKeyPress press;
-    std::optional<int> code;
-  };
-  const Case cases[] = {
-      {{NamedKey::Return, U'\r', false}, 0x0D},
-      {{NamedKey::Enter, U'\r', false}, 0x0D},
-      {{NamedKey::Escape, 0x1B, false}, 0x1B},
-      {{NamedKey::Backspace, 0x08, false}, 0x08},
-      {{NamedKey::Delete, 0x7F, false}, 0x5300},  // Storno, not the character
-      {{NamedKey::Space, U' ', false}, 0x20},
-      {{NamedKey::F1, 0, false}, 0x3B00},
-      {{NamedKey::F7, 0, false}, 0x4100},
-      {{NamedKey::None, U'a', false}, 0x61},
-      {{NamedKey::None, U'\u00E4', false}, -28},  // ä as a signed byte
-      {{NamedKey::None, U'\u00DF', false}, -33},
-      {{NamedKey::None, U'\u20AC', false}, -128},  // € is 0x80 in Windows-1252
-      {{NamedKey::None, U'?', false}, 0x3F},
-      {{NamedKey::None, U'\u4E2D', false}, std::nullopt},  // no Windows-1252 form
-      {{NamedKey::None, U'a', true}, std::nullopt},        // Ctrl held
-      {{NamedKey::Return, U'\r', true}, std::nullopt},
-      {{NamedKey::Other, 0, false}, std::nullopt},  // F8, arrows
-      {{NamedKey::None, 0, false}, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(PcKeyCodeOf(c.press), c.code)
-        << "key " << static_cast<int>(c.press.key) << " character " << static_cast<uint32_t>(c.press.character);
-  }
-}
 
 TEST(PanelLayoutTest, DialogUnitsBecomePixelsAtTheZoom) {
   EXPECT_EQ(ToPixels(kPanelSize, 1.0).width, 522);
@@ -522,42 +491,6 @@ TEST(SerialDevicesTest, ALineOfAnotherGroupNamesTheGroupAndHowToJoinIt) {
                        "Aufnehmen in die Gruppe mit: sudo usermod -aG " + group + " $USER\n" +
                        "und danach ab- und wieder anmelden.\n");
   EXPECT_TRUE(PermissionHint(root.Path("dev/none")).empty());
-}
-
-// The meter counts a readout's bytes as the engine reads them (the first
-// byte tells the form) and a macro's bytes as their right echoes come.
-TEST(TransferMeterTest, CountsReadoutBytesAndRightEchoesOutOfTheirTotals) {
-  using Before = TransferMeter::Before;
-  TransferMeter readout;
-  EXPECT_TRUE(readout.Received(Before{link_state::kReceiving, kPhaseReceiving, 0, '('}, kShortFormMarker, false));
-  EXPECT_EQ(readout.Kind(), TransferKind::kReadout);
-  EXPECT_EQ(readout.Total(), kShortReadoutBytes);
-  EXPECT_TRUE(readout.Received(Before{link_state::kReceiving, kPhaseReceiving, 99, '('}, 7, false));
-  EXPECT_EQ(readout.Done(), 100u);
-  EXPECT_FALSE(readout.Received(Before{link_state::kReceiving, kPhaseReceiving, kShortReadoutBytes, '('}, 7, false));
-  readout.Restart();
-  EXPECT_TRUE(readout.Received(Before{link_state::kReceiving, kPhaseReceiving, 0, '('}, 2, false));
-  EXPECT_EQ(readout.Total(), kFullReadoutBytes);
-
-  test::ScratchFolder folder;
-  TransferMeter macro;
-  macro.ExpectMacro(folder.Write("m.tst", "l1\r\n23$ignored"));
-  EXPECT_EQ(macro.Total(), 5u);  // l, 1, 2, 3 and "$"
-  EXPECT_TRUE(macro.Ticked(Before{link_state::kFirstMacroByte, 0, 0, 0}, true));
-  EXPECT_FALSE(macro.Received(Before{link_state::kSendingMacro, 0, 0, 'l'}, 'x', true));  // sent again
-  EXPECT_TRUE(macro.Received(Before{link_state::kSendingMacro, 0, 0, 'l'}, 'l', true));
-  EXPECT_EQ(macro.Done(), 2u);
-  EXPECT_EQ(macro.Kind(), TransferKind::kMacro);
-}
-
-TEST(TransferMeterTest, TimeLeftAtTheLineRateFirstThenAtTheRateSeen) {
-  // A readout at 9600 baud: 65536 bytes of 10 bits.
-  EXPECT_NEAR(SecondsLeft(TransferKind::kReadout, 0, 65536, 0.0), 68.27, 0.01);
-  EXPECT_NEAR(SecondsLeft(TransferKind::kMacro, 0, 960, 0.5), 2.0, 0.01);  // a byte and its echo
-  EXPECT_NEAR(SecondsLeft(TransferKind::kReadout, 4800, 65536, 2.0), 25.3, 0.01);
-  EXPECT_EQ(SecondsLeft(TransferKind::kReadout, 65536, 65536, 68.0), 0.0);
-  EXPECT_EQ(ProgressText(12288, 65536, 55.2), "12288 von 65536 Bytes, noch 56 s");
-  EXPECT_EQ(ProgressText(65536, 65536, 0.0), "65536 von 65536 Bytes, noch 0 s");
 }
 
 class TransferMenuTest : public FileMenuTest {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The front panel driven through Qt's event path on the offscreen platform:
 // clicks and typed keys against the console register, the start, the
 // notice lists, the "Datei" menu with a file chooser that answers from a
@@ -40,13 +41,13 @@
 
 #include "article_table_grid.h"
 #include "article_table_window.h"
-#include "desktop_accessors.h"
 #include "desktop_app.h"
 #include "front_panel.h"
 #include "function_dispatcher.h"
 #include "instance_server.h"
 #include "panel_test_helpers.h"
 #include "pc_clock.h"
+#include "programming_accessors.h"
 #include "register_fixture.h"
 #include "register_image.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stand-ins for the panel's dialogs in its Qt tests: a file chooser that
 // answers from a list, and a hand that answers the next message box.
 #pragma once

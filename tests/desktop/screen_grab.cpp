@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves a picture of the whole screen of the display it runs on, so that a
 // program running under a real X server can be looked at.
 #include <QGuiApplication>

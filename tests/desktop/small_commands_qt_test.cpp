@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The smaller commands of the front panel's menu through the window: the
 // options dialog and its settings file, the operator key dialog, sorting
 // and centring followed by a save, the short help, the about box, and a
@@ -22,7 +23,6 @@
 
 #include "about_dialog.h"
 #include "archive_findings_dialog.h"
-#include "desktop_accessors.h"
 #include "desktop_app.h"
 #include "device_text.h"
 #include "front_panel.h"
@@ -32,6 +32,7 @@
 #include "operator_key_dialog.h"
 #include "panel_test_helpers.h"
 #include "pc_clock.h"
+#include "programming_accessors.h"
 #include "programming_file.h"
 #include "qt_text.h"
 #include "register_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The article table editor driven through Qt's event path on the
 // offscreen platform: one editor at a time, the grayed menu and the
 // keyboard kept from the register while it is open, the cell formats,
@@ -26,12 +27,12 @@
 #include "article_table_delegate.h"
 #include "article_table_grid.h"
 #include "article_table_window.h"
-#include "desktop_accessors.h"
 #include "file_menu.h"
 #include "front_panel.h"
 #include "function_dispatcher.h"
 #include "pc_clock.h"
 #include "programmed_register.h"
+#include "programming_accessors.h"
 #include "register_image.h"
 #include "table_apply.h"
 

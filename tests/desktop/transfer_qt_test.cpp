@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Datentransfer" menu of the front panel against `ferli register` on
 // the other end of a pseudo-terminal: a readout stored as the console stores
 // it, a programming, a macro sent and one played, failing readouts, the
