@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "desktop_command_line.h"
+#include "first_paint_report.h"
 #include "front_panel.h"
 #include "instance_server.h"
 #include "pc_clock.h"
@@ -131,6 +132,7 @@ int DesktopApp::Run(int argc, char** argv) {
   FrontPanel panel(std::move(setup));
   ServeLaterStarts(instance, panel);
   panel.Start(line.file.value_or(kDefaultFilePath));
+  if (qEnvironmentVariableIsSet(FirstPaintReport::kVariable)) new FirstPaintReport(&panel);
   panel.show();
   return QApplication::exec();
 }
