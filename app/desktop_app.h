@@ -1,6 +1,6 @@
 // The desktop program: reads the command line, hands over to the program
 // that runs already or becomes the one that runs, sets up Qt and the dialog
-// colours, creates the front panel, starts the register and runs until the
+// colours for the first dialog, creates the front panel, starts the register and runs until the
 // panel closes.
 #pragma once
 
@@ -20,7 +20,8 @@ class DesktopApp {
   // the front and a file is opened as Open does.
   static void ServeLaterStarts(InstanceServer& instance, FrontPanel& panel);
 
-  // The dialog colours, for the whole application.
+  // The dialog colours, for the whole application (else set before the
+  // first dialog).
   static void SetDialogColours();
 
   // Qt's own German texts (its file dialogs and their questions) from Qt's

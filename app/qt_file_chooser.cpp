@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 
+#include "dialog_units.h"
 #include "qt_text.h"
 
 namespace ferli {
@@ -18,6 +19,7 @@ QString NameFilter(const FileDialogFilter& filter) {
 }
 
 std::optional<std::string> RunDialog(QFileDialog& dialog, const FileDialogFilter& filter) {
+  UseDialogColours();  // its questions are message boxes
   dialog.setNameFilter(NameFilter(filter));
   dialog.setDefaultSuffix(QString::fromStdString(filter.defaultSuffix));
   dialog.setOption(QFileDialog::HideNameFilterDetails);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "dialog_units.h"
 #include "qt_text.h"
 
 namespace ferli {
@@ -17,6 +18,7 @@ namespace ferli {
 SerialDeviceDialog::SerialDeviceDialog(const std::array<std::string, kSerialPorts>& ports, std::string root,
                                        QWidget* parent)
     : QDialog(parent), root_(std::move(root)) {
+  UseDialogColours();
   setObjectName(QStringLiteral("serialDeviceDialog"));
   setWindowTitle(QStringLiteral("Schnittstelle wählen"));
 

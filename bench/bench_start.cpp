@@ -2,9 +2,12 @@
 // The start of ferlidanti to its first painted window beside a minimal Qt
 // window with a menu bar, alternating: median and worst wall time from the
 // spawn to the child's line "first paint flushed", and its peak memory.
-// Run: QT_QPA_PLATFORM=offscreen build/bench/bench_start [ROUNDS], or
-// QT_QPA_PLATFORM=xcb xvfb-run -a build/bench/bench_start [ROUNDS].
+// Run: QT_QPA_PLATFORM=offscreen build/bench/bench_start [ROUNDS [PROGRAM]],
+// or QT_QPA_PLATFORM=xcb xvfb-run -a build/bench/bench_start ...; PROGRAM
+// is another build of ferlidanti to measure in place of this one.
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -21,6 +24,8 @@
 extern char** environ;
 
 namespace {
+
+constexpr int kPatienceMilliseconds = 10000;
 
 struct Sample {
   double milliseconds = 0;
@@ -61,6 +66,12 @@ Sample RunOnce(const std::vector<std::string>& args, const std::vector<std::stri
   std::string output;
   char buffer[256];
   for (;;) {
+    // A program that never reports (one without the report) is ended.
+    pollfd ready{pipeEnds[0], POLLIN, 0};
+    if (poll(&ready, 1, kPatienceMilliseconds) <= 0) {
+      kill(child, SIGKILL);
+      break;
+    }
     const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
     if (got <= 0) break;
     output.append(buffer, static_cast<std::size_t>(got));
@@ -73,8 +84,8 @@ Sample RunOnce(const std::vector<std::string>& args, const std::vector<std::stri
   wait4(child, &status, 0, &usage);
   sample.milliseconds = std::chrono::duration<double, std::milli>(painted - begin).count();
   sample.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  sample.ok = output.find("first paint flushed\n") != std::string::npos && WIFEXITED(status) &&
-              WEXITSTATUS(status) == 0;
+  sample.ok =
+      output.find("first paint flushed\n") != std::string::npos && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return sample;
 }
 
@@ -99,12 +110,14 @@ void Report(const char* name, const std::vector<Sample>& samples) {
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 15;
-  if (rounds < 1) {
-    std::fprintf(stderr, "usage: bench_start [ROUNDS]\n");
+  const std::string program = argc > 2 ? argv[2] : FERLIDANTI_BINARY;
+  if (rounds < 1 || argc > 3) {
+    std::fprintf(stderr, "usage: bench_start [ROUNDS [PROGRAM]]\n");
     return 2;
   }
   const char* platform = std::getenv("QT_QPA_PLATFORM");
-  std::printf("platform %s, %d alternating rounds\n", platform != nullptr ? platform : "(default)", rounds);
+  std::printf("platform %s, %d alternating rounds, %s\n", platform != nullptr ? platform : "(default)", rounds,
+              program.c_str());
   const std::filesystem::path base =
       std::filesystem::temp_directory_path() / ("bench_start." + std::to_string(getpid()));
   std::vector<Sample> panel;
@@ -115,9 +128,9 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = base / std::to_string(round);
     std::filesystem::create_directories(folder / "config");
     const std::string config = "XDG_CONFIG_HOME=" + (folder / "config").string();
-    const Sample p = RunOnce({FERLIDANTI_BINARY, "--instance", "bench-" + std::to_string(round), "--settings",
-                              (folder / "ferlidanti.ini").string()},
-                             {"FERLIDANTI_FIRST_PAINT_EXIT=1", config}, folder.string());
+    const Sample p = RunOnce(
+        {program, "--instance", "bench-" + std::to_string(round), "--settings", (folder / "ferlidanti.ini").string()},
+        {"FERLIDANTI_FIRST_PAINT_EXIT=1", config}, folder.string());
     const Sample m = RunOnce({MINIMAL_WINDOW_BINARY}, {config}, folder.string());
     if (!p.ok || !m.ok) {
       ++failures;
