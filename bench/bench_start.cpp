@@ -110,7 +110,8 @@ void Report(const char* name, const std::vector<Sample>& samples) {
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 15;
-  const std::string program = argc > 2 ? argv[2] : FERLIDANTI_BINARY;
+  // Absolute: the child changes to its own folder before it starts.
+  const std::string program = std::filesystem::absolute(argc > 2 ? argv[2] : FERLIDANTI_BINARY).string();
   if (rounds < 1 || argc > 3) {
     std::fprintf(stderr, "usage: bench_start [ROUNDS [PROGRAM]]\n");
     return 2;
