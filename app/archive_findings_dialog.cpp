@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "dialog_units.h"
+
 namespace ferli {
 
 namespace {
@@ -18,6 +20,7 @@ QString FromUtf8(const std::string& text) {
 }  // namespace
 
 ArchiveFindingsDialog::ArchiveFindingsDialog(const ArchiveCheck& check, QWidget* parent) : QDialog(parent) {
+  UseDialogColours();
   setObjectName(QStringLiteral("archiveFindingsDialog"));
   setWindowTitle(QStringLiteral("Archiv prüfen"));
   auto* layout = new QVBoxLayout(this);

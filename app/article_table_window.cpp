@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "article_table_grid.h"
+#include "dialog_units.h"
 #include "panel_message_box.h"
 #include "qt_text.h"
 #include "table_apply.h"
@@ -33,6 +34,7 @@ QSize FittingSize(const ArticleTableGrid& grid, const QSize& screen) {
 
 ArticleTableWindow::ArticleTableWindow(RegisterLink& link, QWidget* parent)
     : QMainWindow(parent, Qt::Window), link_(link) {
+  UseDialogColours();
   setObjectName(QStringLiteral("articleTableWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Artikel programmieren"));

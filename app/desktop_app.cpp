@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "desktop_command_line.h"
+#include "dialog_units.h"
+#include "first_paint_report.h"
 #include "front_panel.h"
 #include "instance_server.h"
 #include "pc_clock.h"
@@ -46,14 +48,7 @@ bool AnswerInformationOptions(int argc, char** argv) {
 
 }  // namespace
 
-// The message boxes and the program's own dialogs; Qt's file dialogs keep
-// the desktop's colours.
-void DesktopApp::SetDialogColours() {
-  qApp->setStyleSheet(
-      QStringLiteral("QMessageBox, QDialog[panelDialog=\"true\"] { background-color: rgb(50, 47, 76); }"
-                     "QMessageBox QLabel, QDialog[panelDialog=\"true\"] > QLabel,"
-                     " QDialog[panelDialog=\"true\"] > QRadioButton { color: rgb(121, 209, 231); }"));
-}
+void DesktopApp::SetDialogColours() { UseDialogColours(); }
 
 bool DesktopApp::InstallQtGerman(QTranslator& translator) {
   if (!translator.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return false;
@@ -125,13 +120,14 @@ int DesktopApp::Run(int argc, char** argv) {
     std::fprintf(stderr, "ferlidanti: runs without the single instance: %s\n", alone.toLocal8Bit().constData());
   }
 
-  SetDialogColours();
+  // The dialog colours wait for the first dialog.
   FrontPanelSetup setup;
   setup.workingFolder = ToPath(QDir::currentPath());
   setup.settingsPath = line.settingsFile.value_or(DefaultSettingsPath(ToPath(QApplication::applicationFilePath())));
   FrontPanel panel(std::move(setup));
   ServeLaterStarts(instance, panel);
   panel.Start(line.file.value_or(kDefaultFilePath));
+  if (qEnvironmentVariableIsSet(FirstPaintReport::kVariable)) new FirstPaintReport(&panel);
   panel.show();
   return QApplication::exec();
 }

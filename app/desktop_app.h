@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop program: reads the command line, hands over to the program
 // that runs already or becomes the one that runs, sets up Qt and the dialog
-// colours, creates the front panel, starts the register and runs until the
+// colours for the first dialog, creates the front panel, starts the register and runs until the
 // panel closes.
 #pragma once
 
@@ -21,7 +21,8 @@ class DesktopApp {
   // the front and a file is opened as Open does.
   static void ServeLaterStarts(InstanceServer& instance, FrontPanel& panel);
 
-  // The dialog colours, for the whole application.
+  // The dialog colours, for the whole application (else set before the
+  // first dialog).
   static void SetDialogColours();
 
   // Qt's own German texts (its file dialogs and their questions) from Qt's

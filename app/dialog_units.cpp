@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialog_units.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QWidget>
 
@@ -13,7 +14,18 @@ constexpr int kDialogFontPixels = 11;
 
 }  // namespace
 
+// The message boxes and the program's own dialogs; Qt's file dialogs keep
+// the desktop's colours.
+void UseDialogColours() {
+  if (!qApp->styleSheet().isEmpty()) return;
+  qApp->setStyleSheet(
+      QStringLiteral("QMessageBox, QDialog[panelDialog=\"true\"] { background-color: rgb(50, 47, 76); }"
+                     "QMessageBox QLabel, QDialog[panelDialog=\"true\"] > QLabel,"
+                     " QDialog[panelDialog=\"true\"] > QRadioButton { color: rgb(121, 209, 231); }"));
+}
+
 void SetUpPanelDialog(QDialog* dialog, const DluRect& size) {
+  UseDialogColours();
   dialog->setProperty(kPanelDialogProperty, true);
   QFont font = dialog->font();
   font.setPixelSize(kDialogFontPixels);

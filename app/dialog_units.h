@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own small dialogs are laid out in dialog units of their
 // dialog font, as the front panel is; these put a control in its place and
-// give the dialogs their font and their colours' marker.
+// give the dialogs their font and their colours.
 #pragma once
 
 #include <QFont>
@@ -15,6 +15,12 @@ namespace ferli {
 
 // The dialog property that the application's style sheet colours by.
 inline constexpr const char* kPanelDialogProperty = "panelDialog";
+
+// The dialogs' colours, a style sheet for the whole application, set once
+// before the first dialog, message box or further window: until then the
+// front panel is drawn without the style sheet machinery, which would cost
+// every widget of it time at the program's start.
+void UseDialogColours();
 
 // Sets the dialog's fixed size from dialog units, its font and its colours'
 // marker.

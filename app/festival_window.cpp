@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "dialog_units.h"
 #include "qt_text.h"
 #include "summary_formats.h"
 
@@ -52,6 +53,7 @@ QTableWidget* TableOf(const report::SummaryTable& table, QWidget* parent) {
 }  // namespace
 
 FestivalWindow::FestivalWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+  UseDialogColours();
   setObjectName(QStringLiteral("festivalWindow"));
   setWindowTitle(QStringLiteral("Festival auswerten"));
   setAttribute(Qt::WA_DeleteOnClose, false);

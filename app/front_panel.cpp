@@ -101,6 +101,9 @@ QListWidget* MakeList(const char* objectName, const QString& accessibleName, QWi
   list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list->setUniformItemSizes(true);
   list->setTextElideMode(Qt::ElideNone);
+  // The lists are drawn as under the dialogs' style sheet, whether that is
+  // set already or not; the rest of the panel needs no style sheet.
+  list->setStyleSheet(QStringLiteral("QListView {}"));
   list->hide();
   return list;
 }

@@ -7,6 +7,30 @@
 
 namespace ferli {
 
+namespace {
+
+constexpr int kSmallestPixelSize = 6;
+
+qreal WidthAt(QFont font, const QString& text, int pixelSize) {
+  font.setPixelSize(pixelSize);
+  return QFontMetricsF(font).horizontalAdvance(text);
+}
+
+// The largest size from largest down to the smallest at which the text is
+// no wider than room. The width grows about in step with the size, so the
+// search starts at the size that proportion gives and steps from there:
+// every size tried loads a font of its own.
+int FittingPixelSize(const QFont& font, const QString& text, int largest, qreal room) {
+  const qreal widest = WidthAt(font, text, largest);
+  if (largest <= kSmallestPixelSize || widest <= room) return largest;
+  int size = qBound(kSmallestPixelSize, static_cast<int>(largest * room / widest), largest - 1);
+  while (size + 1 < largest && WidthAt(font, text, size + 1) <= room) ++size;
+  while (size > kSmallestPixelSize && WidthAt(font, text, size) > room) --size;
+  return size;
+}
+
+}  // namespace
+
 LogoPicture::LogoPicture(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("logo"));
   setAccessibleName(QStringLiteral("Ferlidanti"));
@@ -29,11 +53,9 @@ void LogoPicture::paintEvent(QPaintEvent*) {
   QFont font = painter.font();
   font.setBold(true);
   font.setLetterSpacing(QFont::PercentageSpacing, 112);
-  font.setPixelSize(qMax(6, static_cast<int>(plate.height() * 0.62)));
   const QString name = QStringLiteral("FERLIDANTI");
-  while (font.pixelSize() > 6 && QFontMetricsF(font).horizontalAdvance(name) > plate.width() * 0.86) {
-    font.setPixelSize(font.pixelSize() - 1);
-  }
+  font.setPixelSize(
+      FittingPixelSize(font, name, qMax(6, static_cast<int>(plate.height() * 0.62)), plate.width() * 0.86));
   painter.setFont(font);
   painter.setPen(QColor(255, 255, 255, 150));
   painter.drawText(plate.translated(0, plate.height() * 0.04), Qt::AlignCenter, name);

@@ -3,6 +3,8 @@
 
 #include <QAbstractButton>
 
+#include "dialog_units.h"
+
 namespace ferli {
 
 namespace {
@@ -13,6 +15,7 @@ const QString kTitle = QStringLiteral("Ferlidanti");
 
 QMessageBox::StandardButton PanelMessageBox::Run(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                                                  const QString& text, QMessageBox::StandardButtons buttons) {
+  UseDialogColours();
   QMessageBox box(icon, title, text, buttons, parent);
   box.setObjectName(QStringLiteral("messageBox"));
   const struct {

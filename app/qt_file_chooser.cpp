@@ -3,6 +3,7 @@
 
 #include <QFileDialog>
 
+#include "dialog_units.h"
 #include "qt_text.h"
 
 namespace ferli {
@@ -19,6 +20,7 @@ QString NameFilter(const FileDialogFilter& filter) {
 }
 
 std::optional<std::string> RunDialog(QFileDialog& dialog, const FileDialogFilter& filter) {
+  UseDialogColours();  // its questions are message boxes
   dialog.setNameFilter(NameFilter(filter));
   dialog.setDefaultSuffix(QString::fromStdString(filter.defaultSuffix));
   dialog.setOption(QFileDialog::HideNameFilterDetails);

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "dialog_units.h"
 #include "qt_text.h"
 
 namespace ferli {
@@ -18,6 +19,7 @@ namespace ferli {
 SerialDeviceDialog::SerialDeviceDialog(const std::array<std::string, kSerialPorts>& ports, std::string root,
                                        QWidget* parent)
     : QDialog(parent), root_(std::move(root)) {
+  UseDialogColours();
   setObjectName(QStringLiteral("serialDeviceDialog"));
   setWindowTitle(QStringLiteral("Schnittstelle wählen"));
 
