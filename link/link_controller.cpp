@@ -752,8 +752,7 @@ std::optional<uint8_t> RegisterLink::ReceiveChar(uint8_t c) {
   const uint8_t state = run.linkState;
   std::optional<uint8_t> result;
 
-  FeedIncomingByte(c);
-  TransferStep();
+  TransferStep(c);
   ClearStrip();
 
   if (firstEchoPending_ && c == lastSent_ && state == link_state::kSendingMacro) {
