@@ -269,6 +269,12 @@ void RegisterLink::ClockFromPc() {
 }
 
 std::optional<uint8_t> RegisterLink::Tick() {
+  const std::optional<uint8_t> answer = TickStep();
+  SendToPort(answer);
+  return answer;
+}
+
+std::optional<uint8_t> RegisterLink::TickStep() {
   CheckThread("Tick");
   // A message box's nested event loop keeps the timer firing; the tick it
   // runs inside another would work on a state the outer one is changing.
@@ -549,12 +555,15 @@ bool RegisterLink::ChooseComPort(unsigned n, std::function<void()> wakeOwner) {
   return true;
 }
 
-bool RegisterLink::HandleReceivedBytes(const std::function<void(uint8_t)>& handleByte) {
+bool RegisterLink::HandleReceivedBytes(const ReceivedByteObserver& observe) {
   CheckThread("HandleReceivedBytes");
   const std::shared_ptr<ReceivedBytes> received = received_;
   if (!received) return false;
-  const bool handled = handleByte ? received->HandleWaiting(handleByte)
-                                  : received->HandleWaiting([this](uint8_t byte) { SendToPort(ReceiveChar(byte)); });
+  const bool handled = received->HandleWaiting([this, &observe](uint8_t byte) {
+    const LinkPosition before = Position();
+    const bool answered = ReceiveChar(byte).has_value();
+    if (observe) observe(before, byte, answered);
+  });
   if (handled) received->SetGatherTime(ReceiveGatherTime());
   return handled;
 }
@@ -685,6 +694,10 @@ void RegisterLink::ClosePort() {
   port_.reset();
 }
 
+LinkPosition RegisterLink::Position() const {
+  return {gImage.run.linkState, TransferPhase(), TransferCount(), lastSent_};
+}
+
 bool RegisterLink::TransferInProgress() const {
   return gImage.run.linkState != 0 || TransferPhase() != 0 || clockSendPending_ != 0 ||
          verifyStage_ != VerifyStage::kOff;
@@ -740,6 +753,12 @@ void RegisterLink::SendFirstMacroByte(std::optional<uint8_t>& result) {
 }
 
 std::optional<uint8_t> RegisterLink::ReceiveChar(uint8_t c) {
+  const std::optional<uint8_t> answer = ReceiveStep(c);
+  SendToPort(answer);
+  return answer;
+}
+
+std::optional<uint8_t> RegisterLink::ReceiveStep(uint8_t c) {
   CheckThread("ReceiveChar");
   // A byte cannot be put off and its answer belongs to the byte before it:
   // a host that feeds a byte inside another has lost the order of the line.

@@ -42,6 +42,19 @@ enum class DataChange : uint8_t {
   kEdited,            // the table editor or a dialog changed the working set
 };
 
+// Where the link stood before a byte from the line or a tick was handled:
+// what a progress count needs to tell what the step did.
+struct LinkPosition {
+  uint8_t linkState = 0;
+  uint8_t phase = 0;
+  uint32_t count = 0;
+  uint8_t lastSent = 0;
+};
+
+// What a host that watches each received byte (a progress bar) is told after
+// the byte was handled and its answer written; answered: a byte went back.
+using ReceivedByteObserver = std::function<void(const LinkPosition& before, uint8_t byte, bool answered)>;
+
 class RegisterLink {
  public:
   // Without settings the link keeps default settings of its own.
@@ -130,8 +143,9 @@ class RegisterLink {
   bool RefreshPending() const { return refreshPending_; }
 
   // The link to a real register. The host calls Tick every 50 ms and
-  // ReceiveChar with every byte from the line; a byte either returns is to
-  // be written to the serial port. ReceiveChar also marks a refresh pending.
+  // ReceiveChar with every byte from the line; the byte either answers goes
+  // out on the serial port, when one is open, and is returned for the host
+  // to observe. ReceiveChar also marks a refresh pending.
   // A tick that arrives while one runs (from a message box's nested event
   // loop) is skipped; ReceiveChar called from within itself is a fault of
   // the host and ends the program.
@@ -183,13 +197,13 @@ class RegisterLink {
   // bytes or port errors wait; the host then calls HandleReceivedBytes and
   // TakePortErrors on the link's thread. It must not wait for that.
   bool ChooseComPort(unsigned n, std::function<void()> wakeOwner);
-  // Feeds the received bytes that wait to ReceiveChar, in order, and writes
-  // the answers; the monitor reads on meanwhile. False when none waited
-  // (also when called from within itself: the outer call's owner is woken
-  // again for them).
-  // A host that watches each byte (a progress bar) passes its own handling,
-  // which must feed the byte to ReceiveChar and write the answer.
-  bool HandleReceivedBytes(const std::function<void(uint8_t)>& handleByte = {});
+  // Feeds the received bytes that wait to ReceiveChar, in order, which
+  // writes the answers; the monitor reads on meanwhile. False when none
+  // waited (also when called from within itself: the outer call's owner is
+  // woken again for them). observe, when given, is told of each byte.
+  bool HandleReceivedBytes(const ReceivedByteObserver& observe = {});
+  // Where the link stands now, for a host's progress count.
+  LinkPosition Position() const;
   // Why the last ChooseComPort failed: "device: reason" as the port tells
   // it (PC character set); empty after an open that succeeded.
   const std::string& PortOpenError() const { return portOpenError_; }
@@ -203,7 +217,8 @@ class RegisterLink {
   // at once). Kept up to date for the port after every tick and every batch.
   static constexpr std::chrono::milliseconds kStreamGather{40};
   std::chrono::milliseconds ReceiveGatherTime() const;
-  // Writes a byte that Tick or ReceiveChar returned, when a port is open.
+  // Writes a byte on the line, when a port is open: Tick and ReceiveChar
+  // write their answers so.
   void SendToPort(std::optional<uint8_t> byte);
   // Lets a waiting monitor go, ends it and closes the line.
   void ClosePort();
@@ -245,6 +260,8 @@ class RegisterLink {
   void AddMessages(const std::array<std::string_view, 3>& lines);
   void WriteEvaluationBeside(const std::string& path);
 
+  std::optional<uint8_t> TickStep();
+  std::optional<uint8_t> ReceiveStep(uint8_t c);
   std::optional<uint8_t> Send(uint8_t byte);
   void AddMessageLines(std::span<const std::string_view> lines);
   void AddTransferLines(std::span<const std::string_view> lines);
