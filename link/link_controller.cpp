@@ -35,6 +35,21 @@
 
 namespace ferli {
 
+RegisterLink::RegisterLink(RegisterPanel* panel, DesktopSettings* settings) : RegisterSession(panel, settings) {
+  InstallTransferEngine();
+  ResetLinkState();
+}
+
+RegisterLink::~RegisterLink() { ClosePort(); }
+
+// The link belongs to its session's thread; a call from another would race
+// with it, so it ends the program at once, in every build.
+void RegisterLink::CheckThread(const char* entry) const {
+  if (OnOwnThread()) return;
+  std::fprintf(stderr, "RegisterLink::%s called outside the thread that made the link\n", entry);
+  std::abort();
+}
+
 namespace {
 
 // The display lines and the clock follow the PC once a second.
@@ -238,14 +253,6 @@ std::optional<uint8_t> RegisterLink::Send(uint8_t byte) {
   return lastSent_;
 }
 
-void RegisterLink::AddMessageLines(std::span<const std::string_view> lines) {
-  for (const std::string_view line : lines) panel_->AddMessage(std::string(line));
-}
-
-void RegisterLink::AddTransferLines(std::span<const std::string_view> lines) {
-  for (const std::string_view line : lines) panel_->AddTransferLine(std::string(line));
-}
-
 // An empty setting stands for the current folder; storing a readout needs a
 // folder, without one it would only be loaded.
 std::string RegisterLink::ReadoutFolder() const {
@@ -259,13 +266,6 @@ void RegisterLink::StartReadout() {
   AbandonVerification();
   gImage.run.linkJob = kJobReadout;
   gImage.run.linkState = link_state::kStartRequested;
-}
-
-void RegisterLink::ClockFromPc() {
-  CheckThread("ClockFromPc");
-  const uint32_t now = PcClockSeconds();
-  ClockTick(previousClockTime_, now);
-  previousClockTime_ = now;
 }
 
 std::optional<uint8_t> RegisterLink::Tick() {
@@ -286,8 +286,8 @@ std::optional<uint8_t> RegisterLink::TickStep() {
   std::optional<uint8_t> result;
 
   if (TakePowerUpFlag() != 0) RefreshArticleLabels();
-  if (refreshPending_) {
-    refreshPending_ = false;
+  if (RefreshPending()) {
+    TakeRefreshPending();
     RunCycle();
     RefreshPanel();
   }
@@ -851,28 +851,6 @@ constexpr std::array<std::string_view, 2> kNoMacroAfter = {
 };
 
 }  // namespace
-
-std::string NoMacroReason(const MacroFileCheck& check) {
-  switch (check.problem) {
-    case MacroFileProblem::kNotRegular: return ReadingProblemText(FileReading::kNotRegular, 0);
-    case MacroFileProblem::kTooLong:
-      return FormatText("Sie ist l\xE4nger als %u Bytes; so lang ist kein Tastaturmakro.",
-                        static_cast<unsigned>(kMacroFileLimit));
-    case MacroFileProblem::kProgrammingData: return "Sie enth\xE4lt Programmierdaten (.fer).";
-    case MacroFileProblem::kReadout: return "Sie ist ein Datenabzug (.GOBD).";
-    case MacroFileProblem::kNotKeys:
-      return FormatText("Das Byte 0x%02X an Stelle %llu ist keine Taste.", unsigned{check.byte},
-                        static_cast<unsigned long long>(check.offset));
-    case MacroFileProblem::kUnreadable:
-    case MacroFileProblem::kNone: break;
-  }
-  return "Sie kann nicht gelesen werden.";
-}
-
-void RegisterLink::ReportNoMacro(const std::string& path, const MacroFileCheck& check) {
-  panel_->AddMessage("Die Datei " + PathText(path) + " ist kein Tastaturmakro.");
-  panel_->AddMessage(NoMacroReason(check));
-}
 
 bool RegisterLink::StartMacroSend(const std::string& path, int mode) {
   CheckThread("StartMacroSend");
