@@ -10,9 +10,9 @@
 #include <utility>
 
 #include "dialog_units.h"
+#include "link_controller.h"
 #include "panel_message_box.h"
 #include "qt_text.h"
-#include "register_link.h"
 
 namespace ferli {
 

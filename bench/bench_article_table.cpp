@@ -9,9 +9,9 @@
 #include "article_table_data.h"
 #include "article_table_sheets.h"
 #include "full_register.h"
+#include "link_controller.h"
 #include "recording_panel.h"
 #include "register_image.h"
-#include "register_link.h"
 #include "table_apply.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "file_menu.h"
-#include "register_link.h"
+#include "link_controller.h"
 
 namespace ferli {
 

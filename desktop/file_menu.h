@@ -10,7 +10,7 @@
 
 #include "archive_verification.h"
 #include "file_dialogs.h"
-#include "register_link.h"
+#include "link_controller.h"
 #include "register_panel.h"
 
 namespace ferli {

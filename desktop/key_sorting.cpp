@@ -11,12 +11,12 @@
 #include "device_text.h"
 #include "file_kind.h"
 #include "function_dispatcher.h"
+#include "link_controller.h"
 #include "memory_areas.h"
 #include "memory_layout.h"
 #include "pc_text.h"
 #include "programming_accessors.h"
 #include "programming_file.h"
-#include "register_link.h"
 
 namespace ferli {
 

@@ -5,7 +5,7 @@
 
 #include <cctype>
 
-#include "register_link.h"
+#include "link_controller.h"
 #include "text_format.h"
 
 namespace ferli {

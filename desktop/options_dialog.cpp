@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "device_text.h"
+#include "link_controller.h"
 #include "pc_text.h"
-#include "register_link.h"
 
 namespace ferli {
 

@@ -4,7 +4,7 @@
 #include "small_commands.h"
 
 #include "access_codes.h"
-#include "register_link.h"
+#include "link_controller.h"
 #include "register_panel.h"
 #include "text_format.h"
 

@@ -17,10 +17,10 @@
 
 #include "article_table_data.h"
 #include "article_table_sheets.h"
+#include "link_controller.h"
 #include "programming_file.h"
 #include "recording_panel.h"
 #include "register_image.h"
-#include "register_link.h"
 #include "table_apply.h"
 #include "table_text.h"
 

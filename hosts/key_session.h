@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "key_script.h"
+#include "link_controller.h"
 #include "recording_panel.h"
-#include "register_link.h"
 
 namespace ferli {
 

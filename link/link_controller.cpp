@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The PC's side of a transfer with a real register: a state machine that
 // advances on the 50 ms tick and on every byte from the line, and the
-// notices it shows. The bytes it returns are for the host to write to the
-// serial port; nothing here touches a device.
+// notices it shows. The bytes it answers go out on the serial port, when
+// one is open, and are returned for the host to watch.
+#include "link_controller.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,7 +29,6 @@
 #include "pc_text.h"
 #include "readout_file.h"
 #include "register_image.h"
-#include "register_link.h"
 #include "settings_file.h"
 #include "text_format.h"
 #include "transfer_engine.h"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "register_link.h"
+#include "link_controller.h"
 
 namespace ferli {
 

@@ -31,12 +31,12 @@
 #include <vector>
 
 #include "line_exchange.h"
+#include "link_controller.h"
 #include "pc_clock.h"
 #include "readout_file.h"
 #include "recording_panel.h"
 #include "register_fixture.h"
 #include "register_image.h"
-#include "register_link.h"
 #include "scratch_folder.h"
 #include "transfer_engine.h"
 #include "transfer_protocol.h"

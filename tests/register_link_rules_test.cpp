@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "function_dispatcher.h"
+#include "link_controller.h"
 #include "recording_panel.h"
 #include "register_fixture.h"
 #include "register_image.h"
-#include "register_link.h"
 #include "scratch_folder.h"
 #include "transfer_engine.h"
 #include "transfer_protocol.h"
