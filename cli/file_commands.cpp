@@ -7,11 +7,11 @@
 #include "console_register.h"
 #include "csv_evaluation.h"
 #include "durable_file.h"
-#include "link_controller.h"
 #include "macro_file.h"
 #include "pc_clock.h"
 #include "pc_text.h"
 #include "piped_input.h"
+#include "register_session.h"
 #include "settings_file.h"
 
 namespace ferli::cli {
