@@ -11,7 +11,6 @@
 #include "cli_options.h"
 #include "pc_text.h"
 #include "register_image.h"
-#include "transfer_engine.h"
 #include "transfer_protocol.h"
 
 namespace ferli::cli {
