@@ -32,8 +32,8 @@ QSize FittingSize(const ArticleTableGrid& grid, const QSize& screen) {
 
 }  // namespace
 
-ArticleTableWindow::ArticleTableWindow(RegisterLink& link, QWidget* parent)
-    : QMainWindow(parent, Qt::Window), link_(link) {
+ArticleTableWindow::ArticleTableWindow(RegisterSession& session, QWidget* parent)
+    : QMainWindow(parent, Qt::Window), session_(session) {
   UseDialogColours();
   setObjectName(QStringLiteral("articleTableWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -66,7 +66,7 @@ void ArticleTableWindow::ApplyTable() {
   std::vector<TableMessage> messages;
   const MessageSink keep = [&messages](const TableMessage& message) { messages.push_back(message); };
   const bool read = PcTextsOfTypedCells(grid_->Texts(), grid, keep);
-  const int result = read && CheckTableGrid(grid, data_, keep) ? ApplyTableData(link_, data_, keep) : kCellsRefused;
+  const int result = read && CheckTableGrid(grid, data_, keep) ? ApplyTableData(session_, data_, keep) : kCellsRefused;
   for (const TableMessage& message : messages) show_(this, FromPcText(message.text));
   if (result == kApplied) {
     applied_ = true;

@@ -14,7 +14,7 @@
 namespace ferli {
 
 class ArticleTableGrid;
-class RegisterLink;
+class RegisterSession;
 
 class ArticleTableWindow : public QMainWindow {
   Q_OBJECT
@@ -24,7 +24,7 @@ class ArticleTableWindow : public QMainWindow {
   using ShowBox = std::function<void(QWidget* parent, const QString& text)>;
   using AskBox = std::function<bool(QWidget* parent, const QString& text)>;
 
-  ArticleTableWindow(RegisterLink& link, QWidget* parent);
+  ArticleTableWindow(RegisterSession& session, QWidget* parent);
 
   ArticleTableGrid& Grid() { return *grid_; }
   // Tests answer the boxes themselves.
@@ -39,7 +39,7 @@ class ArticleTableWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  RegisterLink& link_;
+  RegisterSession& session_;
   ArticleTableData data_;
   ArticleTableGrid* grid_ = nullptr;
   ShowBox show_;

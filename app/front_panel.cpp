@@ -520,9 +520,8 @@ void FrontPanel::ShowFileState() {
 void FrontPanel::OnTimer() {
   TransferMeter& meter = transfers_->Meter();
   const TransferMeter::Before before = TransferMeter::Look(*link_);
-  const std::optional<uint8_t> answer = link_->Tick();
-  link_->SendToPort(answer);
-  meter.Ticked(before, answer.has_value());
+  const bool answered = link_->Tick().has_value();
+  meter.Ticked(before, answered);
   UpdateProgress();
 }
 
@@ -537,11 +536,8 @@ bool FrontPanel::ChoosePort(unsigned n) {
 // so a byte costs no drawing.
 void FrontPanel::HandleReceivedBytes() {
   TransferMeter& meter = transfers_->Meter();
-  link_->HandleReceivedBytes([this, &meter](uint8_t byte) {
-    const TransferMeter::Before before = TransferMeter::Look(*link_);
-    const std::optional<uint8_t> answer = link_->ReceiveChar(byte);
-    link_->SendToPort(answer);
-    meter.Received(before, byte, answer.has_value());
+  link_->HandleReceivedBytes([&meter](const TransferMeter::Before& before, uint8_t byte, bool answered) {
+    meter.Received(before, byte, answered);
   });
   // A register that hangs up once its transfer is over is no error of the
   // transfer; the next transfer tells when the line is gone.

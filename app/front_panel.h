@@ -16,8 +16,8 @@
 #include <string>
 
 #include "file_menu.h"
+#include "link_controller.h"
 #include "panel_preferences.h"
-#include "register_link.h"
 #include "register_panel.h"
 #include "settings_file.h"
 #include "transfer_menu.h"

@@ -12,7 +12,7 @@
 
 namespace ferli {
 
-OperatorKeyDialog::OperatorKeyDialog(RegisterLink& link, QWidget* parent) : QDialog(parent), link_(link) {
+OperatorKeyDialog::OperatorKeyDialog(RegisterSession& session, QWidget* parent) : QDialog(parent), session_(session) {
   setObjectName(QStringLiteral("operatorKeyDialog"));
   setWindowTitle(FromPcText(std::string(kOperatorDialogCaption)));
   SetUpPanelDialog(this, {0, 0, 186, 95});
@@ -44,7 +44,7 @@ OperatorKeyDialog::OperatorKeyDialog(RegisterLink& link, QWidget* parent) : QDia
 
 void OperatorKeyDialog::accept() {
   OperatorKeyEntry entry;
-  if (!PresentChosenOperator(link_, number_->text().toStdString(), &entry)) {
+  if (!PresentChosenOperator(session_, number_->text().toStdString(), &entry)) {
     PanelMessageBox::Inform(this, FromPcText(entry.message));
     number_->selectAll();
     number_->setFocus();

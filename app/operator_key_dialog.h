@@ -10,19 +10,19 @@ class QLineEdit;
 
 namespace ferli {
 
-class RegisterLink;
+class RegisterSession;
 
 class OperatorKeyDialog : public QDialog {
   Q_OBJECT
 
  public:
-  explicit OperatorKeyDialog(RegisterLink& link, QWidget* parent = nullptr);
+  explicit OperatorKeyDialog(RegisterSession& session, QWidget* parent = nullptr);
 
  public Q_SLOTS:
   void accept() override;
 
  private:
-  RegisterLink& link_;
+  RegisterSession& session_;
   QLineEdit* number_ = nullptr;
 };
 

@@ -12,7 +12,7 @@
 #include "dialog_units.h"
 #include "panel_message_box.h"
 #include "qt_text.h"
-#include "register_link.h"
+#include "register_session.h"
 
 namespace ferli {
 
@@ -38,11 +38,11 @@ QString FromUtf8(const std::string& text) {
 
 }  // namespace
 
-SettingsDialog::SettingsDialog(RegisterLink& link, std::string settingsPath, QWidget* parent)
+SettingsDialog::SettingsDialog(RegisterSession& session, std::string settingsPath, QWidget* parent)
     : QDialog(parent),
-      link_(link),
+      session_(session),
       settingsPath_(std::move(settingsPath)),
-      model_(link.Settings()),
+      model_(session.Settings()),
       pickFolder_([](QWidget* owner, const QString& start) {
         return QFileDialog::getExistingDirectory(owner, QStringLiteral("Ablage GOBD"), start);
       }) {
@@ -120,7 +120,7 @@ void SettingsDialog::accept() {
   OptionsDialogModel chosen = model_;
   for (std::size_t i = 0; i < radios_.size(); ++i) chosen.SetRadio(i, radios_[i]->checkedId());
   for (std::size_t i = 0; i < edits_.size(); ++i) chosen.SetEditText(i, edits_[i]->text().toStdString());
-  if (chosen.Accept(link_, settingsPath_) != 0) {
+  if (chosen.Accept(session_, settingsPath_) != 0) {
     PanelMessageBox::Inform(
         this, QStringLiteral("Die Einstellungen konnten nicht in %1 geschrieben werden.").arg(FromPath(settingsPath_)));
   }

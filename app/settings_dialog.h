@@ -25,7 +25,7 @@ class SettingsDialog : public QDialog {
   // Asks for a folder, starting in the one given; empty: none chosen.
   using FolderPicker = std::function<QString(QWidget* parent, const QString& start)>;
 
-  SettingsDialog(RegisterLink& link, std::string settingsPath, QWidget* parent = nullptr);
+  SettingsDialog(RegisterSession& session, std::string settingsPath, QWidget* parent = nullptr);
 
   // The folder button's dialog; Qt's own folder dialog until then.
   void SetFolderPicker(FolderPicker picker) { pickFolder_ = std::move(picker); }
@@ -36,7 +36,7 @@ class SettingsDialog : public QDialog {
  private:
   void PickFolder(std::size_t which);
 
-  RegisterLink& link_;
+  RegisterSession& session_;
   std::string settingsPath_;
   OptionsDialogModel model_;
   FolderPicker pickFolder_;

@@ -11,7 +11,7 @@
 #include "full_register.h"
 #include "recording_panel.h"
 #include "register_image.h"
-#include "register_link.h"
+#include "register_session.h"
 #include "table_apply.h"
 
 namespace {
@@ -20,11 +20,11 @@ using namespace ferli;
 
 struct Register {
   Register() {
-    link.LoadFile("/nonexistent/ferli_m.fer");
+    session.LoadFile("/nonexistent/ferli_m.fer");
     bench::ProgramFullRegister();
   }
   RecordingPanel panel;
-  RegisterLink link{&panel};
+  RegisterSession session{&panel};
 };
 
 void BM_FillTableData(benchmark::State& state) {
@@ -56,7 +56,7 @@ void BM_CheckAndApply(benchmark::State& state) {
   FillTableData(data);
   const TableGrid grid = TableTexts(data);
   for (auto _ : state) {
-    const int result = ApplyTableTexts(full.link, grid, {});
+    const int result = ApplyTableTexts(full.session, grid, {});
     if (result != kApplied) state.SkipWithError("the table was refused");
     benchmark::DoNotOptimize(result);
   }

@@ -43,9 +43,9 @@
 #include "file_menu.h"
 #include "front_panel.h"
 #include "full_register.h"
+#include "link_controller.h"
 #include "programming_file.h"
 #include "recording_panel.h"
-#include "register_link.h"
 #include "transfer_protocol.h"
 
 extern char** environ;

@@ -65,7 +65,7 @@ int StartFromFile(KeySession& session, const std::string& path) {
 namespace {
 
 // Why RegisterLink::SaveFile refused a file or could not write it.
-std::string WhyNotSaved(const std::string& path, const RegisterLink::SaveOutcome& save) {
+std::string WhyNotSaved(const std::string& path, const RegisterSession::SaveOutcome& save) {
   if (save.refused) {
     if (ClassifyFile(path) == kFileReadout) {
       return "a name containing \".GOBD\" is kept for readouts, which are never saved over";
@@ -84,10 +84,10 @@ std::string WhyNotSaved(const std::string& path, const RegisterLink::SaveOutcome
 }  // namespace
 
 bool SaveProgrammingData(KeySession& session, const std::string& path) {
-  const int saved = session.Link().SaveFile(path);
+  const int saved = session.Session().SaveFile(path);
   PrintPanelMessages(session.Panel());
   if (saved == 0) return true;
-  const RegisterLink::SaveOutcome& save = session.Link().LastSave();
+  const RegisterSession::SaveOutcome& save = session.Session().LastSave();
   if (save.refused || !save.dataWritten) {
     Failure("cannot save " + path + ": " + WhyNotSaved(path, save));
   } else if (save.evaluationError == 0) {

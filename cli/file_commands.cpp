@@ -11,7 +11,7 @@
 #include "pc_clock.h"
 #include "pc_text.h"
 #include "piped_input.h"
-#include "register_link.h"
+#include "register_session.h"
 #include "settings_file.h"
 
 namespace ferli::cli {

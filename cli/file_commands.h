@@ -7,7 +7,7 @@
 #include "cli_options.h"
 
 namespace ferli {
-class RegisterLink;
+class RegisterSession;
 }
 
 namespace ferli::cli {

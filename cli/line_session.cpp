@@ -11,7 +11,6 @@
 #include "cli_options.h"
 #include "pc_text.h"
 #include "register_image.h"
-#include "transfer_engine.h"
 #include "transfer_protocol.h"
 
 namespace ferli::cli {
@@ -52,11 +51,8 @@ void LineSession::PrintPortErrors(bool duringTransfer) {
 
 void LineSession::HandleReceivedBytes() {
   RegisterLink& link = session_.Link();
-  link.HandleReceivedBytes([this, &link](uint8_t byte) {
-    const TransferProgress::Before before = TransferProgress::Look(link);
-    const std::optional<uint8_t> answer = link.ReceiveChar(byte);
-    link.SendToPort(answer);
-    progress_.Received(before, byte, answer.has_value());
+  link.HandleReceivedBytes([this](const TransferProgress::Before& before, uint8_t byte, bool answered) {
+    progress_.Received(before, byte, answered);
   });
 }
 
@@ -92,9 +88,8 @@ void LineSession::RunTransfer() {
     }
     nextTick += std::chrono::milliseconds(kTickMilliseconds);
     const TransferProgress::Before before = TransferProgress::Look(session_.Link());
-    const std::optional<uint8_t> answer = session_.Link().Tick();
-    session_.Link().SendToPort(answer);
-    progress_.Ticked(before, answer.has_value());
+    const bool answered = session_.Link().Tick().has_value();
+    progress_.Ticked(before, answered);
     PrintNewLines();
     const bool inProgress = session_.Link().TransferInProgress();
     PrintPortErrors(inProgress);

@@ -151,8 +151,8 @@ int RunApply(const Arguments& args, CommonOptions options) {
   // What the editor shows in message boxes, in its order; the last one of
   // a successful apply is its confirmation.
   std::vector<std::string> messages;
-  RegisterLink& link = session.Link();
-  const int result = ApplyTableTexts(link, grid, [&](const TableMessage& m) { messages.push_back(m.text); });
+  const int result =
+      ApplyTableTexts(session.Session(), grid, [&](const TableMessage& m) { messages.push_back(m.text); });
   const bool applied = result == kApplied && messages.size() == 1 && messages.front() == kAppliedText;
   if (!applied) {
     for (const std::string& message : messages) {
@@ -162,8 +162,8 @@ int RunApply(const Arguments& args, CommonOptions options) {
     return kExitFailure;
   }
   // The register cycle that the link runs at its next tick after an apply.
-  link.RunCycle();
-  link.RefreshPanel();
+  session.Session().RunCycle();
+  session.Session().RefreshPanel();
   PrintPanelMessages(session.Panel());
   if (!SaveProgrammingData(session, output)) return kExitFailure;
   std::printf("%s\n", Windows1252ToUtf8(kAppliedText).c_str());

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "register_link.h"
+#include "link_controller.h"
 #include "transfer_meter.h"
 
 namespace ferli::cli {

@@ -193,7 +193,6 @@ void PowerUp() {
 
   UseBaseCurrency();
   ResetLinkState();
-  run.incomingFlag = 0;
   run.outgoingRequest = kNoOutgoing;
 
   CorrectSetting(sys::kPrintDarkness, 50, 100, 75);

@@ -187,8 +187,6 @@ struct RunState {
   uint8_t linkState = 0;
   uint8_t linkJob = 0;
   uint8_t transferPhase = 0;
-  uint8_t incomingByte = 0;
-  uint8_t incomingFlag = 0;
   uint16_t outgoingRequest = 0;
 };
 

@@ -8,19 +8,19 @@
 
 namespace ferli {
 
-int StartRegister(RegisterLink& link, RegisterPanel& panel, FileMenu& files, const std::string& settingsPath,
+int StartRegister(RegisterSession& session, RegisterPanel& panel, FileMenu& files, const std::string& settingsPath,
                   const std::string& filePath) {
   std::vector<std::string> notices;
   // Settings that are no regular file are never read: the defaults hold.
   if (KindOfPath(settingsPath) == PathKind::kOther) {
     notices.push_back(NotARegularFileText(settingsPath));
   } else {
-    ReadSettings(settingsPath, link.Settings(), notices);
+    ReadSettings(settingsPath, session.Settings(), notices);
   }
-  SwitchOnStartOptions(link.Settings());
+  SwitchOnStartOptions(session.Settings());
   const int result = files.Start(filePath);
   for (const std::string& line : notices) panel.AddMessage(line);
-  if (!notices.empty()) link.ShowMessageList(true);
+  if (!notices.empty()) session.ShowMessageList(true);
   return result;
 }
 

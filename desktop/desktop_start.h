@@ -7,12 +7,12 @@
 #include <string>
 
 #include "file_menu.h"
-#include "register_link.h"
+#include "register_session.h"
 
 namespace ferli {
 
 // Returns the result of the first load.
-int StartRegister(RegisterLink& link, RegisterPanel& panel, FileMenu& files, const std::string& settingsPath,
+int StartRegister(RegisterSession& session, RegisterPanel& panel, FileMenu& files, const std::string& settingsPath,
                   const std::string& filePath);
 
 }  // namespace ferli

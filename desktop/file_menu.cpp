@@ -32,8 +32,8 @@ class BusyCommand {
 
 }  // namespace
 
-FileMenu::FileMenu(RegisterLink& link, RegisterPanel& panel, FileChooser& chooser, std::string workingFolder)
-    : link_(link), panel_(panel), chooser_(chooser), workingFolder_(std::move(workingFolder)) {}
+FileMenu::FileMenu(RegisterSession& session, RegisterPanel& panel, FileChooser& chooser, std::string workingFolder)
+    : session_(session), panel_(panel), chooser_(chooser), workingFolder_(std::move(workingFolder)) {}
 
 // A start on something that is no regular file starts the register
 // cleared under the default name, and says why in the message list.
@@ -41,7 +41,7 @@ int FileMenu::Start(const std::string& path) {
   if (KindOfPath(path) != PathKind::kOther) return LoadAndShow(path);
   const int result = LoadAndShow(kDefaultFilePath, true);
   panel_.AddMessage(NotARegularFileText(path));
-  link_.ShowMessageList(true);
+  session_.ShowMessageList(true);
   return result;
 }
 
@@ -59,9 +59,9 @@ bool FileMenu::Refused(const std::string& path) {
 int FileMenu::LoadAndShow(const std::string& path, bool cleared) {
   currentPath_ = path;
   // No path is readable by the empty name: the register starts cleared.
-  const int result = link_.LoadFile(cleared ? std::string() : currentPath_);
-  link_.RunCycle();
-  link_.RefreshPanel();
+  const int result = session_.LoadFile(cleared ? std::string() : currentPath_);
+  session_.RunCycle();
+  session_.RefreshPanel();
   saveEnabled_ = SaveEnabledAfterLoad(result, saveEnabled_);
   SetTitle(result);
   if (used) used(currentPath_);
@@ -76,7 +76,7 @@ void FileMenu::SetTitle(int result) {
 void FileMenu::Open() {
   const BusyCommand command(busy_);
   if (!command.Entered() || QuerySaveData(false) != 0) return;
-  const auto chosen = chooser_.ChooseFileToOpen(OpenFilter(link_.Settings()), workingFolder_);
+  const auto chosen = chooser_.ChooseFileToOpen(OpenFilter(session_.Settings()), workingFolder_);
   if (!chosen || Refused(*chosen)) return;
   LoadAndShow(*chosen);
 }
@@ -89,7 +89,7 @@ bool FileMenu::OpenPath(const std::string& path) {
 }
 
 int FileMenu::SaveCurrent() {
-  const int result = link_.SaveFile(currentPath_);
+  const int result = session_.SaveFile(currentPath_);
   if (result == 0) {
     SetTitle(0);
     if (used) used(currentPath_);
@@ -105,7 +105,7 @@ void FileMenu::Save() {
 void FileMenu::SaveAs() {
   const BusyCommand command(busy_);
   if (!command.Entered()) return;
-  const auto chosen = chooser_.ChooseFileToSave(SaveAsFilter(link_.Settings()), workingFolder_, "");
+  const auto chosen = chooser_.ChooseFileToSave(SaveAsFilter(session_.Settings()), workingFolder_, "");
   if (!chosen) return;
   currentPath_ = *chosen;
   if (SaveCurrent() == 0) {
@@ -122,7 +122,7 @@ int FileMenu::QuerySaveData(bool mustSave) {
       const auto chosen = chooser_.ChooseFileToSave(SaveQuestionFilter(), workingFolder_, currentPath_);
       if (chosen) {
         currentPath_ = *chosen;
-        result = link_.SaveFile(currentPath_);
+        result = session_.SaveFile(currentPath_);
         if (result == 0 || !mustSave) break;
       } else {
         if (!mustSave) break;
@@ -146,7 +146,7 @@ void FileMenu::Close() {
 
 ArchiveCheck FileMenu::VerifyArchive() const {
   ArchiveCheck check;
-  check.folder = ArchiveFolderPath(link_.Settings().readoutFolder);
+  check.folder = ArchiveFolderPath(session_.Settings().readoutFolder);
   check.findings = VerifyArchiveFolder(check.folder);
   Manifest manifest;
   bool exists = false;

@@ -10,8 +10,8 @@
 
 #include "archive_verification.h"
 #include "file_dialogs.h"
-#include "register_link.h"
 #include "register_panel.h"
+#include "register_session.h"
 
 namespace ferli {
 
@@ -50,7 +50,7 @@ class FileMenu {
  public:
   // workingFolder: the current directory at program start, where every
   // file dialog opens and where the print file lies.
-  FileMenu(RegisterLink& link, RegisterPanel& panel, FileChooser& chooser, std::string workingFolder);
+  FileMenu(RegisterSession& session, RegisterPanel& panel, FileChooser& chooser, std::string workingFolder);
 
   // The load at program start; the title and "Speichern" as after Open.
   int Start(const std::string& path);
@@ -92,7 +92,7 @@ class FileMenu {
   int SaveCurrent();
   void SetTitle(int result);
 
-  RegisterLink& link_;
+  RegisterSession& session_;
   RegisterPanel& panel_;
   FileChooser& chooser_;
   std::string workingFolder_;

@@ -16,7 +16,7 @@
 #include "pc_text.h"
 #include "programming_accessors.h"
 #include "programming_file.h"
-#include "register_link.h"
+#include "register_session.h"
 
 namespace ferli {
 
@@ -100,7 +100,7 @@ int KeyOfPosition(int position) {
   return p;
 }
 
-void SortKeys(RegisterLink& link, const std::string& path) {
+void SortKeys(RegisterSession& session, const std::string& path) {
   // A sorting file that is no regular file is taken as missing: a pipe
   // would stall the window.
   const bool readable = KindOfPath(path) != PathKind::kOther;
@@ -113,13 +113,13 @@ void SortKeys(RegisterLink& link, const std::string& path) {
       if (const std::optional<SortingEntry> entry = EntryOf(line)) Apply(*entry);
     }
     if (KeyMap() != before) {
-      link.ProgrammingDataChanged(DataChange::kEdited);
+      session.ProgrammingDataChanged(DataChange::kEdited);
     } else {
-      link.RefreshArticleLabels();
+      session.RefreshArticleLabels();
     }
   }
   RunFunction(kKeySwapping);
-  link.MarkRefreshPending();
+  session.MarkRefreshPending();
 }
 
 }  // namespace ferli

@@ -9,7 +9,7 @@
 
 namespace ferli {
 
-class RegisterLink;
+class RegisterSession;
 
 // The sorting file, in the current directory of the process.
 inline constexpr std::string_view kSortingFile = "autosort.dat";
@@ -26,6 +26,6 @@ int KeyOfPosition(int position);
 // keys changed, the programming data is stored and marked modified; when
 // the file was read, the key labels are shown anew. In every case register
 // function 117 (key swapping) starts and a cycle runs at the next tick.
-void SortKeys(RegisterLink& link, const std::string& path = std::string(kSortingFile));
+void SortKeys(RegisterSession& session, const std::string& path = std::string(kSortingFile));
 
 }  // namespace ferli

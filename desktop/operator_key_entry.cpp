@@ -5,7 +5,7 @@
 
 #include <cctype>
 
-#include "register_link.h"
+#include "register_session.h"
 #include "text_format.h"
 
 namespace ferli {
@@ -40,10 +40,10 @@ OperatorKeyEntry ReadOperatorKeyEntry(std::string_view text) {
   return {static_cast<uint8_t>(value), {}};
 }
 
-bool PresentChosenOperator(RegisterLink& link, std::string_view text, OperatorKeyEntry* entry) {
+bool PresentChosenOperator(RegisterSession& session, std::string_view text, OperatorKeyEntry* entry) {
   OperatorKeyEntry read = ReadOperatorKeyEntry(text);
   const bool valid = read.keyNumber.has_value();
-  if (valid) link.PresentOperatorKey(*read.keyNumber);
+  if (valid) session.PresentOperatorKey(*read.keyNumber);
   if (entry != nullptr) *entry = std::move(read);
   return valid;
 }

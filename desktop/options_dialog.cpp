@@ -7,7 +7,7 @@
 
 #include "device_text.h"
 #include "pc_text.h"
-#include "register_link.h"
+#include "register_session.h"
 
 namespace ferli {
 
@@ -67,8 +67,8 @@ void OptionsDialogModel::SetEditText(std::size_t edit, std::string_view utf8) {
   edits_.at(edit) = CutText(utf8, EditLimit(edit), edit != kFolderEdit && edit != kCopyEdit);
 }
 
-int OptionsDialogModel::Accept(RegisterLink& link, const std::string& settingsPath) const {
-  DesktopSettings& settings = link.Settings();
+int OptionsDialogModel::Accept(RegisterSession& session, const std::string& settingsPath) const {
+  DesktopSettings& settings = session.Settings();
   for (std::size_t i = 0; i < kOptionsRadioPairs.size(); ++i) {
     settings.*kOptionsRadioPairs[i].flag = radios_[i] == kRadioYes;
   }
@@ -81,7 +81,7 @@ int OptionsDialogModel::Accept(RegisterLink& link, const std::string& settingsPa
   settings.readoutFolder = edits_[kFolderEdit];
   CompleteReadoutFolder(settings.readoutFolder);
   settings.copyFolder = edits_[kCopyEdit];
-  return link.WriteSettings(settingsPath);
+  return session.WriteSettings(settingsPath);
 }
 
 }  // namespace ferli

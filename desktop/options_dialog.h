@@ -15,7 +15,7 @@
 
 namespace ferli {
 
-class RegisterLink;
+class RegisterSession;
 
 inline constexpr std::string_view kOptionsCaption = "Kategorie_FER";
 
@@ -70,10 +70,10 @@ class OptionsDialogModel {
   void SetEditText(std::size_t edit, std::string_view utf8);
 
   // "OK": the flags, the texts and the completed readout folder into the
-  // link's settings, then the settings file is written (and the landlord
+  // session's settings, then the settings file is written (and the landlord
   // texts go into the register). The result of the write: 0 written. The
   // restore option, which has no control, stays as it is.
-  int Accept(RegisterLink& link, const std::string& settingsPath) const;
+  int Accept(RegisterSession& session, const std::string& settingsPath) const;
 
  private:
   std::array<int, kOptionsRadioPairs.size()> radios_{};

@@ -4,8 +4,8 @@
 #include "small_commands.h"
 
 #include "access_codes.h"
-#include "register_link.h"
 #include "register_panel.h"
+#include "register_session.h"
 #include "text_format.h"
 
 namespace ferli {
@@ -61,9 +61,9 @@ std::vector<std::string> ShortHelpLines() {
   };
 }
 
-void ShowShortHelp(RegisterLink& link, RegisterPanel& panel) {
+void ShowShortHelp(RegisterSession& session, RegisterPanel& panel) {
   for (const std::string& line : ShortHelpLines()) panel.AddMessage(line);
-  link.ShowMessageList(true);
+  session.ShowMessageList(true);
 }
 
 }  // namespace ferli

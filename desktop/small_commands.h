@@ -12,7 +12,7 @@
 
 namespace ferli {
 
-class RegisterLink;
+class RegisterSession;
 class RegisterPanel;
 
 // "Eingabe Bedienernummer": what the number edit holds when "OK" is chosen.
@@ -29,12 +29,12 @@ OperatorKeyEntry ReadOperatorKeyEntry(std::string_view text);
 // "OK": presents the operator key of a valid entry on the register (as the
 // key would be presented) and returns true; false keeps the dialog open
 // with entry.message.
-bool PresentChosenOperator(RegisterLink& link, std::string_view text, OperatorKeyEntry* entry = nullptr);
+bool PresentChosenOperator(RegisterSession& session, std::string_view text, OperatorKeyEntry* entry = nullptr);
 
 // "Kurzanleitung": the 38 lines, line 8 with the configured default PIN.
 std::vector<std::string> ShortHelpLines();
 // Adds them to the panel's message list behind what it holds and shows it.
-void ShowShortHelp(RegisterLink& link, RegisterPanel& panel);
+void ShowShortHelp(RegisterSession& session, RegisterPanel& panel);
 
 // "Info über Ferlidanti": the version line (the project's version) and the
 // two lines about the maker.

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "file_menu.h"
-#include "register_link.h"
+#include "link_controller.h"
 #include "transfer_meter.h"
 
 namespace ferli {

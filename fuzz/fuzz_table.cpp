@@ -20,7 +20,7 @@
 #include "programming_file.h"
 #include "recording_panel.h"
 #include "register_image.h"
-#include "register_link.h"
+#include "register_session.h"
 #include "table_apply.h"
 #include "table_text.h"
 
@@ -48,12 +48,12 @@ TableGrid EditorGrid() {
 }
 
 // Applies the table text to the register; the messages are kept.
-int ApplyText(RegisterLink& link, std::string_view text, std::vector<std::string>& messages, bool& read) {
+int ApplyText(RegisterSession& session, std::string_view text, std::vector<std::string>& messages, bool& read) {
   TableGrid grid = EditorGrid();
   read = !ReadTableText(text, grid).has_value();
   if (!read) return -1;
   messages.clear();
-  return ApplyTableTexts(link, grid, [&](const TableMessage& m) { messages.push_back(m.text); });
+  return ApplyTableTexts(session, grid, [&](const TableMessage& m) { messages.push_back(m.text); });
 }
 
 // Ends the run with the broken rule named, so that a crash says what failed.
@@ -69,21 +69,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static const bool cleanup = std::atexit(RemoveFile) == 0;
   (void)cleanup;
   static RecordingPanel panel;
-  static RegisterLink link(&panel);
+  static RegisterSession session(&panel);
   // The cleared register of a program start, taken once and put back for
   // every input.
   static const RegisterImage cleared = [] {
-    link.LoadFile("/nonexistent/ferli_m.fer");
+    session.LoadFile("/nonexistent/ferli_m.fer");
     return gImage;
   }();
   gImage = cleared;
-  link.Settings().centreHeadings = (size & 1) != 0;
+  session.Settings().centreHeadings = (size & 1) != 0;
 
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::string before = Stored();
   std::vector<std::string> messages;
   bool read = false;
-  const int result = ApplyText(link, input, messages, read);
+  const int result = ApplyText(session, input, messages, read);
   if (!read) return 0;
   if (result != kApplied) {
     Expect(!messages.empty(), "a refusal says why");
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     return 0;
   }
   Expect(messages == std::vector<std::string>{kAppliedText}, "an applied table says only that it was applied");
-  link.RunCycle();
+  session.RunCycle();
 
   // Saved and loaded again: the same memory, the same table.
   const std::string table = GridAsTableText(EditorGrid());
@@ -115,8 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // The table of an applied register applies unchanged and changes nothing.
   // Not so after centring: an empty heading became blanks, which the next
   // apply takes as an empty line again.
-  if (link.Settings().centreHeadings) return 0;
-  Expect(ApplyText(link, table, messages, read) == kApplied && read, "the table of an applied register applies");
+  if (session.Settings().centreHeadings) return 0;
+  Expect(ApplyText(session, table, messages, read) == kApplied && read, "the table of an applied register applies");
   Expect(GridAsTableText(EditorGrid()) == table, "applying the table unchanged changes nothing");
   return 0;
 }

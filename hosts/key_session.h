@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "key_script.h"
+#include "link_controller.h"
 #include "recording_panel.h"
-#include "register_link.h"
 
 namespace ferli {
 
@@ -33,6 +33,9 @@ class KeySession {
   std::string DisplayLine1() const;
   std::string DisplayLine2() const;
 
+  // The register's session, for what only loads, saves and presses keys;
+  // the link, for what talks to a register on the line.
+  RegisterSession& Session() { return link_; }
   RegisterLink& Link() { return link_; }
   RecordingPanel& Panel() { return panel_; }
   uint32_t Clock() const { return clock_; }

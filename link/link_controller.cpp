@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The PC's side of a transfer with a real register: a state machine that
 // advances on the 50 ms tick and on every byte from the line, and the
-// notices it shows. The bytes it returns are for the host to write to the
-// serial port; nothing here touches a device.
+// notices it shows. The bytes it answers go out on the serial port, when
+// one is open, and are returned for the host to watch.
+#include "link_controller.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,13 +29,27 @@
 #include "pc_text.h"
 #include "readout_file.h"
 #include "register_image.h"
-#include "register_link.h"
 #include "settings_file.h"
 #include "text_format.h"
 #include "transfer_engine.h"
 #include "transfer_protocol.h"
 
 namespace ferli {
+
+RegisterLink::RegisterLink(RegisterPanel* panel, DesktopSettings* settings) : RegisterSession(panel, settings) {
+  InstallTransferEngine();
+  ResetLinkState();
+}
+
+RegisterLink::~RegisterLink() { ClosePort(); }
+
+// The link belongs to its session's thread; a call from another would race
+// with it, so it ends the program at once, in every build.
+void RegisterLink::CheckThread(const char* entry) const {
+  if (OnOwnThread()) return;
+  std::fprintf(stderr, "RegisterLink::%s called outside the thread that made the link\n", entry);
+  std::abort();
+}
 
 namespace {
 
@@ -238,14 +254,6 @@ std::optional<uint8_t> RegisterLink::Send(uint8_t byte) {
   return lastSent_;
 }
 
-void RegisterLink::AddMessageLines(std::span<const std::string_view> lines) {
-  for (const std::string_view line : lines) panel_->AddMessage(std::string(line));
-}
-
-void RegisterLink::AddTransferLines(std::span<const std::string_view> lines) {
-  for (const std::string_view line : lines) panel_->AddTransferLine(std::string(line));
-}
-
 // An empty setting stands for the current folder; storing a readout needs a
 // folder, without one it would only be loaded.
 std::string RegisterLink::ReadoutFolder() const {
@@ -261,14 +269,13 @@ void RegisterLink::StartReadout() {
   gImage.run.linkState = link_state::kStartRequested;
 }
 
-void RegisterLink::ClockFromPc() {
-  CheckThread("ClockFromPc");
-  const uint32_t now = PcClockSeconds();
-  ClockTick(previousClockTime_, now);
-  previousClockTime_ = now;
+std::optional<uint8_t> RegisterLink::Tick() {
+  const std::optional<uint8_t> answer = TickStep();
+  SendToPort(answer);
+  return answer;
 }
 
-std::optional<uint8_t> RegisterLink::Tick() {
+std::optional<uint8_t> RegisterLink::TickStep() {
   CheckThread("Tick");
   // A message box's nested event loop keeps the timer firing; the tick it
   // runs inside another would work on a state the outer one is changing.
@@ -280,8 +287,8 @@ std::optional<uint8_t> RegisterLink::Tick() {
   std::optional<uint8_t> result;
 
   if (TakePowerUpFlag() != 0) RefreshArticleLabels();
-  if (refreshPending_) {
-    refreshPending_ = false;
+  if (RefreshPending()) {
+    TakeRefreshPending();
     RunCycle();
     RefreshPanel();
   }
@@ -549,12 +556,15 @@ bool RegisterLink::ChooseComPort(unsigned n, std::function<void()> wakeOwner) {
   return true;
 }
 
-bool RegisterLink::HandleReceivedBytes(const std::function<void(uint8_t)>& handleByte) {
+bool RegisterLink::HandleReceivedBytes(const ReceivedByteObserver& observe) {
   CheckThread("HandleReceivedBytes");
   const std::shared_ptr<ReceivedBytes> received = received_;
   if (!received) return false;
-  const bool handled = handleByte ? received->HandleWaiting(handleByte)
-                                  : received->HandleWaiting([this](uint8_t byte) { SendToPort(ReceiveChar(byte)); });
+  const bool handled = received->HandleWaiting([this, &observe](uint8_t byte) {
+    const LinkPosition before = Position();
+    const bool answered = ReceiveChar(byte).has_value();
+    if (observe) observe(before, byte, answered);
+  });
   if (handled) received->SetGatherTime(ReceiveGatherTime());
   return handled;
 }
@@ -685,6 +695,10 @@ void RegisterLink::ClosePort() {
   port_.reset();
 }
 
+LinkPosition RegisterLink::Position() const {
+  return {gImage.run.linkState, TransferPhase(), TransferCount(), lastSent_};
+}
+
 bool RegisterLink::TransferInProgress() const {
   return gImage.run.linkState != 0 || TransferPhase() != 0 || clockSendPending_ != 0 ||
          verifyStage_ != VerifyStage::kOff;
@@ -740,6 +754,12 @@ void RegisterLink::SendFirstMacroByte(std::optional<uint8_t>& result) {
 }
 
 std::optional<uint8_t> RegisterLink::ReceiveChar(uint8_t c) {
+  const std::optional<uint8_t> answer = ReceiveStep(c);
+  SendToPort(answer);
+  return answer;
+}
+
+std::optional<uint8_t> RegisterLink::ReceiveStep(uint8_t c) {
   CheckThread("ReceiveChar");
   // A byte cannot be put off and its answer belongs to the byte before it:
   // a host that feeds a byte inside another has lost the order of the line.
@@ -752,8 +772,7 @@ std::optional<uint8_t> RegisterLink::ReceiveChar(uint8_t c) {
   const uint8_t state = run.linkState;
   std::optional<uint8_t> result;
 
-  FeedIncomingByte(c);
-  TransferStep();
+  TransferStep(c);
   ClearStrip();
 
   if (firstEchoPending_ && c == lastSent_ && state == link_state::kSendingMacro) {
@@ -833,28 +852,6 @@ constexpr std::array<std::string_view, 2> kNoMacroAfter = {
 };
 
 }  // namespace
-
-std::string NoMacroReason(const MacroFileCheck& check) {
-  switch (check.problem) {
-    case MacroFileProblem::kNotRegular: return ReadingProblemText(FileReading::kNotRegular, 0);
-    case MacroFileProblem::kTooLong:
-      return FormatText("Sie ist l\xE4nger als %u Bytes; so lang ist kein Tastaturmakro.",
-                        static_cast<unsigned>(kMacroFileLimit));
-    case MacroFileProblem::kProgrammingData: return "Sie enth\xE4lt Programmierdaten (.fer).";
-    case MacroFileProblem::kReadout: return "Sie ist ein Datenabzug (.GOBD).";
-    case MacroFileProblem::kNotKeys:
-      return FormatText("Das Byte 0x%02X an Stelle %llu ist keine Taste.", unsigned{check.byte},
-                        static_cast<unsigned long long>(check.offset));
-    case MacroFileProblem::kUnreadable:
-    case MacroFileProblem::kNone: break;
-  }
-  return "Sie kann nicht gelesen werden.";
-}
-
-void RegisterLink::ReportNoMacro(const std::string& path, const MacroFileCheck& check) {
-  panel_->AddMessage("Die Datei " + PathText(path) + " ist kein Tastaturmakro.");
-  panel_->AddMessage(NoMacroReason(check));
-}
 
 bool RegisterLink::StartMacroSend(const std::string& path, int mode) {
   CheckThread("StartMacroSend");

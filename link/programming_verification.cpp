@@ -9,10 +9,10 @@
 #include <span>
 #include <string_view>
 
+#include "link_controller.h"
 #include "programming_check.h"
 #include "readout_file.h"
 #include "register_image.h"
-#include "register_link.h"
 #include "text_format.h"
 #include "transfer_engine.h"
 #include "transfer_protocol.h"

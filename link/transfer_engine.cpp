@@ -159,18 +159,11 @@ void ReleaseReceive() {
 
 }  // namespace
 
-void FeedIncomingByte(uint8_t byte) {
-  Run().incomingByte = byte;
-  Run().incomingFlag = 1;
-}
-
-void TransferStep() {
-  RunState& run = Run();
-  if (run.incomingFlag == 0) return;
-  run.incomingFlag = 0;
+void TransferStep(uint8_t byte) {
+  const RunState& run = Run();
   Engine().advanced = false;
   if (run.transferPhase == kPhaseReceiving) {
-    ReceiveByte(run.incomingByte);
+    ReceiveByte(byte);
   } else if (run.transferPhase == kPhaseClock) {
     SendClockByte();
   }

@@ -39,12 +39,9 @@ inline constexpr uint8_t kPhaseClock = 5;
 // Progress is shown on display line 1 every this many received bytes.
 inline constexpr uint32_t kProgressStep = 1024;
 
-// incoming byte := byte, incoming flag := 1; for every byte from the line,
-// before TransferStep.
-void FeedIncomingByte(uint8_t byte);
-// Processes the incoming byte if it has not been processed yet. Bytes that
-// arrive while no transfer runs are dropped.
-void TransferStep();
+// Processes a byte from the line. Bytes that arrive while no transfer runs
+// are dropped.
+void TransferStep(uint8_t byte);
 // The byte the engine wants sent, once; a value above 255 means none.
 uint16_t TakeOutgoing();
 uint8_t TransferPhase();

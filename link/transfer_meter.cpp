@@ -33,10 +33,6 @@ uint32_t MacroBytesOnTheLine(const std::string& path) {
 
 }  // namespace
 
-TransferMeter::Before TransferMeter::Look(const RegisterLink& link) {
-  return {gImage.run.linkState, TransferPhase(), TransferCount(), link.LastSent()};
-}
-
 void TransferMeter::ExpectMacro(const std::string& path) {
   *this = TransferMeter{};
   kind_ = TransferKind::kMacro;

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "register_link.h"
+#include "link_controller.h"
 
 namespace ferli {
 
@@ -17,14 +17,8 @@ enum class TransferKind : uint8_t { kNone, kReadout, kMacro };
 
 class TransferMeter {
  public:
-  // Where the link stood before a byte from the line or a tick was handled.
-  struct Before {
-    uint8_t linkState = 0;
-    uint8_t phase = 0;
-    uint32_t count = 0;
-    uint8_t lastSent = 0;
-  };
-  static Before Look(const RegisterLink& link);
+  using Before = LinkPosition;
+  static Before Look(const RegisterLink& link) { return link.Position(); }
 
   // A new transfer: nothing counted yet.
   void Restart() { *this = TransferMeter{}; }

@@ -6,7 +6,7 @@
 #include "device_text.h"
 #include "memory_areas.h"
 #include "memory_layout.h"
-#include "register_link.h"
+#include "register_session.h"
 
 namespace ferli {
 
@@ -40,8 +40,8 @@ bool CentreHeadings(uint8_t* headingLines) {
   return changed;
 }
 
-void CentreRegisterHeadings(RegisterLink& link) {
-  if (CentreHeadings(ProgrammingBytes(prog::kHeadingLines))) link.ProgrammingDataChanged(DataChange::kEdited);
+void CentreRegisterHeadings(RegisterSession& session) {
+  if (CentreHeadings(ProgrammingBytes(prog::kHeadingLines))) session.ProgrammingDataChanged(DataChange::kEdited);
 }
 
 }  // namespace ferli

@@ -8,7 +8,7 @@
 
 namespace ferli {
 
-class RegisterLink;
+class RegisterSession;
 
 // Centres the three heading lines (28 bytes each, back to back) in place:
 // each line gets (27 - its length) / 2 blanks in front. A line that starts
@@ -20,6 +20,6 @@ bool CentreHeadings(uint8_t* headingLines);
 
 // The command: centres the register's heading lines and, when a line was
 // taken on, stores the programming data and marks it modified.
-void CentreRegisterHeadings(RegisterLink& link);
+void CentreRegisterHeadings(RegisterSession& session);
 
 }  // namespace ferli

@@ -196,9 +196,9 @@ void WriteText(uint8_t* target, const ArticleTableData& data, std::size_t field,
   ToDeviceText(target, size);
 }
 
-void WriteTexts(RegisterLink& link, const ArticleTableData& data) {
+void WriteTexts(RegisterSession& session, const ArticleTableData& data) {
   for (unsigned k = 0; k < 3; ++k) WriteText(HeadingLine(k), data, HeadingField(k), kTextSize);
-  if (link.Settings().centreHeadings) CentreHeadings(ProgrammingBytes(prog::kHeadingLines));
+  if (session.Settings().centreHeadings) CentreHeadings(ProgrammingBytes(prog::kHeadingLines));
   WriteText(TaxNumberText(), data, kTaxNumber, kTextSize);
   for (unsigned k = 0; k < 3; ++k) WriteText(LandlordText(k), data, LandlordTextField(k), kTextSize);
   for (unsigned k = 0; k < 3; ++k) {
@@ -277,9 +277,9 @@ TableMessage ArticleTableMessage(int result) {
   return {"Artikel " + Number(result + 1) + " doppelt vorhanden", result + 1, 1};
 }
 
-int ApplyTableData(RegisterLink& link, ArticleTableData& data, const MessageSink& report) {
+int ApplyTableData(RegisterSession& session, ArticleTableData& data, const MessageSink& report) {
   SetDataModified(true);
-  link.ClearMessages();
+  session.ClearMessages();
 
   const int articles = CheckArticleTable(data);
   if (articles != kArticlesConsistent) {
@@ -293,23 +293,23 @@ int ApplyTableData(RegisterLink& link, ArticleTableData& data, const MessageSink
   DeriveConfiguration();
   SetCommission(data.U16(kCommission));
   WriteOperators(data, plan);
-  WriteTexts(link, data);
+  WriteTexts(session, data);
   WriteSettingsAndCurrencies(data);
 
-  link.UpdateCorrectionFlags();
+  session.UpdateCorrectionFlags();
   SetDataPresent();
-  link.ProgrammingDataChanged(DataChange::kEdited);
+  session.ProgrammingDataChanged(DataChange::kEdited);
   if (report) report({kAppliedText, -1, -1});
-  link.MarkRefreshPending();
-  link.RefreshPanel();
+  session.MarkRefreshPending();
+  session.RefreshPanel();
   return kApplied;
 }
 
-int ApplyTableTexts(RegisterLink& link, const TableGrid& grid, const MessageSink& report) {
+int ApplyTableTexts(RegisterSession& session, const TableGrid& grid, const MessageSink& report) {
   ArticleTableData data;
   FillTableData(data);
   if (!CheckTableGrid(grid, data, report)) return kCellsRefused;
-  return ApplyTableData(link, data, report);
+  return ApplyTableData(session, data, report);
 }
 
 }  // namespace ferli

@@ -8,7 +8,7 @@
 
 #include "article_table_data.h"
 #include "article_table_sheets.h"
-#include "register_link.h"
+#include "register_session.h"
 #include "table_checks.h"
 
 namespace ferli {
@@ -40,11 +40,11 @@ inline constexpr const char* kAppliedText =
 // link runs one register cycle at its next tick, kAppliedText is reported
 // and 0 returned. A refusal is reported with its cell; the register's data
 // is then unchanged (the modified mark is set all the same).
-int ApplyTableData(RegisterLink& link, ArticleTableData& data, const MessageSink& report);
+int ApplyTableData(RegisterSession& session, ArticleTableData& data, const MessageSink& report);
 
 // The whole road from a grid of texts into the register: the table copy is
 // filled from the register (so that an emptied number cell keeps its value),
 // the grid checked into it and, when every check passed, applied.
-int ApplyTableTexts(RegisterLink& link, const TableGrid& grid, const MessageSink& report);
+int ApplyTableTexts(RegisterSession& session, const TableGrid& grid, const MessageSink& report);
 
 }  // namespace ferli

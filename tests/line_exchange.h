@@ -9,7 +9,7 @@
 #include <deque>
 #include <optional>
 
-#include "register_link.h"
+#include "link_controller.h"
 
 namespace ferli::test {
 

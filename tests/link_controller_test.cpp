@@ -31,12 +31,12 @@
 #include <vector>
 
 #include "line_exchange.h"
+#include "link_controller.h"
 #include "pc_clock.h"
 #include "readout_file.h"
 #include "recording_panel.h"
 #include "register_fixture.h"
 #include "register_image.h"
-#include "register_link.h"
 #include "scratch_folder.h"
 #include "transfer_engine.h"
 #include "transfer_protocol.h"
@@ -709,7 +709,6 @@ TEST_F(LinkControllerTest, AnAcknowledgementThatCannotBeWrittenIsReported) {
     if (hungUp) ::close(master);
     const std::optional<uint8_t> acknowledgement = link.Tick();
     ASSERT_EQ(acknowledgement, stream.back());
-    link.SendToPort(acknowledgement);
     EXPECT_EQ(EntriesOf(readouts), (std::set<std::string>{kStoredName + ".GOBD", kStoredName + ".csv", "SHA256SUMS"}));
     EXPECT_EQ(link.AcknowledgementsLost(), hungUp ? 1u : 0u);
     if (hungUp) {
@@ -719,9 +718,13 @@ TEST_F(LinkControllerTest, AnAcknowledgementThatCannotBeWrittenIsReported) {
       EXPECT_EQ(panel.messages[3], "Gespeichert: " + readouts.Path(kStoredName + ".GOBD"));
     } else {
       EXPECT_TRUE(panel.messages.empty());
-      uint8_t got = 0;
-      EXPECT_EQ(::read(master, &got, 1), 1);
-      EXPECT_EQ(got, stream.back());
+      // The link wrote every answer itself: the handshake, then the acknowledgement.
+      ASSERT_EQ(::fcntl(master, F_SETFL, O_NONBLOCK), 0);
+      Bytes line(16);
+      const ssize_t got = ::read(master, line.data(), line.size());
+      ASSERT_GT(got, 0);
+      line.resize(static_cast<std::size_t>(got));
+      EXPECT_EQ(line, (Bytes{kHandshakeRequest, kReadoutRequest, stream.back()}));
       ::close(master);
     }
     link.ClosePort();

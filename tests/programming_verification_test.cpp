@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "line_exchange.h"
+#include "link_controller.h"
 #include "little_endian.h"
 #include "pc_clock.h"
 #include "programming_accessors.h"
 #include "recording_panel.h"
 #include "register_fixture.h"
 #include "register_image.h"
-#include "register_link.h"
 #include "scratch_folder.h"
 #include "transfer_engine.h"
 #include "transfer_protocol.h"

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "function_dispatcher.h"
+#include "link_controller.h"
 #include "recording_panel.h"
 #include "register_fixture.h"
 #include "register_image.h"
-#include "register_link.h"
 #include "scratch_folder.h"
 #include "transfer_engine.h"
 #include "transfer_protocol.h"
@@ -226,14 +226,15 @@ TEST_F(RegisterLinkRulesTest, ACallFromAnotherThreadEndsTheProgram) {
     const char* entry;
     std::function<void()> call;
   } cases[] = {
-      {"Tick", [this] { link.Tick(); }},
-      {"ReceiveChar", [this] { link.ReceiveChar(0); }},
-      {"FeedKey", [this] { link.FeedKey(0x0D); }},
-      {"HandleReceivedBytes", [this] { link.HandleReceivedBytes(); }},
+      {"RegisterLink::Tick", [this] { link.Tick(); }},
+      {"RegisterLink::ReceiveChar", [this] { link.ReceiveChar(0); }},
+      {"RegisterSession::FeedKey", [this] { link.FeedKey(0x0D); }},
+      {"RegisterLink::HandleReceivedBytes", [this] { link.HandleReceivedBytes(); }},
   };
   for (const auto& c : cases) {
+    const std::string owner = std::string(c.entry).starts_with("RegisterLink") ? "link" : "session";
     EXPECT_DEATH(std::thread(c.call).join(),
-                 std::string("RegisterLink::") + c.entry + " called outside the thread that made the link");
+                 std::string(c.entry) + " called outside the thread that made the " + owner);
   }
 }
 

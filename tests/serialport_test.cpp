@@ -27,9 +27,9 @@
 #include <vector>
 
 #include "child_process.h"
+#include "link_controller.h"
 #include "received_bytes.h"
 #include "recording_panel.h"
-#include "register_link.h"
 
 namespace ferli {
 namespace {

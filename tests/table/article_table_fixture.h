@@ -6,8 +6,8 @@
 #include <string>
 
 #include "article_table_sheets.h"
+#include "link_controller.h"
 #include "recording_panel.h"
-#include "register_link.h"
 
 namespace ferli::test {
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// RegisterLink connects the simulated register with the window that shows it
-// and with a real register on the serial line: the key path, the file
-// operations, the link controller, and the rules of what the window shows.
+// RegisterLink is the session of a register that also talks to a real
+// register on the serial line: readout, programming, verification, macro
+// send, clock setting, the ticks and the bytes from the line.
 //
-// The register core is plain process-wide state, so the link and everything
-// it drives belong to the thread that made the link; each entry point below
-// checks that it is called there. The serial port's monitor thread never
-// enters it: its bytes wait in a ReceivedBytes until that thread takes them.
+// It belongs to the thread that made it, as its session does; each entry
+// point below checks that it is called there. The serial port's monitor
+// thread never enters it: its bytes wait in a ReceivedBytes until that
+// thread takes them.
 #pragma once
 
 #include <array>
@@ -26,112 +26,39 @@
 #include "programming_check.h"
 #include "readout_file.h"
 #include "received_bytes.h"
-#include "register_panel.h"
+#include "register_session.h"
 #include "serialport.h"
-#include "settings_file.h"
 
 namespace ferli {
 
 struct MacroFileCheck;
 
-// How the programming data came to change, which decides what the link still
-// has to do about it.
-enum class DataChange : uint8_t {
-  kRegisterFunction,  // a function of the register: it derived and stored the data itself
-  kMacroPlayed,       // a macro file was typed: the data is what the file holds
-  kEdited,            // the table editor or a dialog changed the working set
+// Where the link stood before a byte from the line or a tick was handled:
+// what a progress count needs to tell what the step did.
+struct LinkPosition {
+  uint8_t linkState = 0;
+  uint8_t phase = 0;
+  uint32_t count = 0;
+  uint8_t lastSent = 0;
 };
 
-class RegisterLink {
+// What a host that watches each received byte (a progress bar) is told after
+// the byte was handled and its answer written; answered: a byte went back.
+using ReceivedByteObserver = std::function<void(const LinkPosition& before, uint8_t byte, bool answered)>;
+
+class RegisterLink : public RegisterSession {
  public:
   // Without settings the link keeps default settings of its own.
   explicit RegisterLink(RegisterPanel* panel, DesktopSettings* settings = nullptr);
-  virtual ~RegisterLink();
+  ~RegisterLink() override;
 
   RegisterLink(const RegisterLink&) = delete;
   RegisterLink& operator=(const RegisterLink&) = delete;
 
-  // Starts the register from a file; a path that cannot be read leaves it
-  // cleared. Returns 2, 1 or 0 as the window title shows it. Only regular
-  // files are read, never waited for: anything else (a pipe, a device, a
-  // folder) and a ".tst" that is no keystroke macro (CheckMacroFile) leave
-  // the register cleared, the message list says why, and the result is 0.
-  int LoadFile(const std::string& path);
-  // The same from the bytes of a file that came through a pipe (stdin,
-  // "<(...)"), read with ReadStream up to StreamLimit(name): name tells the
-  // kind as LoadFile's path does (".tst" a macro, ".GOBD" a readout, else
-  // programming data) and is what the notices name. A readout gets no
-  // evaluation beside it, and nothing read so is saved back (result 1 at
-  // best).
-  int LoadBytes(const std::string& name, const std::vector<uint8_t>& bytes);
-  // The most a pipe may give for a file of the kind that name tells: the
-  // largest such file, so that an endless source ends with an error.
-  static std::size_t StreamLimit(const std::string& name);
-  // Saves the programming data and, unless the settings say otherwise, its
-  // CSV evaluation beside it; 0 when everything was written. Readout names
-  // and read-only files are refused.
-  int SaveFile(const std::string& path);
-  // What the last SaveFile did, for a host that says more than the
-  // message box "Schreiben nicht erfolgreich".
-  struct SaveOutcome {
-    bool refused = false;  // a readout name or a read-only file
-    bool dataWritten = false;
-    int dataError = 0;           // errno of the failed write
-    std::string evaluationPath;  // empty when no evaluation was wanted
-    bool evaluationWritten = false;
-    int evaluationError = 0;  // errno of the failed write; 0: the name is the saved file's own
-  };
-  const SaveOutcome& LastSave() const { return lastSave_; }
-  // Plays a macro file on the register's keys. Only a file that passes
-  // CheckMacroFile is played, as only such a file is sent; otherwise the
-  // message list says why and the result is false.
-  bool PlayMacroFile(const std::string& path);
-  // Shows the notices of the last load's corrections and recomputes them.
-  void ReportLoadCorrections();
-  uint32_t CorrectionFlags() const { return correctionFlags_; }
-  // Recomputes the correction flags from the operators in storage without
-  // showing a notice, after the data was corrected on the PC.
-  void UpdateCorrectionFlags();
-
-  // Reads the settings file as the program does at start: notices go to the
-  // message list, the two start options are switched on. False when the
-  // file cannot be read (the settings are then the defaults).
-  bool ReadSettings(const std::string& path);
-  // Writes the settings file and puts the landlord texts into the register.
-  int WriteSettings(const std::string& path);
-  DesktopSettings& Settings() { return *settings_; }
-
-  // A front-panel click or a typed PC key (a PC key code, see pc_keys.h).
-  void FeedKey(int code);
-  // A key the user presses: the notice lists go, as at every register key,
-  // then FeedKey.
-  void PressKey(int code);
-  // A key code fed as the macro player and the console feed it.
-  void FeedKeyCode(uint8_t code);
-  void PresentOperatorKey(uint8_t keyNumber);
-  // One register cycle.
-  void RunCycle();
-
-  // The one way for a change of the programming data to reach the rest of
-  // the program: kMacroPlayed and kEdited derive the configuration, store
-  // the programming areas and set the modified mark (cleared after a macro,
-  // set after an edit); every change then shows the key labels anew.
-  void ProgrammingDataChanged(DataChange change);
-
-  // What the panel shows. The link keeps the rules: ClearMessages empties
-  // and hides both notice lists, and while the message list is shown the
-  // key labels stay as they are.
-  void ClearMessages();
-  void ShowMessageList(bool on);
-  bool MessageListShown() const { return messageListShown_; }
-  void RefreshPanel();
-  void RefreshArticleLabels();
-  void MarkRefreshPending() { refreshPending_ = true; }
-  bool RefreshPending() const { return refreshPending_; }
-
   // The link to a real register. The host calls Tick every 50 ms and
-  // ReceiveChar with every byte from the line; a byte either returns is to
-  // be written to the serial port. ReceiveChar also marks a refresh pending.
+  // ReceiveChar with every byte from the line; the byte either answers goes
+  // out on the serial port, when one is open, and is returned for the host
+  // to observe. ReceiveChar also marks a refresh pending.
   // A tick that arrives while one runs (from a message box's nested event
   // loop) is skipped; ReceiveChar called from within itself is a fault of
   // the host and ends the program.
@@ -148,8 +75,6 @@ class RegisterLink {
   // file is refused with a notice in the message list. False when no
   // transfer was started.
   bool StartMacroSend(const std::string& path, int mode);
-  // Gives the PC clock to the register.
-  void ClockFromPc();
 
   // "Prüfen": programs the register as StartMacroSend mode 1 does, and once
   // its clock is set reads it out and compares its programming data with
@@ -183,13 +108,13 @@ class RegisterLink {
   // bytes or port errors wait; the host then calls HandleReceivedBytes and
   // TakePortErrors on the link's thread. It must not wait for that.
   bool ChooseComPort(unsigned n, std::function<void()> wakeOwner);
-  // Feeds the received bytes that wait to ReceiveChar, in order, and writes
-  // the answers; the monitor reads on meanwhile. False when none waited
-  // (also when called from within itself: the outer call's owner is woken
-  // again for them).
-  // A host that watches each byte (a progress bar) passes its own handling,
-  // which must feed the byte to ReceiveChar and write the answer.
-  bool HandleReceivedBytes(const std::function<void(uint8_t)>& handleByte = {});
+  // Feeds the received bytes that wait to ReceiveChar, in order, which
+  // writes the answers; the monitor reads on meanwhile. False when none
+  // waited (also when called from within itself: the outer call's owner is
+  // woken again for them). observe, when given, is told of each byte.
+  bool HandleReceivedBytes(const ReceivedByteObserver& observe = {});
+  // Where the link stands now, for a host's progress count.
+  LinkPosition Position() const;
   // Why the last ChooseComPort failed: "device: reason" as the port tells
   // it (PC character set); empty after an open that succeeded.
   const std::string& PortOpenError() const { return portOpenError_; }
@@ -203,7 +128,8 @@ class RegisterLink {
   // at once). Kept up to date for the port after every tick and every batch.
   static constexpr std::chrono::milliseconds kStreamGather{40};
   std::chrono::milliseconds ReceiveGatherTime() const;
-  // Writes a byte that Tick or ReceiveChar returned, when a port is open.
+  // Writes a byte on the line, when a port is open: Tick and ReceiveChar
+  // write their answers so.
   void SendToPort(std::optional<uint8_t> byte);
   // Lets a waiting monitor go, ends it and closes the line.
   void ClosePort();
@@ -240,15 +166,9 @@ class RegisterLink {
   };
 
   void CheckThread(const char* entry) const;
-  void SetArticleLabel(int n, const std::string& text);
-  void PlayMacroKey(uint8_t code);
-  void AddMessages(const std::array<std::string_view, 3>& lines);
-  void WriteEvaluationBeside(const std::string& path);
-
+  std::optional<uint8_t> TickStep();
+  std::optional<uint8_t> ReceiveStep(uint8_t c);
   std::optional<uint8_t> Send(uint8_t byte);
-  void AddMessageLines(std::span<const std::string_view> lines);
-  void AddTransferLines(std::span<const std::string_view> lines);
-  void RefreshDisplayLines();
   void StartReceivingReadout(std::optional<uint8_t>& result);
   void StoreReadout(std::optional<uint8_t>& result);
   bool TakeReadoutFolder();
@@ -259,10 +179,6 @@ class RegisterLink {
   void AnswerEcho(uint8_t c, std::optional<uint8_t>& result);
   bool ReadMacroChar(uint8_t& c);
   void CloseMacroFile() { macroFile_.reset(); }
-  // The two message lines of a file that is no keystroke macro.
-  void ReportNoMacro(const std::string& path, const MacroFileCheck& check);
-  int Load(const std::string& path, const std::vector<uint8_t>* stream);
-  bool PlayMacro(const std::string& name, const std::vector<uint8_t>& bytes, const MacroFileCheck& check);
   void DeletePendingFile();
   std::string ReadoutFolder() const;
   uint32_t LineErrors() const { return lineErrorCounter_ ? lineErrorCounter_() : 0; }
@@ -283,18 +199,7 @@ class RegisterLink {
   void EndVerification(Verification::Outcome outcome);
   bool Verifying() const { return verifyStage_ == VerifyStage::kReading; }
 
-  // No lock guards the register core: it runs only on this thread, which
-  // every entry point checks, and Tick and ReceiveChar refuse to run inside
-  // themselves. A lock that only this thread takes would keep no other
-  // thread out, and taken again inside itself it would hang, not refuse.
-  const std::thread::id linkThread_ = std::this_thread::get_id();
-  RegisterPanel* panel_;
-  DesktopSettings ownSettings_;
-  DesktopSettings* settings_;
-  uint32_t correctionFlags_ = 0;
-  SaveOutcome lastSave_;
-  bool refreshPending_ = true;
-  bool messageListShown_ = false;
+  // Tick and ReceiveChar refuse to run inside themselves.
   bool ticking_ = false;
   bool receiving_ = false;
 
@@ -312,7 +217,6 @@ class RegisterLink {
   uint32_t tickCount_ = 1;
   uint8_t replyTimer_ = 0;
   uint32_t clockSendPending_ = 0;  // 1 requested, 2 waiting for the next 20-tick boundary
-  uint32_t previousClockTime_ = 0;
   std::function<uint32_t()> lineErrorCounter_;
   uint32_t lineErrorsAtReadoutStart_ = 0;
   unsigned readoutsStored_ = 0;
@@ -333,13 +237,5 @@ class RegisterLink {
   uint8_t verifySum_ = 0;
   Verification verification_;
 };
-
-// The label number (1..30) of register key k on the front panel.
-int LabelOfKey(unsigned k);
-
-// A printer strip line (PC characters, "%" doubled) as the panel lists it:
-// each doubled "%" shown once, and in the first 29 characters the quote
-// mark, dollar sign, apostrophe and semicolon blank and the comma "=".
-std::string StripLineForPanel(const uint8_t* line);
 
 }  // namespace ferli

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "register_link.h"
+#include "register_session.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -16,16 +16,16 @@
 #include "programming_file.h"
 #include "readout_file.h"
 #include "register_image.h"
-#include "transfer_engine.h"
+#include "text_format.h"
 
 namespace ferli {
 
 namespace {
 
-RegisterLink* gActiveLink = nullptr;
+RegisterSession* gActiveSession = nullptr;
 
 void RequestCycleFromCore() {
-  if (gActiveLink != nullptr) gActiveLink->MarkRefreshPending();
+  if (gActiveSession != nullptr) gActiveSession->MarkRefreshPending();
 }
 
 std::string PcText(const uint8_t* text) { return std::string(reinterpret_cast<const char*>(text)); }
@@ -62,37 +62,32 @@ std::string StripLineForPanel(const uint8_t* line) {
   return out;
 }
 
-RegisterLink::RegisterLink(RegisterPanel* panel, DesktopSettings* settings)
+RegisterSession::RegisterSession(RegisterPanel* panel, DesktopSettings* settings)
     : panel_(panel), settings_(settings != nullptr ? settings : &ownSettings_) {
-  InstallTransferEngine();
   Hooks().requestCycle.Take(RequestCycleFromCore);
-  gActiveLink = this;
-  ResetLinkState();
+  gActiveSession = this;
   SetDataModified(false);
 }
 
-RegisterLink::~RegisterLink() {
-  ClosePort();
-  if (gActiveLink == this) {
-    gActiveLink = nullptr;
+RegisterSession::~RegisterSession() {
+  if (gActiveSession == this) {
+    gActiveSession = nullptr;
     Hooks().requestCycle.Release();
   }
 }
 
-// The register core and the panel belong to one thread; a call from another
-// would race with it, so it ends the program at once, in every build.
-void RegisterLink::CheckThread(const char* entry) const {
-  if (std::this_thread::get_id() == linkThread_) return;
-  std::fprintf(stderr, "RegisterLink::%s called outside the thread that made the link\n", entry);
+void RegisterSession::CheckThread(const char* entry) const {
+  if (OnOwnThread()) return;
+  std::fprintf(stderr, "RegisterSession::%s called outside the thread that made the session\n", entry);
   std::abort();
 }
 
-int RegisterLink::LoadFile(const std::string& path) {
+int RegisterSession::LoadFile(const std::string& path) {
   CheckThread("LoadFile");
   return Load(path, nullptr);
 }
 
-int RegisterLink::LoadBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
+int RegisterSession::LoadBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
   CheckThread("LoadBytes");
   return Load(name, &bytes);
 }
@@ -105,13 +100,13 @@ bool IsMacroName(const std::string& path) {
 
 }  // namespace
 
-std::size_t RegisterLink::StreamLimit(const std::string& name) {
+std::size_t RegisterSession::StreamLimit(const std::string& name) {
   if (IsMacroName(name)) return kMacroFileLimit;
   if (name.find(".GOBD") != std::string::npos) return kReadoutFileSize;
   return kFileCountLimit;
 }
 
-int RegisterLink::Load(const std::string& path, const std::vector<uint8_t>* stream) {
+int RegisterSession::Load(const std::string& path, const std::vector<uint8_t>* stream) {
   panel_->ClearMessageList();
   ShowMessageList(false);
   panel_->ClearTransferList();
@@ -180,7 +175,7 @@ int RegisterLink::Load(const std::string& path, const std::vector<uint8_t>* stre
   return result;
 }
 
-int RegisterLink::SaveFile(const std::string& path) {
+int RegisterSession::SaveFile(const std::string& path) {
   CheckThread("SaveFile");
   lastSave_ = SaveOutcome{};
   const int kind = ClassifyFile(path);
@@ -205,7 +200,7 @@ int RegisterLink::SaveFile(const std::string& path) {
 // The evaluation of saved programming data goes beside the file, under its
 // name with ".csv" for its extension, but never over the file that was just
 // saved.
-void RegisterLink::WriteEvaluationBeside(const std::string& path) {
+void RegisterSession::WriteEvaluationBeside(const std::string& path) {
   lastSave_.evaluationPath = WithExtension(path, ".csv");
   if (lastSave_.evaluationPath == path) return;
   EvaluationTimes times;
@@ -214,7 +209,7 @@ void RegisterLink::WriteEvaluationBeside(const std::string& path) {
   if (!lastSave_.evaluationWritten) lastSave_.evaluationError = errno;
 }
 
-void RegisterLink::ReportLoadCorrections() {
+void RegisterSession::ReportLoadCorrections() {
   CheckThread("ReportLoadCorrections");
   const std::vector<std::string> lines = LoadCorrectionLines(correctionFlags_);
   for (const std::string& line : lines) panel_->AddMessage(line);
@@ -226,12 +221,12 @@ void RegisterLink::ReportLoadCorrections() {
   correctionFlags_ = RecomputeCorrectionFlags();
 }
 
-void RegisterLink::UpdateCorrectionFlags() {
+void RegisterSession::UpdateCorrectionFlags() {
   CheckThread("UpdateCorrectionFlags");
   correctionFlags_ = RecomputeCorrectionFlags();
 }
 
-void RegisterLink::PlayMacroKey(uint8_t code) {
+void RegisterSession::PlayMacroKey(uint8_t code) {
   // The macro player's keys leave the display to the cycle; operator codes
   // select their operator as a presented key does.
   const bool operatorCode = code >= key::kFirstOperatorCode && code <= key::kLastOperatorCode;
@@ -242,14 +237,15 @@ void RegisterLink::PlayMacroKey(uint8_t code) {
   RefreshPanel();
 }
 
-bool RegisterLink::PlayMacroFile(const std::string& path) {
+bool RegisterSession::PlayMacroFile(const std::string& path) {
   CheckThread("PlayMacroFile");
   std::vector<uint8_t> bytes;
   const MacroFileCheck check = ReadMacroFile(path, bytes);
   return PlayMacro(path, bytes, check);
 }
 
-bool RegisterLink::PlayMacro(const std::string& name, const std::vector<uint8_t>& bytes, const MacroFileCheck& check) {
+bool RegisterSession::PlayMacro(const std::string& name, const std::vector<uint8_t>& bytes,
+                                const MacroFileCheck& check) {
   if (check.problem != MacroFileProblem::kNone) {
     ReportNoMacro(name, check);
     ShowMessageList(true);
@@ -261,7 +257,7 @@ bool RegisterLink::PlayMacro(const std::string& name, const std::vector<uint8_t>
   return true;
 }
 
-void RegisterLink::ProgrammingDataChanged(DataChange change) {
+void RegisterSession::ProgrammingDataChanged(DataChange change) {
   CheckThread("ProgrammingDataChanged");
   if (change != DataChange::kRegisterFunction) {
     DeriveConfiguration();
@@ -274,7 +270,7 @@ void RegisterLink::ProgrammingDataChanged(DataChange change) {
   RefreshArticleLabels();
 }
 
-bool RegisterLink::ReadSettings(const std::string& path) {
+bool RegisterSession::ReadSettings(const std::string& path) {
   CheckThread("ReadSettings");
   std::vector<std::string> notices;
   const bool read = ::ferli::ReadSettings(path, *settings_, notices);
@@ -284,18 +280,18 @@ bool RegisterLink::ReadSettings(const std::string& path) {
   return read;
 }
 
-int RegisterLink::WriteSettings(const std::string& path) {
+int RegisterSession::WriteSettings(const std::string& path) {
   CheckThread("WriteSettings");
   const int result = ::ferli::WriteSettings(path, *settings_);
   ApplyLandlordTexts(*settings_);
   return result;
 }
 
-void RegisterLink::AddMessages(const std::array<std::string_view, 3>& lines) {
+void RegisterSession::AddMessages(const std::array<std::string_view, 3>& lines) {
   for (const std::string_view line : lines) panel_->AddMessage(std::string(line));
 }
 
-void RegisterLink::FeedKey(int code) {
+void RegisterSession::FeedKey(int code) {
   CheckThread("FeedKey");
   ReportLoadCorrections();
   code = KeyTableCodeOf(code);
@@ -309,30 +305,30 @@ void RegisterLink::FeedKey(int code) {
   RefreshPanel();
 }
 
-void RegisterLink::PressKey(int code) {
+void RegisterSession::PressKey(int code) {
   ClearMessages();
   FeedKey(code);
 }
 
-void RegisterLink::FeedKeyCode(uint8_t code) {
+void RegisterSession::FeedKeyCode(uint8_t code) {
   CheckThread("FeedKeyCode");
   ::ferli::FeedKeyCode(code);
   KeyHandler();
   RunCycle();
 }
 
-void RegisterLink::PresentOperatorKey(uint8_t keyNumber) {
+void RegisterSession::PresentOperatorKey(uint8_t keyNumber) {
   CheckThread("PresentOperatorKey");
   ::ferli::PresentOperatorKey(keyNumber);
   RunCycle();
 }
 
-void RegisterLink::RunCycle() {
+void RegisterSession::RunCycle() {
   CheckThread("RunCycle");
   RegisterCycle();
 }
 
-void RegisterLink::ClearMessages() {
+void RegisterSession::ClearMessages() {
   CheckThread("ClearMessages");
   messageListShown_ = false;
   panel_->ClearMessageList();
@@ -341,7 +337,7 @@ void RegisterLink::ClearMessages() {
   panel_->ShowTransferList(false);
 }
 
-void RegisterLink::ShowMessageList(bool on) {
+void RegisterSession::ShowMessageList(bool on) {
   CheckThread("ShowMessageList");
   messageListShown_ = on;
   panel_->ShowMessageList(on);
@@ -349,11 +345,11 @@ void RegisterLink::ShowMessageList(bool on) {
 
 // The message list lies over the key labels: they keep their texts while it
 // is shown, and the next refresh after it went brings them up to date.
-void RegisterLink::SetArticleLabel(int n, const std::string& text) {
+void RegisterSession::SetArticleLabel(int n, const std::string& text) {
   if (!messageListShown_) panel_->SetArticleLabel(n, text);
 }
 
-void RegisterLink::RefreshPanel() {
+void RegisterSession::RefreshPanel() {
   CheckThread("RefreshPanel");
   panel_->ShowStrip(false);
   panel_->ClearStripList();
@@ -365,12 +361,12 @@ void RegisterLink::RefreshPanel() {
 }
 
 // The display lines as the panel's labels show them: "&" doubled.
-void RegisterLink::RefreshDisplayLines() {
+void RegisterSession::RefreshDisplayLines() {
   panel_->SetDisplayLine1(DoubledAmpersands(PcText(PcLine1())));
   panel_->SetDisplayLine2(DoubledAmpersands(PcText(PcLine2())));
 }
 
-void RegisterLink::RefreshArticleLabels() {
+void RegisterSession::RefreshArticleLabels() {
   CheckThread("RefreshArticleLabels");
   for (unsigned k = 0; k < prog::kKeyCount; ++k) {
     uint8_t label[28] = {};
@@ -392,6 +388,47 @@ void RegisterLink::RefreshArticleLabels() {
     ToPcText(pc, label, 27, false);
     SetArticleLabel(LabelOfKey(k), PcText(pc));
   }
+}
+
+void RegisterSession::ClockFromPc() {
+  CheckThread("ClockFromPc");
+  const uint32_t now = PcClockSeconds();
+  ClockTick(previousClockTime_, now);
+  previousClockTime_ = now;
+}
+
+void RegisterSession::AddMessageLines(std::span<const std::string_view> lines) {
+  for (const std::string_view line : lines) panel_->AddMessage(std::string(line));
+}
+
+void RegisterSession::AddTransferLines(std::span<const std::string_view> lines) {
+  for (const std::string_view line : lines) panel_->AddTransferLine(std::string(line));
+}
+
+namespace {
+
+std::string NoMacroReason(const MacroFileCheck& check) {
+  switch (check.problem) {
+    case MacroFileProblem::kNotRegular: return ReadingProblemText(FileReading::kNotRegular, 0);
+    case MacroFileProblem::kTooLong:
+      return FormatText("Sie ist l\xE4nger als %u Bytes; so lang ist kein Tastaturmakro.",
+                        static_cast<unsigned>(kMacroFileLimit));
+    case MacroFileProblem::kProgrammingData: return "Sie enth\xE4lt Programmierdaten (.fer).";
+    case MacroFileProblem::kReadout: return "Sie ist ein Datenabzug (.GOBD).";
+    case MacroFileProblem::kNotKeys:
+      return FormatText("Das Byte 0x%02X an Stelle %llu ist keine Taste.", unsigned{check.byte},
+                        static_cast<unsigned long long>(check.offset));
+    case MacroFileProblem::kUnreadable:
+    case MacroFileProblem::kNone: break;
+  }
+  return "Sie kann nicht gelesen werden.";
+}
+
+}  // namespace
+
+void RegisterSession::ReportNoMacro(const std::string& path, const MacroFileCheck& check) {
+  panel_->AddMessage("Die Datei " + Utf8ToWindows1252(path) + " ist kein Tastaturmakro.");
+  panel_->AddMessage(NoMacroReason(check));
 }
 
 }  // namespace ferli
