@@ -219,34 +219,27 @@ void FestivalWindow::ShowSummary() {
 }
 
 void FestivalWindow::SaveXlsx(const QString& path) {
-  if (working_ || summary_ == nullptr) return;
-  SetWorking(true, QStringLiteral("Schreibe %1 …").arg(path));
-  progress_->setRange(0, 0);
-  auto error = std::make_shared<std::string>();
-  auto ok = std::make_shared<bool>(false);
   report::Summary* summary = summary_.get();
-  const std::string target = ToPath(path);
-  RunInWorker([summary, target, error, ok] { *ok = report::WriteXlsx(target, *summary, *error); },
-              [this, path, error, ok] {
-                SetWorking(false, *ok ? QStringLiteral("Gespeichert: %1").arg(path) : QString());
-                if (!*ok) {
-                  QMessageBox::warning(
-                      this, windowTitle(),
-                      QStringLiteral("%1 wurde nicht geschrieben: %2").arg(path, QString::fromUtf8(error->c_str())));
-                }
-                Q_EMIT finished(*ok);
-              });
+  SaveWith(path, [summary](const std::string& target, std::string& error) {
+    return report::WriteXlsx(target, *summary, error);
+  });
 }
 
 void FestivalWindow::SavePdf(const QString& path) {
+  const report::Summary* summary = summary_.get();
+  SaveWith(path, [summary](const std::string& target, std::string& error) {
+    return report::WritePdf(target, *summary, error);
+  });
+}
+
+void FestivalWindow::SaveWith(const QString& path, std::function<bool(const std::string&, std::string&)> write) {
   if (working_ || summary_ == nullptr) return;
   SetWorking(true, QStringLiteral("Schreibe %1 …").arg(path));
   progress_->setRange(0, 0);
   auto error = std::make_shared<std::string>();
   auto ok = std::make_shared<bool>(false);
-  const report::Summary* summary = summary_.get();
   const std::string target = ToPath(path);
-  RunInWorker([summary, target, error, ok] { *ok = report::WritePdf(target, *summary, *error); },
+  RunInWorker([write = std::move(write), target, error, ok] { *ok = write(target, *error); },
               [this, path, error, ok] {
                 SetWorking(false, *ok ? QStringLiteral("Gespeichert: %1").arg(path) : QString());
                 if (!*ok) {

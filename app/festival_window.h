@@ -47,6 +47,9 @@ class FestivalWindow : public QWidget {
  private:
   // Runs work on the worker thread; then done on the window thread.
   void RunInWorker(std::function<void()> work, std::function<void()> done);
+  // Writes the summary to path in the worker through write (target, error),
+  // then says whether it was saved.
+  void SaveWith(const QString& path, std::function<bool(const std::string&, std::string&)> write);
   void ShowProgress(std::size_t done, std::size_t count);
   void ShowSummary();
   void SetWorking(bool working, const QString& status);
