@@ -168,8 +168,8 @@ if ((desktop)); then
 $entry_types
 --
 $xml_types"
-  # Each file type has a generic icon, named as the freedesktop icon naming
-  # specification names its generic icons, which every icon theme has.
+  # Each file type has a generic icon, one of the freedesktop icon names for
+  # generic file types, which every icon theme has.
   generic_icons=(application-x-executable audio-x-generic font-x-generic image-x-generic package-x-generic
     text-html text-x-generic text-x-generic-template text-x-script video-x-generic x-office-address-book
     x-office-calendar x-office-document x-office-presentation x-office-spreadsheet)
