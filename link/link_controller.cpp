@@ -287,8 +287,7 @@ std::optional<uint8_t> RegisterLink::TickStep() {
   std::optional<uint8_t> result;
 
   if (TakePowerUpFlag() != 0) RefreshArticleLabels();
-  if (RefreshPending()) {
-    TakeRefreshPending();
+  if (TakeRefreshPending()) {
     RunCycle();
     RefreshPanel();
   }
