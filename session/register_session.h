@@ -36,7 +36,7 @@ class RegisterSession {
  public:
   // Without settings the session keeps default settings of its own.
   explicit RegisterSession(RegisterPanel* panel, DesktopSettings* settings = nullptr);
-  virtual ~RegisterSession();
+  ~RegisterSession();
 
   RegisterSession(const RegisterSession&) = delete;
   RegisterSession& operator=(const RegisterSession&) = delete;
@@ -139,10 +139,6 @@ class RegisterSession {
   // The two message lines of a file that is no keystroke macro.
   void ReportNoMacro(const std::string& path, const MacroFileCheck& check);
 
- protected:
-  RegisterPanel* panel_;
-  DesktopSettings* settings_;
-
  private:
   // The register core and the panel belong to one thread; a call from
   // another would race with it, so it ends the program at once.
@@ -154,6 +150,8 @@ class RegisterSession {
   int Load(const std::string& path, const std::vector<uint8_t>* stream);
   bool PlayMacro(const std::string& name, const std::vector<uint8_t>& bytes, const MacroFileCheck& check);
 
+  RegisterPanel* panel_;
+  DesktopSettings* settings_;
   // No lock guards the register core: it runs only on this thread, which
   // every entry point checks. A lock that only this thread takes would keep
   // no other thread out, and taken again inside itself it would hang, not
