@@ -4,6 +4,7 @@
 // hands to the port. No device and no real time are involved.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -61,6 +62,22 @@ Bytes AsBytes(const std::string& text) { return Bytes(text.begin(), text.end());
 
 std::string Line1() { return reinterpret_cast<const char*>(PcLine1()); }
 std::string Line2() { return reinterpret_cast<const char*>(PcLine2()); }
+
+// What arrives on a pseudo-terminal's master side until count bytes came or
+// 2 s passed: a byte written on the other side may still be on its way
+// through the terminal when the writer returns.
+Bytes ReadFromMaster(int master, std::size_t count) {
+  Bytes bytes;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (bytes.size() < count && std::chrono::steady_clock::now() < deadline) {
+    pollfd readable{master, POLLIN, 0};
+    if (::poll(&readable, 1, 50) <= 0) continue;
+    uint8_t buffer[16];
+    const ssize_t got = ::read(master, buffer, sizeof buffer);
+    if (got > 0) bytes.insert(bytes.end(), buffer, buffer + got);
+  }
+  return bytes;
+}
 
 std::set<std::string> EntriesOf(const ScratchFolder& folder) {
   const std::vector<std::string> names = folder.Entries();
@@ -721,11 +738,7 @@ TEST_F(LinkControllerTest, AnAcknowledgementThatCannotBeWrittenIsReported) {
       EXPECT_TRUE(panel.messages.empty());
       // The link wrote every answer itself: the handshake, then the acknowledgement.
       ASSERT_EQ(::fcntl(master, F_SETFL, O_NONBLOCK), 0);
-      Bytes line(16);
-      const ssize_t got = ::read(master, line.data(), line.size());
-      ASSERT_GT(got, 0);
-      line.resize(static_cast<std::size_t>(got));
-      EXPECT_EQ(line, (Bytes{kHandshakeRequest, kReadoutRequest, stream.back()}));
+      EXPECT_EQ(ReadFromMaster(master, 3), (Bytes{kHandshakeRequest, kReadoutRequest, stream.back()}));
       ::close(master);
     }
     link.ClosePort();
