@@ -138,12 +138,13 @@ FrontPanel::FrontPanel(FrontPanelSetup setup, QWidget* parent)
   std::vector<std::string> recent;
   for (const QString& path : preferences_->value(kRecentKey).toStringList()) recent.push_back(ToPath(path));
   recent_ = RecentFiles(std::move(recent));
-  link_ = std::make_unique<RegisterLink>(this, &settings_);
-  files_ = std::make_unique<FileMenu>(*link_, *this, *chooser, std::move(setup.workingFolder));
+  session_ = std::make_unique<RegisterSession>(this, &settings_);
+  link_ = std::make_unique<RegisterLink>(*session_);
+  files_ = std::make_unique<FileMenu>(*session_, *this, *chooser, std::move(setup.workingFolder));
   files_->changed = [this] { ShowFileState(); };
   files_->used = [this](const std::string& path) { UseFile(path); };
-  transfers_ =
-      std::make_unique<TransferMenu>(*link_, *this, *files_, *chooser, [this](unsigned n) { return ChoosePort(n); });
+  transfers_ = std::make_unique<TransferMenu>(*session_, *link_, *this, *files_, *chooser,
+                                              [this](unsigned n) { return ChoosePort(n); });
   transfers_->changed = [this] { ShowTransferState(); };
   setAcceptDrops(true);
   CreateControls();
@@ -159,7 +160,7 @@ FrontPanel::~FrontPanel() {
 }
 
 int FrontPanel::Start(const std::string& filePath) {
-  const int result = StartRegister(*link_, *this, *files_, settingsPath_, filePath);
+  const int result = StartRegister(*session_, *this, *files_, settingsPath_, filePath);
   ShowTransferState();  // the ports' devices come from the settings just read
   timer_.start();
   return result;
@@ -276,15 +277,15 @@ QMenu* FrontPanel::CreateFunctionsMenu() {
   programming_ = functions->addMenu(QStringLiteral("&Programmieren"));
   programming_->setObjectName(QStringLiteral("menuProgrammieren"));
   connect(AddCommand(programming_, 40005, "&Artikeltabelle"), &QAction::triggered, this, &FrontPanel::OpenArticleTable);
-  connect(AddCommand(programming_, 40054, "&Sortieren"), &QAction::triggered, this, [this] { SortKeys(*link_); });
+  connect(AddCommand(programming_, 40054, "&Sortieren"), &QAction::triggered, this, [this] { SortKeys(*session_); });
   connect(AddCommand(programming_, 40060, "&Zentrieren Überschrift"), &QAction::triggered, this,
-          [this] { CentreRegisterHeadings(*link_); });
+          [this] { CentreRegisterHeadings(*session_); });
   connect(AddCommand(functions, 40048, "&Bediener anwählen"), &QAction::triggered, this, [this] {
-    OperatorKeyDialog dialog(*link_, this);
+    OperatorKeyDialog dialog(*session_, this);
     dialog.exec();
   });
   connect(AddCommand(functions, 40062, "Optionen"), &QAction::triggered, this, [this] {
-    SettingsDialog dialog(*link_, settingsPath_, this);
+    SettingsDialog dialog(*session_, settingsPath_, this);
     dialog.exec();
   });
   return functions;
@@ -355,7 +356,7 @@ void FrontPanel::ChooseDevice() {
   if (dialog.exec() != QDialog::Accepted || dialog.ChosenPath().empty()) return;
   settings_.serialDevices[dialog.ChosenPort() - 1] = dialog.ChosenPath();
   ShowTransferState();
-  if (link_->WriteSettings(settingsPath_) != 0) {
+  if (session_->WriteSettings(settingsPath_) != 0) {
     PanelMessageBox::Inform(
         this, QStringLiteral("Die Einstellungen konnten nicht in %1 geschrieben werden.").arg(FromPath(settingsPath_)));
   }
@@ -369,7 +370,7 @@ QMenu* FrontPanel::CreateHelpMenu() {
     dialog.exec();
   });
   connect(AddCommand(help, 40063, "Kurzanleitung"), &QAction::triggered, this,
-          [this] { ShowShortHelp(*link_, *this); });
+          [this] { ShowShortHelp(*session_, *this); });
   return help;
 }
 
@@ -610,7 +611,7 @@ void FrontPanel::OpenArticleTable() {
     return;
   }
   programming_->setEnabled(false);
-  tableEditor_ = new ArticleTableWindow(*link_, this);
+  tableEditor_ = new ArticleTableWindow(*session_, this);
   connect(tableEditor_, &QObject::destroyed, programming_, [menu = programming_] { menu->setEnabled(true); });
   tableEditor_->show();
 }
@@ -619,7 +620,7 @@ void FrontPanel::OnKeyPressed(int id) {
   const KeyButton* key = FindKeyButton(id);
   if (key == nullptr) return;
   HideStoredReadout();
-  link_->PressKey(key->code);
+  session_->PressKey(key->code);
 }
 
 void FrontPanel::keyPressEvent(QKeyEvent* event) {
@@ -630,7 +631,7 @@ void FrontPanel::keyPressEvent(QKeyEvent* event) {
   }
   event->accept();
   HideStoredReadout();
-  link_->PressKey(*code);
+  session_->PressKey(*code);
 }
 
 void FrontPanel::closeEvent(QCloseEvent* event) {

@@ -662,9 +662,10 @@ TEST(SerialPortTest, DestroyingTheLinkWhileBytesKeepArrivingEndsCleanly) {
   ASSERT_EQ(::fcntl(pty.master(), F_SETFL, O_NONBLOCK), 0);
   Wakes wakes;
   RecordingPanel panel;
-  auto link = std::make_unique<RegisterLink>(&panel);
-  link->LoadFile("/nonexistent/ferli_m.fer");
-  link->Settings().serialDevices[0] = pty.path();
+  RegisterSession session(&panel);
+  auto link = std::make_unique<RegisterLink>(session);
+  session.LoadFile("/nonexistent/ferli_m.fer");
+  session.Settings().serialDevices[0] = pty.path();
   ASSERT_TRUE(link->ChooseComPort(1, [&] { wakes.Wake(); })) << (panel.messages.empty() ? "" : panel.messages.back());
   const CountingSender sender(pty.master());
 
