@@ -14,7 +14,7 @@
 #include <set>
 #include <system_error>
 
-#include "serialport.h"
+#include "serial_port.h"
 
 namespace ferli {
 

@@ -27,7 +27,7 @@
 #include "readout_file.h"
 #include "received_bytes.h"
 #include "register_session.h"
-#include "serialport.h"
+#include "serial_port.h"
 
 namespace ferli {
 

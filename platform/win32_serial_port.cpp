@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The serial line of serialport.h on Windows: CreateFileW on the COM port,
+// The serial line of serial_port.h on Windows: CreateFileW on the COM port,
 // the format through the DCB, overlapped reads in the monitor thread that
 // also wait for the shutdown event, and writes with a one-second limit.
 #include <windows.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <system_error>
 
-#include "serialport.h"
+#include "serial_port.h"
 #include "win32_text.h"
 
 namespace ferli {
@@ -26,7 +26,7 @@ void Require(bool condition, const char* text) {
   std::abort();
 }
 
-// The port keeps its handles in the descriptor fields of serialport.h: Win32
+// The port keeps its handles in the descriptor fields of serial_port.h: Win32
 // handles have 32 significant bits, and -1 stands for none on both sides.
 int AsNumber(HANDLE handle) { return static_cast<int>(reinterpret_cast<intptr_t>(handle)); }
 HANDLE AsHandle(int number) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(number)); }

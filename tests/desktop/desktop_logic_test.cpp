@@ -22,7 +22,7 @@
 #include "register_image.h"
 #include "scratch_folder.h"
 #include "serial_devices.h"
-#include "serialport.h"
+#include "serial_port.h"
 #include "single_instance.h"
 #include "transfer_engine.h"
 #include "transfer_menu.h"

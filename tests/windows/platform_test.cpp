@@ -17,7 +17,7 @@
 
 #include "durable_file.h"
 #include "readout_file.h"
-#include "serialport.h"
+#include "serial_port.h"
 #include "single_instance.h"
 #include "win32_text.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The serial port against pseudo-terminals: the port opens the slave side by
 // its path, the test plays the register on the master side.
-#include "serialport.h"
+#include "serial_port.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -46,7 +46,7 @@ class HangGuard {
  public:
   explicit HangGuard(unsigned seconds) {
     std::signal(SIGALRM, [](int) {
-      const char text[] = "serialport test: a step hangs\n";
+      const char text[] = "serial port test: a step hangs\n";
       [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text, sizeof text - 1);
       ::_exit(1);
     });

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "serialport.h"
+#include "serial_port.h"
 
 #include <fcntl.h>
 #include <grp.h>
