@@ -539,7 +539,7 @@ bool RegisterLink::ChooseComPort(unsigned n, std::function<void()> wakeOwner) {
   const std::string& device = settings_->serialDevices[n - 1];
   portOpenError_.clear();
   portFailureShown_ = false;
-  if (!port->OpenPort(received_.get(), n, device, 9600, 'N', 8, 1, 9, 512) || !port->StartMonitor()) {
+  if (!port->OpenPort(received_.get(), n, SerialLineSettings{.device = device}) || !port->StartMonitor()) {
     portOpenError_ = port->OpenError().empty() ? device +
                                                      ": die Schnittstelle kann nicht \xFC"
                                                      "berwacht werden"
