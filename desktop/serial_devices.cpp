@@ -14,7 +14,7 @@
 #include <set>
 #include <system_error>
 
-#include "serial_port.h"
+#include "device_group.h"
 
 namespace ferli {
 
