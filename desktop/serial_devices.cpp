@@ -14,7 +14,7 @@
 #include <set>
 #include <system_error>
 
-#include "serialport.h"
+#include "device_group.h"
 
 namespace ferli {
 

@@ -28,7 +28,9 @@
 #include "pc_clock.h"
 #include "pc_text.h"
 #include "readout_file.h"
+#include "received_bytes.h"
 #include "register_image.h"
+#include "serial_port.h"
 #include "settings_file.h"
 #include "text_format.h"
 #include "transfer_engine.h"
@@ -539,7 +541,7 @@ bool RegisterLink::ChooseComPort(unsigned n, std::function<void()> wakeOwner) {
   const std::string& device = settings_->serialDevices[n - 1];
   portOpenError_.clear();
   portFailureShown_ = false;
-  if (!port->OpenPort(received_.get(), n, device, 9600, 'N', 8, 1, 9, 512) || !port->StartMonitor()) {
+  if (!port->OpenPort(received_.get(), n, SerialLineSettings{.device = device}) || !port->StartMonitor()) {
     portOpenError_ = port->OpenError().empty() ? device +
                                                      ": die Schnittstelle kann nicht \xFC"
                                                      "berwacht werden"

@@ -25,13 +25,13 @@
 
 #include "programming_check.h"
 #include "readout_file.h"
-#include "received_bytes.h"
 #include "register_session.h"
-#include "serialport.h"
 
 namespace ferli {
 
 struct MacroFileCheck;
+class ReceivedBytes;
+class SerialPort;
 
 // Where the link stood before a byte from the line or a tick was handled:
 // what a progress count needs to tell what the step did.

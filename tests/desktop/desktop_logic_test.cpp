@@ -13,6 +13,7 @@
 
 #include "child_process.h"
 #include "desktop_command_line.h"
+#include "device_group.h"
 #include "file_menu.h"
 #include "function_dispatcher.h"
 #include "key_buttons.h"
@@ -22,7 +23,6 @@
 #include "register_image.h"
 #include "scratch_folder.h"
 #include "serial_devices.h"
-#include "serialport.h"
 #include "single_instance.h"
 #include "transfer_engine.h"
 #include "transfer_menu.h"
