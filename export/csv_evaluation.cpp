@@ -61,12 +61,6 @@ std::string DeviceText(const uint8_t* field, std::size_t count) {
   return text;
 }
 
-void MarkEmpty(uint8_t* field) {
-  if (field[0] != 0) return;
-  field[0] = '_';
-  field[1] = 0;
-}
-
 unsigned Units(uint32_t cents) { return static_cast<unsigned>(cents / 100); }
 unsigned Cents(uint32_t cents) { return static_cast<unsigned>(cents % 100); }
 unsigned long LongUnits(uint32_t cents) { return cents / 100; }
@@ -134,7 +128,7 @@ constexpr char kRecordColumns[] =
     "LFD. NR. ;DATUM ;UHRZEIT ;KONTO ;ARTIKEL ;VORGANG ;ANZAHL ;EINZELPREIS ;GESAMTPREIS ;"
     "SUMME WAREN ;SUMME PFAND ;\r\n";
 
-void WriteDeviceAndSettings(std::string& out, const EvaluatedMemory& m) {
+void WriteDeviceAndSettings(std::string& out, const RegisterMemory& m) {
   Append(out, "BERICHT GER\xE1T ;%u ;\r\n", unsigned{m.DeviceNumber()});
   Append(out, "SOFTWARE ;%u ;\r\n\r\n", unsigned{m.SoftwareVersion()});
   for (unsigned k = 0; k < 3; ++k) {
@@ -158,7 +152,7 @@ void WriteDeviceAndSettings(std::string& out, const EvaluatedMemory& m) {
   }
 }
 
-void WriteOperators(std::string& out, const EvaluatedMemory& m) {
+void WriteOperators(std::string& out, const RegisterMemory& m) {
   out += "BEDIENERNAME ;KONTO ;DEFAULTPREIS ;PREIS WAEHLBAR ;DRUCK ;\r\n";
   for (unsigned o = 0; o < op::kOperators; ++o) {
     const uint8_t* record = m.OperatorRecord(o);
@@ -184,7 +178,7 @@ const char* PrintModeText(unsigned flags) {
 
 const char* CombinationModeText(unsigned flags) { return (flags & art::kFlagNoVoucher) != 0 ? "OHNE_BON" : "EINZEL"; }
 
-void WriteArticles(std::string& out, const EvaluatedMemory& m) {
+void WriteArticles(std::string& out, const RegisterMemory& m) {
   out += "ARTIKEL ;THEKE ;PREIS1 ;PREIS2 ;PREIS3 ;DRUCK ;KOMBI ;PREIS ;KOMBIDRUCK ;\r\n";
   for (unsigned a = 0; a < prog::kArticleCount; ++a) {
     const uint8_t* article = m.ArticleRecord(a);
@@ -210,7 +204,7 @@ void WriteSalesOverview(std::string& out) {
   out += kSalesColumns;
 }
 
-void WriteArticleCounters(std::string& out, const EvaluatedMemory& m) {
+void WriteArticleCounters(std::string& out, const RegisterMemory& m) {
   out += "ARTIKELZ\xE1HLER NACH ARTIKELN UND BEDIENERN\r\n";
   out += kCounterColumns;
   for (unsigned o = 0; o < mem::kOperatorNumbers; ++o) {
@@ -239,7 +233,7 @@ void WriteArticleCounters(std::string& out, const EvaluatedMemory& m) {
 // the records before it.
 class SingleRecords {
  public:
-  SingleRecords(std::string& out, EvaluationTimes& times, const EvaluatedMemory& memory)
+  SingleRecords(std::string& out, EvaluationTimes& times, const RegisterMemory& memory)
       : out_(out), times_(times), memory_(memory) {}
 
   void Write() {
@@ -408,7 +402,7 @@ class SingleRecords {
 
   std::string& out_;
   EvaluationTimes& times_;
-  const EvaluatedMemory& memory_;
+  const RegisterMemory& memory_;
   JournalDecoder decoder_;
   bool xMark_ = false;
   uint16_t runningNumber_ = 0;
@@ -427,77 +421,7 @@ class SingleRecords {
 
 }  // namespace
 
-EvaluatedMemory::EvaluatedMemory(std::span<const uint8_t, mem::kDeviceMemorySize> deviceMemory, bool restoreJournal)
-    : memory_(deviceMemory), restoreJournal_(restoreJournal) {
-  std::copy_n(deviceMemory.begin(), programming_.size(), programming_.begin());
-  // The terminators the register forces, and the articles that lie on a key.
-  for (unsigned a = 0; a < prog::kArticleCount; ++a) {
-    uint8_t* article = Programming(prog::kArticles + prog::kArticleRecordSize * a);
-    article[art::kName + kNameCharacters] = 0;
-    article[art::kCombinationName + kNameCharacters] = 0;
-    article[art::kActive] = 0;
-  }
-  for (unsigned k = 0; k < 3; ++k) Programming(prog::kHeadingLines + prog::kTextSize * k)[kNameCharacters] = 0;
-  for (unsigned k = 0; k < prog::kKeyCount; ++k) {
-    const unsigned a = programming_[prog::kKeyMap + k];
-    if (a < prog::kArticleCount) Programming(prog::kArticles + prog::kArticleRecordSize * a)[art::kActive] = 1;
-  }
-  for (unsigned o = 0; o < op::kOperators; ++o) {
-    if (OperatorRecord(o)[op::kKeyNumber] < op::kNoKey) operatorMode_ = true;
-  }
-  if (!restoreJournal) return;
-  for (unsigned a = 0; a < prog::kArticleCount; ++a) {
-    uint8_t* article = Programming(prog::kArticles + prog::kArticleRecordSize * a);
-    MarkEmpty(article + art::kName);
-    MarkEmpty(article + art::kCombinationName);
-  }
-  for (unsigned k = 0; k < 3; ++k) MarkEmpty(Programming(prog::kHeadingLines + prog::kTextSize * k));
-}
-
-uint16_t EvaluatedMemory::DeviceNumber() const { return LoadU16(System(sys::kDeviceNumber)); }
-uint16_t EvaluatedMemory::SoftwareVersion() const { return LoadU16(System(sys::kSoftwareVersion)); }
-uint16_t EvaluatedMemory::Commission() const { return LoadU16(memory_.data() + mem::kCommission); }
-uint32_t EvaluatedMemory::ExchangeRate() const { return LoadU32(memory_.data() + mem::kExchangeRate); }
-
-const uint8_t* EvaluatedMemory::ArticleRecord(unsigned a) const {
-  return programming_.data() + prog::kArticles + prog::kArticleRecordSize * (a % prog::kArticleCount);
-}
-
-const uint8_t* EvaluatedMemory::HeadingLine(unsigned k) const {
-  return programming_.data() + prog::kHeadingLines + prog::kTextSize * (k % 3);
-}
-
-const uint8_t* EvaluatedMemory::PriceLevelText(unsigned level) const {
-  return programming_.data() + prog::kPriceLevelTexts + prog::kPriceLevelTextSize * (level % 3);
-}
-
-const uint8_t* EvaluatedMemory::CurrencyName(unsigned index) const {
-  return programming_.data() + (index == 0 ? prog::kBaseCurrency : prog::kSecondCurrency);
-}
-
-uint16_t EvaluatedMemory::Price(unsigned a, unsigned level) const {
-  return LoadU16(memory_.data() + mem::kPriceTable + 18 * (a % prog::kArticleCount) + 6 * (level % 3));
-}
-
-uint16_t EvaluatedMemory::CombinationPrice(unsigned a) const {
-  return LoadU16(memory_.data() + mem::kCombinationPrices + 6 * (a % prog::kArticleCount));
-}
-
-const uint8_t* EvaluatedMemory::OperatorRecord(unsigned o) const {
-  return memory_.data() + mem::kOperatorRecords + mem::kOperatorRecordSize * (o % mem::kOperatorNumbers);
-}
-
-unsigned EvaluatedMemory::Counter(unsigned o, unsigned a, unsigned c) const {
-  return LoadU16(memory_.data() + mem::kCounterTable + mem::kCountersPerOperator * (o % mem::kOperatorNumbers) +
-                 mem::kCountersPerArticle * (a % prog::kArticleCount) +
-                 mem::kCounterEntrySize * (c % mem::kCounterColumns));
-}
-
-const uint8_t* EvaluatedMemory::System(std::size_t offset) const { return memory_.data() + mem::kSystemBlock + offset; }
-
-uint8_t* EvaluatedMemory::Programming(std::size_t offset) { return programming_.data() + offset; }
-
-std::string BuildEvaluation(const EvaluatedMemory& memory, EvaluationTimes& times) {
+std::string BuildEvaluation(const RegisterMemory& memory, EvaluationTimes& times) {
   times = EvaluationTimes{};
   std::string out;
   out.reserve(64 * 1024);
@@ -515,7 +439,7 @@ std::string BuildEvaluation(std::span<const uint8_t> deviceMemory, bool restoreJ
     times = EvaluationTimes{};
     return {};
   }
-  return BuildEvaluation(EvaluatedMemory(deviceMemory.first<mem::kDeviceMemorySize>(), restoreJournal), times);
+  return BuildEvaluation(RegisterMemory(deviceMemory.first<mem::kDeviceMemorySize>(), restoreJournal), times);
 }
 
 }  // namespace ferli

@@ -276,7 +276,7 @@ struct FinalNames {
 // The names come from the first receipt heading line and the device number
 // of the memory as the evaluation read it (an empty heading reads "_" while
 // restoring).
-FinalNames FinalNamesFor(const std::string& folder, const EvaluatedMemory& memory, const std::string& firstTime,
+FinalNames FinalNamesFor(const std::string& folder, const RegisterMemory& memory, const std::string& firstTime,
                          const std::string& lastTime) {
   FinalNames names;
   names.dated = !firstTime.empty() && !lastTime.empty();
@@ -507,7 +507,7 @@ int NameReadoutFiles(const std::string& temporaryReadout, const std::string& fir
   if (temporaryEvaluation.empty()) return kEvaluationNotMoved;
   ReadoutStoreReport report;
   const DeviceMemoryBytes held = HeldDeviceMemory();
-  const EvaluatedMemory memory(held, false);
+  const RegisterMemory memory(held, false);
   MoveToFinalNames(temporaryReadout, temporaryEvaluation, FinalNamesFor(folder, memory, firstTime, lastTime), report);
   return report.result;
 }
@@ -614,7 +614,7 @@ ReadoutStoreReport StoreReceivedReadout(const std::vector<uint8_t>& received, st
   DeriveConfiguration();
   if (restoreJournal) MarkEmptyNamesForRestoring();
   EvaluationTimes times;
-  const EvaluatedMemory memory(DeviceMemoryOf(bytes), restoreJournal);
+  const RegisterMemory memory(DeviceMemoryOf(bytes), restoreJournal);
   const std::string evaluation = BuildEvaluation(memory, times);
   const FinalNames names = FinalNamesFor(folder, memory, times.firstRecordTime, times.lastRecordTime);
 
