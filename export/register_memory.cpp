@@ -89,7 +89,8 @@ const uint8_t* RegisterMemory::OperatorRecord(unsigned o) const {
 
 unsigned RegisterMemory::Counter(unsigned o, unsigned a, unsigned c) const {
   return LoadU16(memory_.data() + mem::kCounterTable + mem::kCountersPerOperator * (o % mem::kOperatorNumbers) +
-                 mem::kCountersPerArticle * (a % prog::kArticleCount) + mem::kCounterEntrySize * (c % mem::kCounterColumns));
+                 mem::kCountersPerArticle * (a % prog::kArticleCount) +
+                 mem::kCounterEntrySize * (c % mem::kCounterColumns));
 }
 
 }  // namespace ferli
