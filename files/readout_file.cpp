@@ -528,10 +528,10 @@ int FinishReadout(const std::string& name, const std::string& folder, bool resto
   if (!ReadReadout(name, bytes, size)) return kReadoutNotLoaded;
   LoadReadoutBytes(bytes);
   DeriveConfiguration();
-  if (restoreJournal) MarkEmptyNamesForRestoring();
   EvaluationTimes times;
   const std::string evaluationPath = EvaluationPathOf(name);
   if (!evaluationPath.empty()) {
+    if (restoreJournal) MarkEmptyNamesForRestoring();
     const std::string evaluation = BuildEvaluation(DeviceMemoryOf(bytes), restoreJournal, times);
     if (!ReplaceFileDurably(evaluationPath, evaluation)) return kEvaluationNotWritten;
   }
