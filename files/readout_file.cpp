@@ -645,7 +645,7 @@ ReadoutStoreReport StoreReceivedReadout(const std::vector<uint8_t>& received, st
   return report;
 }
 
-std::vector<TripleDisagreement> FindTripleDisagreements(const std::vector<uint8_t>& readout) {
+std::vector<TripleDisagreement> FindTripleDisagreements(std::span<const uint8_t> readout) {
   std::vector<TripleDisagreement> found;
   if (readout.size() < mem::kDeviceMemorySize) return found;
   const bool bigEndian = readout[0] == kShortForm;
