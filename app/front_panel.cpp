@@ -101,11 +101,17 @@ QListWidget* MakeList(const char* objectName, const QString& accessibleName, QWi
   list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list->setUniformItemSizes(true);
   list->setTextElideMode(Qt::ElideNone);
-  // The lists are drawn as under the dialogs' style sheet, whether that is
-  // set already or not; the rest of the panel needs no style sheet.
-  list->setStyleSheet(QStringLiteral("QListView {}"));
   list->hide();
   return list;
+}
+
+// The lists are drawn as under the dialogs' style sheet, whether that is set
+// already or not; the rest of the panel needs no style sheet. A list gets
+// its sheet as it shows first: a sheet costs the start its parsing and the
+// polish of the list.
+void ShowList(QListWidget& list) {
+  if (list.styleSheet().isEmpty()) list.setStyleSheet(QStringLiteral("QListView {}"));
+  list.show();
 }
 
 // The printer strip shows a whole printed line: a font too wide for that is
@@ -659,8 +665,12 @@ void FrontPanel::StackLists() {
 }
 
 void FrontPanel::SetListShown(QListWidget* list, bool on) {
-  list->setVisible(on);
-  if (on) StackLists();
+  if (!on) {
+    list->hide();
+    return;
+  }
+  ShowList(*list);
+  StackLists();
 }
 
 void FrontPanel::ShowMessageList(bool on) { SetListShown(messageList_, on); }
