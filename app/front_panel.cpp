@@ -39,6 +39,7 @@
 #include "serial_device_dialog.h"
 #include "settings_dialog.h"
 #include "small_commands.h"
+#include "transfer_engine.h"
 #include "transfer_meter.h"
 #include "transfer_progress_panel.h"
 
@@ -312,11 +313,13 @@ QMenu* FrontPanel::CreateTransferMenu() {
   choose->setObjectName(QStringLiteral("actionChooseDevice"));
   connect(choose, &QAction::triggered, this, &FrontPanel::ChooseDevice);
 
-  // A new command starts its transfer whatever the link is doing.
+  // A new command starts its transfer whatever the link is doing, at once:
+  // its first step is the tick that follows.
   transferActions_[0] = AddCommand(transfer, 40020, "&Programmiere Kasse");
   connect(transferActions_[0], &QAction::triggered, this, [this] {
     HideStoredReadout();
     transfers_->Program();
+    TickNow();
   });
   // Programs as above, then reads the register out and compares.
   transferActions_[3] = transfer->addAction(QStringLiteral("P&rüfen"));
@@ -326,16 +329,19 @@ QMenu* FrontPanel::CreateTransferMenu() {
   connect(transferActions_[3], &QAction::triggered, this, [this] {
     HideStoredReadout();
     transfers_->Program(true);
+    TickNow();
   });
   transferActions_[1] = AddCommand(transfer, 40021, "&Hole Kassendaten");
   connect(transferActions_[1], &QAction::triggered, this, [this] {
     HideStoredReadout();
     transfers_->ReadOut();
+    TickNow();
   });
   transferActions_[2] = AddCommand(transfer, 40050, "&Makro senden");
   connect(transferActions_[2], &QAction::triggered, this, [this] {
     HideStoredReadout();
     transfers_->SendMacro();
+    TickNow();
   });
   QAction* play = AddCommand(transfer, 40059, "Ma&kro lesen");
   connect(play, &QAction::triggered, this, [this] { transfers_->PlayMacro(); });
@@ -531,6 +537,14 @@ void FrontPanel::OnTimer() {
   UpdateProgress();
 }
 
+// A step that waits for the tick gets it now; the ticks go on 50 ms apart
+// from here.
+void FrontPanel::TickNow() {
+  if (!timer_.isActive()) return;
+  timer_.start();
+  OnTimer();
+}
+
 // The monitor thread must not wait for the window: it only queues the call,
 // once for all the bytes that come until the call has taken them.
 bool FrontPanel::ChoosePort(unsigned n) {
@@ -545,6 +559,9 @@ void FrontPanel::HandleReceivedBytes() {
   link_->HandleReceivedBytes([&meter](const TransferMeter::Before& before, uint8_t byte, bool answered) {
     meter.Received(before, byte, answered);
   });
+  // A readout whose check byte is in is stored and acknowledged by the next
+  // tick: the register waits for it, so it comes now.
+  if (link_->Position().linkState == link_state::kReadoutComplete) TickNow();
   // A register that hangs up once its transfer is over is no error of the
   // transfer; the next transfer tells when the line is gone.
   const std::vector<std::string> errors = link_->TakePortErrors();
