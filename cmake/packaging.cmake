@@ -71,8 +71,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/dist/lintian-overrides DESTINATION ${CMAKE_I
 find_program(FERLI_OBJCOPY NAMES objcopy)
 if(FERLI_OBJCOPY)
   install(CODE "
-    foreach(program ${CMAKE_INSTALL_BINDIR}/ferli ${CMAKE_INSTALL_BINDIR}/ferlidanti
-                    ${CMAKE_INSTALL_LIBDIR}/ferlidanti/ferlidanti_summary.so)
+    foreach(program ${CMAKE_INSTALL_BINDIR}/ferli ${CMAKE_INSTALL_BINDIR}/ferlidanti ${FERLI_SUMMARY_MODULE})
       set(installed \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${program}\")
       if(EXISTS \"\${installed}\")
         execute_process(COMMAND \"${FERLI_OBJCOPY}\" --remove-section=.comment \"\${installed}\"
