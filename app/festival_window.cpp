@@ -203,7 +203,10 @@ void FestivalWindow::ShowSummary() {
   auto* pageLayout = new QVBoxLayout(pageList);
   std::string unloaded;
   const SummaryWriters* writers = LoadSummaryWriters(unloaded);
-  if (writers == nullptr) pageLayout->addWidget(new QLabel(QString::fromLocal8Bit(unloaded.c_str()), pageList));
+  if (writers == nullptr) {
+    pageLayout->addWidget(new QLabel(
+        QStringLiteral("Die Seiten des Berichts fehlen: %1").arg(QString::fromLocal8Bit(unloaded.c_str())), pageList));
+  }
   for (int page = 0; writers != nullptr && page < writers->pdfPageCount(summary); ++page) {
     report::PageImage image = writers->drawPage(summary, page, kPageWidth);
     if (image.pixels.empty()) continue;
