@@ -725,9 +725,13 @@ void FrontPanel::SetDisplayLine1(const std::string& text) { displayLines_[0]->se
 
 void FrontPanel::SetDisplayLine2(const std::string& text) { displayLines_[1]->setText(FromLabelText(text)); }
 
+// A name the label shows already is not measured again: every refresh of
+// the panel sets all thirty.
 void FrontPanel::SetArticleLabel(int n, const std::string& text) {
   if (n < 1 || n > 30) return;
-  labelTexts_[static_cast<std::size_t>(n)] = FromLabelText(text);
+  QString name = FromLabelText(text);
+  if (name == labelTexts_[static_cast<std::size_t>(n)]) return;
+  labelTexts_[static_cast<std::size_t>(n)] = std::move(name);
   ShowArticleLabel(static_cast<std::size_t>(n));
 }
 
