@@ -86,9 +86,10 @@ if [[ $hardened == ON ]] && have readelf; then
   for program in "${programs[@]}"; do
     name=$(basename "$program")
     readelf -d "$program" | grep -q 'BIND_NOW' || fail "$name is not linked with -z now"
-    # The window's start loads no writer of the festival summary.
-    if [[ $name == ferlidanti ]] && readelf -d "$program" | grep -qE 'NEEDED.*(xlsxwriter|cairo)'; then
-      fail "ferlidanti needs the festival writers' libraries at start"
+    # The window's start loads no writer of the festival summary and no
+    # libcrypto: they come with their first use.
+    if [[ $name == ferlidanti ]] && readelf -d "$program" | grep -qE 'NEEDED.*(xlsxwriter|cairo|crypto)'; then
+      fail "ferlidanti needs the festival writers' libraries or libcrypto at start"
     fi
     symbols=$(readelf --dyn-syms -W "$program")
     grep -q '__stack_chk_fail' <<<"$symbols" || fail "$name has no stack protector"
