@@ -803,7 +803,7 @@ class FrontPanelTest : public QObject {
     ::fcntl(master, F_SETFL, O_NONBLOCK);
     {
       auto panel = StartPanel();
-      panel->Link().Settings().serialDevices[0] = name;
+      panel->Session().Settings().serialDevices[0] = name;
       panel->findChild<QAction*>("action40022")->trigger();
       QVERIFY(panel->Link().PortOpen());
       panel->findChild<QAction*>("action40021")->trigger();
