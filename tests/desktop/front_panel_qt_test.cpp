@@ -177,6 +177,28 @@ class PipeWriter {
   std::thread thread_;
 };
 
+// A pseudo-terminal in raw mode: the window's port opens name, the test
+// plays the register on master (non-blocking).
+struct RawPty {
+  int master = -1;
+  int slave = -1;
+  char name[128] = "";
+  RawPty() {
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) return;
+    termios raw{};
+    ::tcgetattr(master, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(master, TCSANOW, &raw);
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+  }
+  ~RawPty() {
+    if (slave >= 0) ::close(slave);
+    if (master >= 0) ::close(master);
+  }
+  RawPty(const RawPty&) = delete;
+  RawPty& operator=(const RawPty&) = delete;
+};
+
 }  // namespace
 
 class FrontPanelTest : public QObject {
@@ -761,18 +783,12 @@ class FrontPanelTest : public QObject {
   // on the line, the answer comes back through the port's monitor thread and
   // the window thread shows the link's notice.
   void receivedBytesReachTheLinkOnTheWindowThread() {
-    int master = -1;
-    int slave = -1;
-    char name[128] = "";
-    QCOMPARE(::openpty(&master, &slave, name, nullptr, nullptr), 0);
-    termios raw{};
-    ::tcgetattr(master, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(master, TCSANOW, &raw);
-    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    const RawPty pty;
+    QVERIFY(pty.master >= 0);
+    const int master = pty.master;
     {
       auto panel = StartPanel();
-      panel->Session().Settings().serialDevices[0] = name;
+      panel->Session().Settings().serialDevices[0] = pty.name;
       QVERIFY(panel->ChoosePort(1));
       panel->Link().StartReadout();
       uint8_t request = 0;
@@ -785,25 +801,17 @@ class FrontPanelTest : public QObject {
       QTRY_VERIFY_WITH_TIMEOUT(messages->isVisible(), 3000);
       QVERIFY(messages->item(0)->text().startsWith(QStringLiteral("Bitte überprüfen")));
     }
-    ::close(slave);
-    ::close(master);
   }
 
   // A readout from the menu asks the register as the command is given: its
   // "#" is on the line before the window handles any event.
   void aReadoutFromTheMenuAsksTheRegisterAtOnce() {
-    int master = -1;
-    int slave = -1;
-    char name[128] = "";
-    QCOMPARE(::openpty(&master, &slave, name, nullptr, nullptr), 0);
-    termios raw{};
-    ::tcgetattr(master, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(master, TCSANOW, &raw);
-    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    const RawPty pty;
+    QVERIFY(pty.master >= 0);
+    const int master = pty.master;
     {
       auto panel = StartPanel();
-      panel->Session().Settings().serialDevices[0] = name;
+      panel->Session().Settings().serialDevices[0] = pty.name;
       panel->findChild<QAction*>("action40022")->trigger();
       QVERIFY(panel->Link().PortOpen());
       panel->findChild<QAction*>("action40021")->trigger();
@@ -813,8 +821,6 @@ class FrontPanelTest : public QObject {
       QCOMPARE(::read(master, &request, 1), 1);
       QCOMPARE(request, uint8_t{'#'});
     }
-    ::close(slave);
-    ::close(master);
   }
 
   // A running program that does not answer in time (its thread is busy)
