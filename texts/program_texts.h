@@ -1,0 +1,187 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The program's own texts, in UTF-8, grouped by where they are shown: the
+// window's menus and dialogs, the message list, the boxes of the link, the
+// checks of the article table and of the archive. The register's display
+// and printed texts are not here; they are the register's, in its own
+// character set. Where a text goes to the message list, the panel or a box
+// of the link, which speak Windows-1252, it is converted while compiling
+// (Pc<...> of windows1252.h). "%1", "%2" are the places of QString::arg in
+// the window's texts; "%u", "%d", "%s" those of FormatText elsewhere.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace ferli::texts {
+
+using Text = std::string_view;
+template <std::size_t N>
+using Lines = std::array<std::string_view, N>;
+
+// The front panel's window: its title, lists and labels.
+namespace panel {
+inline constexpr Text kTitle = "Ferlidanti";
+inline constexpr Text kArticleLabel = "Artikel %1";
+inline constexpr Text kDisplayLine = "Display Zeile %1";
+inline constexpr Text kStripList = "Druckerstreifen";
+inline constexpr Text kTransferList = "Übertragung";
+inline constexpr Text kMessageList = "Meldungen";
+inline constexpr Text kLogo = "Ferlidanti";
+inline constexpr Text kPaperSlot = "Papierschacht";
+inline constexpr Text kFileGone = "Die Datei %1 gibt es nicht mehr.";
+inline constexpr Text kRecentFileTip = "%1\nDoppelklick öffnet den Ordner";
+inline constexpr Text kSettingsNotWritten = "Die Einstellungen konnten nicht in %1 geschrieben werden.";
+// The progress of a transfer below the lists.
+inline constexpr Text kProgress = "Fortschritt der Übertragung";
+inline constexpr Text kProgressBar = "Übertragene Bytes";
+inline constexpr Text kOpenFolder = "&Ordner öffnen";
+inline constexpr Text kStoredHeading = "Gespeichert:\n";
+}  // namespace panel
+
+// The front panel's menus, with their "&" mnemonics.
+namespace menu {
+inline constexpr Text kFile = "Datei";
+inline constexpr Text kOpen = "&Öffnen...\tCtrl+O";
+inline constexpr Text kSave = "&Speichern... \tCtrl+S";
+inline constexpr Text kSaveAs = "Speichern &unter...";
+inline constexpr Text kFestival = "Festival auswerten…";
+inline constexpr Text kArchiveCheck = "&Archiv prüfen…";
+inline constexpr Text kRecent = "Zuletzt geöffnet";
+inline constexpr Text kFunctions = "&Funktionen";
+inline constexpr Text kProgramming = "&Programmieren";
+inline constexpr Text kArticleTable = "&Artikeltabelle";
+inline constexpr Text kSort = "&Sortieren";
+inline constexpr Text kCentreHeadings = "&Zentrieren Überschrift";
+inline constexpr Text kChooseOperator = "&Bediener anwählen";
+inline constexpr Text kOptions = "Optionen";
+inline constexpr Text kTransfer = "D&atentransfer";
+inline constexpr Text kPorts = "&Auswahl Schnittstelle";
+inline constexpr Text kChoosePort = "Schnittstelle wählen...";
+inline constexpr Text kProgramRegister = "&Programmiere Kasse";
+inline constexpr Text kVerify = "P&rüfen";
+inline constexpr Text kVerifyTip = "Programmiert die Kasse und vergleicht danach ihre Programmierdaten mit den gesendeten";
+inline constexpr Text kReadout = "&Hole Kassendaten";
+inline constexpr Text kSendMacro = "&Makro senden";
+inline constexpr Text kPlayMacro = "Ma&kro lesen";
+inline constexpr Text kInfo = "&Info...";
+inline constexpr Text kShortHelp = "Kurzanleitung";
+inline constexpr Text kSize = "&Größe";
+inline constexpr Text kLarger = "Größer";
+inline constexpr Text kSmaller = "Kleiner";
+}  // namespace menu
+
+// The buttons of the window's message boxes and dialogs.
+namespace buttons {
+inline constexpr Text kOk = "OK";
+inline constexpr Text kYes = "Ja";
+inline constexpr Text kNo = "Nein";
+inline constexpr Text kCancel = "Abbrechen";
+inline constexpr Text kSearchAgain = "&Neu suchen";
+}  // namespace buttons
+
+// The caption of the box that shows an error of the serial port.
+inline constexpr Text kPortErrorCaption = "Application Error";
+
+// "Info über Ferlidanti".
+namespace about {
+inline constexpr Text kCaption = "Info über Ferlidanti";
+inline constexpr Text kVersionLine = "Ferlidanti Version ";
+inline constexpr Text kProjectLine = "Das Ferlidanti-Projekt";
+inline constexpr Text kLicenceLine = "Lizenz: GPL-3.0-or-later (siehe LICENSE)";
+inline constexpr Text kSettingsHeading = "Einstellungen:";
+inline constexpr Text kSettingsFile = "Einstellungsdatei";
+}  // namespace about
+
+// "Archiv prüfen": the verification of the readout folder, as the window
+// shows it.
+namespace archive_check {
+inline constexpr Text kCaption = "Archiv prüfen";
+inline constexpr Text kFindings = "Befunde";
+inline constexpr Text kOneFinding = " Befund";
+inline constexpr Text kManyFindings = " Befunde";
+inline constexpr Text kIn = " in ";
+inline constexpr Text kOneEntry = " Eintrag";
+inline constexpr Text kManyEntries = " Einträge";
+inline constexpr Text kAllGood = "Alles in Ordnung: ";
+inline constexpr Text kChain = ", Kette ";
+}  // namespace archive_check
+
+// "Artikel programmieren": the article table's window.
+namespace table_window {
+inline constexpr Text kCaption = "Artikel programmieren";
+inline constexpr Text kApply = "&Daten übernehmen";
+inline constexpr Text kLeave = "&Verlassen";
+inline constexpr Text kDiscardChanges = "Änderungen verwerfen?";
+inline constexpr Text kGrid = "Artikeltabelle";
+}  // namespace table_window
+
+// "Festival auswerten": the festival summary's window.
+namespace festival_window {
+inline constexpr Text kCaption = "Festival auswerten";
+inline constexpr Text kProgress = "Fortschritt";
+inline constexpr Text kSaveXlsx = "Als XLSX speichern…";
+inline constexpr Text kSavePdf = "Als PDF speichern…";
+inline constexpr Text kSaveXlsxCaption = "Als XLSX speichern";
+inline constexpr Text kSavePdfCaption = "Als PDF speichern";
+inline constexpr Text kXlsxFilter = "Arbeitsmappe (*.xlsx)";
+inline constexpr Text kPdfFilter = "PDF-Dokument (*.pdf)";
+inline constexpr Text kChooseFolder = "Ordner der Kassenabzüge wählen";
+inline constexpr Text kReading = "Lese %1 …";
+inline constexpr Text kNoReadouts = "Der Ordner enthält keine Kassenabzüge (.GOBD).";
+inline constexpr Text kOverview = "Übersicht";
+inline constexpr Text kWriting = "Schreibe %1 …";
+inline constexpr Text kSaved = "Gespeichert: %1";
+inline constexpr Text kNotWritten = "%1 wurde nicht geschrieben: %2";
+}  // namespace festival_window
+
+// "Schnittstelle wählen": the serial devices of this computer.
+namespace serial_dialog {
+inline constexpr Text kCaption = "Schnittstelle wählen";
+inline constexpr Text kHeading = "Serielle Geräte an diesem Computer:";
+inline constexpr Text kList = "Serielle Geräte";
+inline constexpr Text kDeviceColumn = "Gerät";
+inline constexpr Text kNameColumn = "Name";
+inline constexpr Text kAccessColumn = "Zugriff";
+inline constexpr Text kPort = "Zuordnen zu";
+inline constexpr Text kPortField = "&Zuordnen zu:";
+inline constexpr Text kPortItem = "COM%1 (bisher %2)";
+inline constexpr Text kAccessible = "ja";
+inline constexpr Text kNotAccessible = "nein";
+inline constexpr Text kNotAccessibleGroup = "nein (Gruppe %1)";
+inline constexpr Text kNoDevice = "Kein serielles Gerät gefunden. Ist der Adapter eingesteckt?";
+inline constexpr Text kEntered = "Eingetragen wird: %1";
+}  // namespace serial_dialog
+
+// "Kategorie_FER": the options dialog.
+namespace options {
+inline constexpr Text kCaption = "Kategorie_FER";
+inline constexpr Text kYes = "JA";
+inline constexpr Text kNo = "NEIN";
+inline constexpr Text kAccessibleYes = " JA";
+inline constexpr Text kAccessibleNo = " NEIN";
+inline constexpr Text kCentreHeadings = "Zentriere Mietertext";
+inline constexpr Text kHideProgrammingFiles = "Lösche FER-Dateien";
+inline constexpr Text kNoCsvBesideSaved = "Lösche CSV-Dateien";
+inline constexpr Text kHideMacroFiles = "Lösche TST-Dateien";
+inline constexpr Text kPrintToFile = "Drucken in Datei";
+inline constexpr Text kLandlordText1 = "Vermietertext 1";
+inline constexpr Text kLandlordText2 = "Vermietertext 2";
+inline constexpr Text kLandlordText3 = "Vermietertext 3";
+inline constexpr Text kReadoutFolder = "Ablage GOBD";
+inline constexpr Text kCopyFolder = "Sicherung GOBD";
+inline constexpr Text kChooseFolder = "Ordner wählen";
+inline constexpr Text kChooseFolderTip = "Ordner für die Kassendaten wählen";
+inline constexpr Text kChooseCopyFolder = "Ordner für die Sicherung wählen";
+inline constexpr Text kChooseCopyFolderTip =
+    "Ordner für die zweite Kopie jedes Datenabzugs wählen, z. B. auf einem USB-Stick";
+}  // namespace options
+
+// "Eingabe Bedienernummer": the operator key typed in a dialog.
+namespace operator_dialog {
+inline constexpr Text kCaption = "Eingabe Bedienernummer";
+inline constexpr Text kKeyLabel = "Bedienerschlüssel";
+inline constexpr Text kNoWholeNumber = "Geben Sie bitte eine ganze Zahl ein.";
+inline constexpr Text kOutOfRange = "Geben Sie bitte eine ganze Zahl zwischen %d und %d ein.";
+}  // namespace operator_dialog
+
+}  // namespace ferli::texts
