@@ -256,7 +256,7 @@ void FrontPanel::CreateMenus() {
     if (window == nullptr) window = new FestivalWindow(this);
     window->ChooseAndRead(FromPath(files_->WorkingFolder()));
   });
-  QAction* verify = AddCommand(file, 40070, kVerifyArchiveCommand);
+  QAction* verify = AddCommand(file, 40070, texts::menu::kArchiveCheck);
   connect(verify, &QAction::triggered, this, [this] {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const ArchiveCheck check = files_->VerifyArchive();

@@ -6,7 +6,7 @@
 // character set. Where a text goes to the message list, the panel or a box
 // of the link, which speak Windows-1252, it is converted while compiling
 // (Pc<...> of windows1252.h). "%1", "%2" are the places of QString::arg in
-// the window's texts; "%u", "%d", "%s" those of FormatText elsewhere.
+// the window's texts; "{name}" those of Fill (fill.h) elsewhere.
 #pragma once
 
 #include <array>
@@ -59,7 +59,8 @@ inline constexpr Text kPorts = "&Auswahl Schnittstelle";
 inline constexpr Text kChoosePort = "Schnittstelle wählen...";
 inline constexpr Text kProgramRegister = "&Programmiere Kasse";
 inline constexpr Text kVerify = "P&rüfen";
-inline constexpr Text kVerifyTip = "Programmiert die Kasse und vergleicht danach ihre Programmierdaten mit den gesendeten";
+inline constexpr Text kVerifyTip =
+    "Programmiert die Kasse und vergleicht danach ihre Programmierdaten mit den gesendeten";
 inline constexpr Text kReadout = "&Hole Kassendaten";
 inline constexpr Text kSendMacro = "&Makro senden";
 inline constexpr Text kPlayMacro = "Ma&kro lesen";
@@ -97,13 +98,12 @@ inline constexpr Text kSettingsFile = "Einstellungsdatei";
 namespace archive_check {
 inline constexpr Text kCaption = "Archiv prüfen";
 inline constexpr Text kFindings = "Befunde";
-inline constexpr Text kOneFinding = " Befund";
-inline constexpr Text kManyFindings = " Befunde";
-inline constexpr Text kIn = " in ";
-inline constexpr Text kOneEntry = " Eintrag";
-inline constexpr Text kManyEntries = " Einträge";
-inline constexpr Text kAllGood = "Alles in Ordnung: ";
-inline constexpr Text kChain = ", Kette ";
+inline constexpr Text kFound = "{count} {findings} in {folder}";
+inline constexpr Text kOneFinding = "Befund";
+inline constexpr Text kManyFindings = "Befunde";
+inline constexpr Text kAllGood = "Alles in Ordnung: {count} {entries} in {folder}, Kette {chain}";
+inline constexpr Text kOneEntry = "Eintrag";
+inline constexpr Text kManyEntries = "Einträge";
 }  // namespace archive_check
 
 // "Artikel programmieren": the article table's window.
@@ -181,7 +181,73 @@ namespace operator_dialog {
 inline constexpr Text kCaption = "Eingabe Bedienernummer";
 inline constexpr Text kKeyLabel = "Bedienerschlüssel";
 inline constexpr Text kNoWholeNumber = "Geben Sie bitte eine ganze Zahl ein.";
-inline constexpr Text kOutOfRange = "Geben Sie bitte eine ganze Zahl zwischen %d und %d ein.";
+inline constexpr Text kOutOfRange = "Geben Sie bitte eine ganze Zahl zwischen {first} und {last} ein.";
 }  // namespace operator_dialog
+
+// The window's questions before data is given up.
+namespace questions {
+inline constexpr Text kSaveData = "Daten speichern?";
+// Asked when the save dialog of a save that must happen is cancelled again.
+inline constexpr Text kLeaveUnsaved = "Ohne Speichern fortfahren?";
+}  // namespace questions
+
+// Notices of the message list about files the window opens.
+namespace file_notices {
+inline constexpr Text kNotARegularFile =
+    "{path} ist keine gewöhnliche Datei (sondern ein Ordner, eine Pipe oder ein Gerät) und wird nicht gelesen.";
+}  // namespace file_notices
+
+// The hint under a serial device that this user may not open.
+namespace port_access {
+inline constexpr Lines<3> kJoinGroup = {
+    "Kein Zugriff auf {device}: das Gerät gehört der Gruppe \"{group}\".",
+    "Aufnehmen in die Gruppe mit: sudo usermod -aG {group} $USER",
+    "und danach ab- und wieder anmelden.",
+};
+}  // namespace port_access
+
+// "Kurzanleitung": the short help in the message list.
+namespace short_help {
+inline constexpr Lines<38> kLines = {
+    "Die Bedienungsanleitung als pdf-Dokument finden sie auf",
+    "",
+    "                README.md im Ordner des Programms",
+    "",
+    "Die Programmierung und Bedienung kann komplett über die",
+    "Tasten des Geräts erfolgen. Zum Start einer Funktion",
+    "drücken Sie RESET, geben die Funktionsnummer ein und",
+    "bestätigen Sie mit ENTER. Die Geheimzahl lautet {pin}.",
+    "",
+    "Anstelle der Maus können Sie auch Ihre Tastatur zur",
+    "Eingabe verwenden.",
+    "",
+    "Funktionsnummern:",
+    "",
+    "100 Programmierung Währungsdaten",
+    "101 Programmierung Bonübersachrift",
+    "102 Programmierung Artikeldaten",
+    "103 Progammierung Mehrwertsteuer",
+    "104 Progammierung Bedienerdaten",
+    "105 Progammierung Bedienerprofision",
+    "106 Geheimzahl ändern",
+    "107 Progammierung Preisstufentexte",
+    "108 Progammierung Einstellungen",
+    "109 Druck der programierten Daten",
+    "110 Druck des Tastenfelds",
+    "111 Druck Gesamtumsatz",
+    "112 Druck Umsatz einer Bedienung",
+    "113 Langer Umsatzbericht",
+    "115 Lösche Gesamtumsatz",
+    "116 Lösche Umsatz einer Bedienung",
+    "117 Tasten tauschen",
+    "121 Bargeld zuführen",
+    "122 Bargeld entnehmen",
+    "123 Programmierung der Steuernummer",
+    "999 Alle Daten löschen",
+    "",
+    "Drücken Sie eine beliebige Taste um dieses Fenster",
+    "zu schließen.",
+};
+}  // namespace short_help
 
 }  // namespace ferli::texts
