@@ -250,4 +250,84 @@ inline constexpr Lines<38> kLines = {
 };
 }  // namespace short_help
 
+// The checks of the article table's cells before its data is taken over;
+// {item} names the cell ("Artikel 3 Preis 2").
+namespace table_checks {
+inline constexpr Text kTooLong = "{item} zu lang!";
+inline constexpr Text kBadCharacter = "{item} enthält unzulässiges Zeichen!";
+inline constexpr Text kTooManyCommas = "{item} zu viele Kommas{ending}";
+inline constexpr Text kBadCharacters = "{item} ungültige Zeichen{ending}";
+inline constexpr Text kTooLarge = "{item} zu groß";
+inline constexpr Text kOverHundredPercent = "{item} nicht größer als 100 Prozent";
+inline constexpr Text kZeroOrOne = "{item} nur 0 oder 1!";
+inline constexpr Text kArticle = "Artikel {n}";
+inline constexpr Text kArticleName = "{article} Name";
+inline constexpr Text kPrice = "{article} Preis {n}";
+inline constexpr Text kCombinationPrice = "{article} Kombipreis";
+inline constexpr Text kFirstPriceInvalid = "{article} Preis 1 ungültig";
+inline constexpr Text kPrintModeDigits = "{article} für Bondruck nur Zifferneingabe zulässig!";
+inline constexpr Text kPrintModeRange = "{article} Bondruck nur Werte 0, 1 oder 2 möglich!";
+inline constexpr Text kCounterDigits = "{article} für Theke nur Zifferneingabe zulässig!";
+inline constexpr Text kCounterRange = "{article} Theke nur Werte von 1 bis 30 möglich!";
+inline constexpr Text kCombinationName = "Kombination {n} Name";
+inline constexpr Text kCombinationPrintDigits = "{article} für Kombibondruck nur Ziffereingabe zulässig!";
+inline constexpr Text kCombinationPrintRange = "{article} Kombidruck nur Wert 0 oder 1 möglich!";
+inline constexpr Text kOperatorName = "Bedienername {n} Name";
+inline constexpr Text kKeyNumber = "Schlüsselnummer";
+inline constexpr Text kKeyNumberRange = "Schlüsselnummer nur von 1 bis 31 möglich!";
+inline constexpr Text kPriceLevel = "Preisstufe";
+inline constexpr Text kPriceLevelRange = "Preisstufe nur von 1 bis 3 möglich!";
+inline constexpr Text kPrintKind = "Druckart";
+inline constexpr Text kPrintKindRange = "Druckart nur 0, 1 und 2 möglich!";
+inline constexpr Text kPrivilege = "Privileg";
+inline constexpr Text kPrivilegeRange = "Privileg nur 0 oder 1 möglich!";
+inline constexpr Text kHeading = "Bonüberschrift";
+inline constexpr Text kTaxNumber = "Steuernummer";
+inline constexpr Text kVat = "Mehrwertsteuer";
+inline constexpr Lines<4> kSettings = {"Autoquittung", "Gratisbons", "Summenanzeige", "Turbobetrieb"};
+inline constexpr Text kCommission = "Provision";
+inline constexpr Text kPriceLevelText = "Preisstufentext";
+inline constexpr Text kBaseCurrency = "Währung 1";
+inline constexpr Text kSecondCurrency = "Währung 2";
+inline constexpr Text kRate = "Kurs";
+inline constexpr Text kRateZero = "Kurs 0 nicht zulässig";
+inline constexpr Text kLandlordText = "Vermietertext";
+inline constexpr Text kRow = "Zeile {row}";
+inline constexpr Text kNotInCharacterSet =
+    "{place}, Spalte {column}: Zeichen {character} nicht im Zeichensatz der Tabelle (Windows-1252)";
+}  // namespace table_checks
+
+// Taking the article table's data over into the register.
+namespace table_apply {
+inline constexpr Text kApplied = "Daten wurden übernommen!";
+inline constexpr Text kKeyTwice = "Schlüssel mit der Nummer {key} ist doppelt vergeben";
+inline constexpr Text kCombinationDiffers = "Artikel {row} bestehende Kombination mit abweichenden Daten";
+inline constexpr Text kPriceInvalid = "Artikel {row} Preis ungültig";
+inline constexpr Text kArticleTwice = "Artikel {row} doppelt vorhanden";
+}  // namespace table_apply
+
+// The article table's headings and row titles, as the editor shows them
+// and a table export holds them; {n} is a number two characters wide.
+namespace table_sheets {
+inline constexpr Lines<11> kArticleHeader = {
+    " ",     "Artikelname max. 27 Zeichen", "Preis1", "Preis2",      "Preis3", "ohne Funktion", "Druck\n(0,1,2)",
+    "Theke", "Kombiname max. 27 Zeichen  ", "Preis",  "Druck\n(0,1)"};
+inline constexpr Text kArticleRow = "Artikel {n}";
+inline constexpr Text kHeadingRow = "Bonüberschrift {n}  (Fkt. 101)";
+inline constexpr Text kTaxNumberRow = "Steuernummer (Fkt. 101)";
+inline constexpr Text kPriceLevelRow = "Name Preisstufe {n}  (Fkt. 107)";
+inline constexpr Text kLandlordRow = "Vermietertext {n}  (Fkt. 140)";
+inline constexpr Lines<10> kNoteTitles = {"Ansprechpartner", "Telefon", "mobil",     "e-mail",    "Bonrollenverbrauch",
+                                          "Bezahlung",       "Wichtig", "Notizen 1", "Notizen 2", "Notizen 3"};
+inline constexpr Text kVatRow = "Mehrwertsteuer [%]  (Fkt. 103)";
+inline constexpr Text kSettingsRow = "Einstellungen  (Fkt. 108)";
+inline constexpr Lines<4> kSettingNames = {"Autoquittung", "Gratisbon", "Summenanzeige", "Turbobetrieb"};
+inline constexpr Text kCommissionRow = "Provision [%]  (Fkt. 105)";
+inline constexpr Lines<3> kCurrencyHeader = {"Währung 1", "Währ. 2", "W1 / W2"};
+inline constexpr Text kCurrencyRow = "Währung  (Fkt. 100)";
+inline constexpr Lines<6> kOperatorHeader = {
+    "Bedienerdaten  (Fkt. 104)", "Bedienername", "Schlüssel", "Preisst.", "Druckart", "Privileg"};
+inline constexpr Text kOperatorRow = "Bedienerkonto {n}";
+}  // namespace table_sheets
+
 }  // namespace ferli::texts
