@@ -330,4 +330,45 @@ inline constexpr Lines<6> kOperatorHeader = {
 inline constexpr Text kOperatorRow = "Bedienerkonto {n}";
 }  // namespace table_sheets
 
+// Why a readout's manifest or its copy into the copy folder failed, for
+// the message list.
+namespace archive_copy {
+inline constexpr Text kUnreadable = "{file} kann nicht gelesen werden: {reason}";
+inline constexpr Text kChangedSinceSaved = "{file} hat sich seit dem Speichern geändert";
+inline constexpr Text kOtherFileThere = "dort liegt schon eine andere Datei {file}";
+inline constexpr Text kCannotCreate = "{file} kann nicht angelegt werden: {reason}";
+inline constexpr Text kCannotWrite = "{file} kann nicht geschrieben werden: {reason}";
+inline constexpr Text kReadBackDiffers = "{file}: die Kopie stimmt beim Nachlesen nicht mit dem Original überein";
+inline constexpr Text kCannotRename = "{file} kann nicht benannt werden: {reason}";
+inline constexpr Text kManifestDiffers = "die Kopie weicht vom Original ab";
+}  // namespace archive_copy
+
+// What the verification of an archive folder and of its copy finds about a
+// file; the file itself stands in front of the text.
+namespace archive_findings {
+inline constexpr Text kUnreadable = "kann nicht gelesen werden: {reason}";
+inline constexpr Text kManifestMissing = "fehlt: kein Eintrag beweist eine Datei dieses Ordners";
+inline constexpr Text kNoManifestLine = "Zeile {line} ist weder Eintrag noch Kettenglied";
+inline constexpr Text kListedTwice = "steht zweimal in {manifest} (Zeile {first} und {line})";
+inline constexpr Text kMissing = "fehlt (Eintrag in Zeile {line})";
+inline constexpr Text kChanged = "wurde verändert: SHA-256 stimmt nicht mit Zeile {line} überein";
+inline constexpr Text kNotListed = "hat keinen Eintrag in {manifest}";
+inline constexpr Text kChainLinkMissing = "Zeile {line}: das Kettenglied danach fehlt";
+inline constexpr Text kChainBroken =
+    "Zeile {line}: die Kette bricht (diese Zeile oder eine davor wurde geändert, entfernt oder umgestellt)";
+inline constexpr Text kNoReadout = "ist kein Datenabzug: {size} statt {readoutSize} Bytes";
+inline constexpr Text kCheckByteWrong = "Prüfbyte falsch: der Datenabzug ist beschädigt";
+inline constexpr Text kOverlaps =
+    "überschneidet sich mit {other} (Gerät {device}: beginnt {first}, jener endet {otherLast})";
+inline constexpr Text kReportNumberJumps = "Berichtsnummer springt von {from} ({other}) auf {to} (Gerät {device})";
+// The copy held against the original.
+inline constexpr Text kManifestAbsent = "fehlt";
+inline constexpr Text kAbsentInCopy = "fehlt in der Kopie";
+inline constexpr Text kOnlyInCopy = "liegt nur in der Kopie, das Original führt sie nicht";
+inline constexpr Text kDiffersFromOriginal = "weicht vom Original ab";
+inline constexpr Text kCopyManifestLacks = "führt {file} nicht";
+inline constexpr Text kCopyManifestOtherDigest = "führt {file} mit anderem SHA-256";
+inline constexpr Text kCopyManifestExtra = "führt {file}, das Original nicht";
+}  // namespace archive_findings
+
 }  // namespace ferli::texts
