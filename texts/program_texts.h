@@ -15,8 +15,6 @@
 namespace ferli::texts {
 
 using Text = std::string_view;
-template <std::size_t N>
-using Lines = std::array<std::string_view, N>;
 
 // The front panel's window: its title, lists and labels.
 namespace panel {
@@ -199,16 +197,16 @@ inline constexpr Text kNotARegularFile =
 
 // The hint under a serial device that this user may not open.
 namespace port_access {
-inline constexpr Lines<3> kJoinGroup = {
+inline constexpr auto kJoinGroup = std::to_array<Text>({
     "Kein Zugriff auf {device}: das Gerät gehört der Gruppe \"{group}\".",
     "Aufnehmen in die Gruppe mit: sudo usermod -aG {group} $USER",
     "und danach ab- und wieder anmelden.",
-};
+});
 }  // namespace port_access
 
 // "Kurzanleitung": the short help in the message list.
 namespace short_help {
-inline constexpr Lines<38> kLines = {
+inline constexpr auto kLines = std::to_array<Text>({
     "Die Bedienungsanleitung als pdf-Dokument finden sie auf",
     "",
     "                README.md im Ordner des Programms",
@@ -247,7 +245,7 @@ inline constexpr Lines<38> kLines = {
     "",
     "Drücken Sie eine beliebige Taste um dieses Fenster",
     "zu schließen.",
-};
+});
 }  // namespace short_help
 
 // The checks of the article table's cells before its data is taken over;
@@ -284,7 +282,7 @@ inline constexpr Text kPrivilegeRange = "Privileg nur 0 oder 1 möglich!";
 inline constexpr Text kHeading = "Bonüberschrift";
 inline constexpr Text kTaxNumber = "Steuernummer";
 inline constexpr Text kVat = "Mehrwertsteuer";
-inline constexpr Lines<4> kSettings = {"Autoquittung", "Gratisbons", "Summenanzeige", "Turbobetrieb"};
+inline constexpr auto kSettings = std::to_array<Text>({"Autoquittung", "Gratisbons", "Summenanzeige", "Turbobetrieb"});
 inline constexpr Text kCommission = "Provision";
 inline constexpr Text kPriceLevelText = "Preisstufentext";
 inline constexpr Text kBaseCurrency = "Währung 1";
@@ -309,24 +307,26 @@ inline constexpr Text kArticleTwice = "Artikel {row} doppelt vorhanden";
 // The article table's headings and row titles, as the editor shows them
 // and a table export holds them; {n} is a number two characters wide.
 namespace table_sheets {
-inline constexpr Lines<11> kArticleHeader = {
-    " ",     "Artikelname max. 27 Zeichen", "Preis1", "Preis2",      "Preis3", "ohne Funktion", "Druck\n(0,1,2)",
-    "Theke", "Kombiname max. 27 Zeichen  ", "Preis",  "Druck\n(0,1)"};
+inline constexpr auto kArticleHeader =
+    std::to_array<Text>({" ", "Artikelname max. 27 Zeichen", "Preis1", "Preis2", "Preis3", "ohne Funktion",
+                         "Druck\n(0,1,2)", "Theke", "Kombiname max. 27 Zeichen  ", "Preis", "Druck\n(0,1)"});
 inline constexpr Text kArticleRow = "Artikel {n}";
 inline constexpr Text kHeadingRow = "Bonüberschrift {n}  (Fkt. 101)";
 inline constexpr Text kTaxNumberRow = "Steuernummer (Fkt. 101)";
 inline constexpr Text kPriceLevelRow = "Name Preisstufe {n}  (Fkt. 107)";
 inline constexpr Text kLandlordRow = "Vermietertext {n}  (Fkt. 140)";
-inline constexpr Lines<10> kNoteTitles = {"Ansprechpartner", "Telefon", "mobil",     "e-mail",    "Bonrollenverbrauch",
-                                          "Bezahlung",       "Wichtig", "Notizen 1", "Notizen 2", "Notizen 3"};
+inline constexpr auto kNoteTitles =
+    std::to_array<Text>({"Ansprechpartner", "Telefon", "mobil", "e-mail", "Bonrollenverbrauch", "Bezahlung", "Wichtig",
+                         "Notizen 1", "Notizen 2", "Notizen 3"});
 inline constexpr Text kVatRow = "Mehrwertsteuer [%]  (Fkt. 103)";
 inline constexpr Text kSettingsRow = "Einstellungen  (Fkt. 108)";
-inline constexpr Lines<4> kSettingNames = {"Autoquittung", "Gratisbon", "Summenanzeige", "Turbobetrieb"};
+inline constexpr auto kSettingNames =
+    std::to_array<Text>({"Autoquittung", "Gratisbon", "Summenanzeige", "Turbobetrieb"});
 inline constexpr Text kCommissionRow = "Provision [%]  (Fkt. 105)";
-inline constexpr Lines<3> kCurrencyHeader = {"Währung 1", "Währ. 2", "W1 / W2"};
+inline constexpr auto kCurrencyHeader = std::to_array<Text>({"Währung 1", "Währ. 2", "W1 / W2"});
 inline constexpr Text kCurrencyRow = "Währung  (Fkt. 100)";
-inline constexpr Lines<6> kOperatorHeader = {
-    "Bedienerdaten  (Fkt. 104)", "Bedienername", "Schlüssel", "Preisst.", "Druckart", "Privileg"};
+inline constexpr auto kOperatorHeader =
+    std::to_array<Text>({"Bedienerdaten  (Fkt. 104)", "Bedienername", "Schlüssel", "Preisst.", "Druckart", "Privileg"});
 inline constexpr Text kOperatorRow = "Bedienerkonto {n}";
 }  // namespace table_sheets
 
@@ -370,5 +370,136 @@ inline constexpr Text kCopyManifestLacks = "führt {file} nicht";
 inline constexpr Text kCopyManifestOtherDigest = "führt {file} mit anderem SHA-256";
 inline constexpr Text kCopyManifestExtra = "führt {file}, das Original nicht";
 }  // namespace archive_findings
+
+// The message list's notices about files the program reads and writes.
+namespace file_problems {
+inline constexpr Text kNotRegular = "Sie ist keine gewöhnliche Datei, sondern ein Ordner, ein Gerät oder eine Pipe.";
+inline constexpr Text kTooLong = "Sie ist länger, als eine Datei dieser Art sein kann.";
+inline constexpr Text kWriteFailed = "Schreiben nicht erfolgreich";
+inline constexpr Text kSettingsUnreadable = "Die Einstellungsdatei {path} kann nicht gelesen werden.";
+inline constexpr auto kLandlordCharactersLeftOut = std::to_array<Text>({
+    "In {key} wurden Zeichen weggelassen, die die Kasse",
+    "nicht darstellen kann: {characters}",
+});
+}  // namespace file_problems
+
+// The notices of a programming-data file that had to be corrected on load.
+namespace load_corrections {
+inline constexpr auto kNotEvaluated = std::to_array<Text>({
+    "Die Datei konnte nicht ausgewertet werden. Bitte über-",
+    "prüfen Sie diese Daten.",
+});
+inline constexpr auto kPriceLevel4 = std::to_array<Text>({
+    "Hinweis zur Korrektur:",
+    "Bei mindestens einer Bedienung ist als Preisstufe die",
+    "Preisstufe 4 programmiert. Diese Preisstufe gibt es",
+    "nicht mehr. Korrigieren Sie diesen Wert bitte in der",
+    "Artikeltabelle. Zum Öffnen der Artikeltabelle klicken",
+    "Sie im Menü",
+    "",
+    "\"Funktionen\" - \"Programmieren\" - \"Artikeltabelle\"",
+    "",
+});
+inline constexpr auto kFourthPrice = std::to_array<Text>({
+    "Hinweis zur Beachtung:",
+    "Mindestens ein Artikel hat einen 4. Artikelpreis. Es",
+    "gibt nur noch 3 unterschiedliche Artikelpreise. Der 4.",
+    "programmierte Preis wird ignoriert.",
+    "",
+});
+}  // namespace load_corrections
+
+// The notices of an opened readout file that fails its tests, and why a
+// received readout was not stored.
+namespace readout_notices {
+inline constexpr auto kChecksum = std::to_array<Text>({
+    "Die Prüfsumme ist fehlerhaft. Bitte betätigen Sie am",
+    "Bondrucker und am Computer-Programm die RESET-Taste",
+    "und starten Sie den Vorgang erneut.",
+});
+inline constexpr auto kIdentifier = std::to_array<Text>({
+    "Die interne Kennung der Datei ist fehlerhaft.",
+    "Diese Datei entstand nicht im Verlauf eines",
+    "Abzugs der Daten von einem Bondrucker.",
+});
+inline constexpr Text kFolderBusy = "ein anderer Datenabzug wird gerade dort gespeichert";
+inline constexpr Text kReplacedWhileStoring = "die Datei wurde während des Speicherns ersetzt";
+}  // namespace readout_notices
+
+// The values a readout holds three times, as the notice of copies that
+// disagree names them.
+namespace voted_values {
+inline constexpr Text kDemoMode = "Demomodus";
+inline constexpr Text kPriceLevel = "Preisstufe";
+inline constexpr Text kOperator = "Bediener";
+inline constexpr Text kSystemValue = "Systemwert {offset}";
+inline constexpr Text kCommission = "Provision";
+inline constexpr Text kPin = "PIN";
+inline constexpr Text kVoucherCounter = "Bonzähler";
+inline constexpr Text kCounter = "Zähler Bediener {operator} Artikel {article} Spalte {column}";
+inline constexpr Text kPrice = "Preis Artikel {article} Stufe {level}";
+inline constexpr Text kCombinationPrice = "Verbundpreis Artikel {article}";
+}  // namespace voted_values
+
+// The fields of the programming data as the macro's notices and the
+// verification of the programming name them.
+namespace fields {
+inline constexpr Text kArticleOnKey = "Artikel auf Taste {key}";
+inline constexpr Text kCombinationOnKey = "Kombiartikel auf Taste {key}";
+inline constexpr Text kOperator = "Bediener {key}";
+inline constexpr Text kLandlordText = "Vermietertext {n}";
+inline constexpr Text kHeadingLine = "Bonkopf Zeile {n}";
+inline constexpr Text kPriceLevelText = "Preisstufentext {n}";
+inline constexpr Text kBaseCurrency = "Währung 1";
+inline constexpr Text kSecondCurrency = "Währung 2";
+inline constexpr Text kRate = "Kurs";
+inline constexpr Text kPin = "Geheimzahl";
+inline constexpr Text kCommission = "Provision";
+inline constexpr Text kTaxNumber = "Steuernummer";
+}  // namespace fields
+
+// What a keyboard macro made of programming data cannot type, each after
+// its field.
+namespace macro_notices {
+inline constexpr Text kCharacterLeftOut = "Zeichen {character} ausgelassen, die Kasse kann es nicht eingeben";
+inline constexpr Text kArticleWithoutName = "kein eingebbarer Name, Artikel ausgelassen";
+inline constexpr Text kFirstPrice = "Preis 1 {price} nicht eingebbar, Artikel ausgelassen";
+inline constexpr Text kLevelPrice = "Preis {level} {price} nicht eingebbar, bleibt ohne Preis";
+inline constexpr Text kCounter = "Theke {counter} nicht eingebbar, bleibt Theke 1";
+inline constexpr Text kCombinationWithoutName = "kein eingebbarer Name, Kombiartikel ausgelassen";
+inline constexpr Text kCombinationPrice = "Preis {price} nicht eingebbar, bleibt ohne Preis";
+inline constexpr Text kOperatorValues = "Preisstufe, Betriebsmodus oder Recht nicht eingebbar, Bediener ausgelassen";
+inline constexpr Text kOperatorWithoutName = "kein eingebbarer Name, er heißt BED {key}";
+inline constexpr Text kPin = "00000 nicht eingebbar, die Kasse behält {pin}";
+inline constexpr Text kPriceLevelText = "nicht eingebbar, bleibt wie er ist";
+}  // namespace macro_notices
+
+// A difference between the programming data sent and what the register
+// holds, as the verification of the programming reports it.
+namespace verification_fields {
+inline constexpr Text kDifference = "{field}: gesendet {sent}, Kasse {held}";
+inline constexpr Text kName = "{field} Name";
+inline constexpr Text kLevelPrice = "{field} Preis {level}";
+inline constexpr Text kPrice = "{field} Preis";
+inline constexpr Text kPrintMode = "{field} Bonart";
+inline constexpr Text kCounter = "{field} Theke";
+inline constexpr Text kCombination = "{field} Kombiartikel";
+inline constexpr Text kPriceLevel = "{field} Preisstufe";
+inline constexpr Text kOperatingMode = "{field} Betriebsmodus";
+inline constexpr Text kPrivilege = "{field} Recht";
+inline constexpr Text kNoPrice = "kein Preis";
+inline constexpr Text kNoArticle = "kein Artikel";
+inline constexpr Text kNoCombination = "keiner";
+inline constexpr Text kNoOperator = "kein Bediener";
+inline constexpr Text kOn = "JA";
+inline constexpr Text kOff = "NEIN";
+inline constexpr Text kNoVoucher = "OHNE BON";
+inline constexpr Text kCollective = "SAMMEL";
+inline constexpr Text kSingle = "EINZEL";
+inline constexpr Text kAutoPrintList = "AUTO DRUCKLISTE";
+inline constexpr Text kFreeReceipts = "GRATISBONS";
+inline constexpr Text kShowSum = "SUMMENANZEIGE";
+inline constexpr Text kTurboMode = "TURBOBETRIEB";
+}  // namespace verification_fields
 
 }  // namespace ferli::texts
