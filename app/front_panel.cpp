@@ -34,7 +34,6 @@
 #include "panel_message_box.h"
 #include "paper_slot.h"
 #include "pc_keys.h"
-#include "program_texts.h"
 #include "qt_file_chooser.h"
 #include "qt_text.h"
 #include "serial_device_dialog.h"
@@ -42,6 +41,7 @@
 #include "small_commands.h"
 #include "transfer_meter.h"
 #include "transfer_progress_panel.h"
+#include "program_texts.h"
 
 namespace ferli {
 
@@ -139,12 +139,13 @@ FrontPanel::FrontPanel(FrontPanelSetup setup, QWidget* parent)
   std::vector<std::string> recent;
   for (const QString& path : preferences_->value(kRecentKey).toStringList()) recent.push_back(ToPath(path));
   recent_ = RecentFiles(std::move(recent));
-  link_ = std::make_unique<RegisterLink>(this, &settings_);
-  files_ = std::make_unique<FileMenu>(*link_, *this, *chooser, std::move(setup.workingFolder));
+  session_ = std::make_unique<RegisterSession>(this, &settings_);
+  link_ = std::make_unique<RegisterLink>(*session_);
+  files_ = std::make_unique<FileMenu>(*session_, *this, *chooser, std::move(setup.workingFolder));
   files_->changed = [this] { ShowFileState(); };
   files_->used = [this](const std::string& path) { UseFile(path); };
-  transfers_ =
-      std::make_unique<TransferMenu>(*link_, *this, *files_, *chooser, [this](unsigned n) { return ChoosePort(n); });
+  transfers_ = std::make_unique<TransferMenu>(*session_, *link_, *this, *files_, *chooser,
+                                              [this](unsigned n) { return ChoosePort(n); });
   transfers_->changed = [this] { ShowTransferState(); };
   setAcceptDrops(true);
   CreateControls();
@@ -160,7 +161,7 @@ FrontPanel::~FrontPanel() {
 }
 
 int FrontPanel::Start(const std::string& filePath) {
-  const int result = StartRegister(*link_, *this, *files_, settingsPath_, filePath);
+  const int result = StartRegister(*session_, *this, *files_, settingsPath_, filePath);
   ShowTransferState();  // the ports' devices come from the settings just read
   timer_.start();
   return result;
@@ -209,9 +210,7 @@ void FrontPanel::CreateControls() {
         displayLines_[line] = label;
         break;
       }
-      case PanelControlKind::StripList:
-        strip_ = MakeList("stripList", FromText(texts::panel::kStripList), case_);
-        break;
+      case PanelControlKind::StripList: strip_ = MakeList("stripList", FromText(texts::panel::kStripList), case_); break;
       case PanelControlKind::TransferList:
         transferList_ = MakeList("transferList", FromText(texts::panel::kTransferList), case_);
         break;
@@ -278,17 +277,16 @@ QMenu* FrontPanel::CreateFunctionsMenu() {
   functions->setObjectName(QStringLiteral("menuFunktionen"));
   programming_ = functions->addMenu(FromText(texts::menu::kProgramming));
   programming_->setObjectName(QStringLiteral("menuProgrammieren"));
-  connect(AddCommand(programming_, 40005, texts::menu::kArticleTable), &QAction::triggered, this,
-          &FrontPanel::OpenArticleTable);
-  connect(AddCommand(programming_, 40054, texts::menu::kSort), &QAction::triggered, this, [this] { SortKeys(*link_); });
+  connect(AddCommand(programming_, 40005, texts::menu::kArticleTable), &QAction::triggered, this, &FrontPanel::OpenArticleTable);
+  connect(AddCommand(programming_, 40054, texts::menu::kSort), &QAction::triggered, this, [this] { SortKeys(*session_); });
   connect(AddCommand(programming_, 40060, texts::menu::kCentreHeadings), &QAction::triggered, this,
-          [this] { CentreRegisterHeadings(*link_); });
+          [this] { CentreRegisterHeadings(*session_); });
   connect(AddCommand(functions, 40048, texts::menu::kChooseOperator), &QAction::triggered, this, [this] {
-    OperatorKeyDialog dialog(*link_, this);
+    OperatorKeyDialog dialog(*session_, this);
     dialog.exec();
   });
   connect(AddCommand(functions, 40062, texts::menu::kOptions), &QAction::triggered, this, [this] {
-    SettingsDialog dialog(*link_, settingsPath_, this);
+    SettingsDialog dialog(*session_, settingsPath_, this);
     dialog.exec();
   });
   return functions;
@@ -319,7 +317,8 @@ QMenu* FrontPanel::CreateTransferMenu() {
   // Programs as above, then reads the register out and compares.
   transferActions_[3] = transfer->addAction(FromText(texts::menu::kVerify));
   transferActions_[3]->setObjectName(QStringLiteral("actionVerify"));
-  transferActions_[3]->setStatusTip(FromText(texts::menu::kVerifyTip));
+  transferActions_[3]->setStatusTip(
+      FromText(texts::menu::kVerifyTip));
   connect(transferActions_[3], &QAction::triggered, this, [this] {
     HideStoredReadout();
     transfers_->Program(true);
@@ -358,8 +357,9 @@ void FrontPanel::ChooseDevice() {
   if (dialog.exec() != QDialog::Accepted || dialog.ChosenPath().empty()) return;
   settings_.serialDevices[dialog.ChosenPort() - 1] = dialog.ChosenPath();
   ShowTransferState();
-  if (link_->WriteSettings(settingsPath_) != 0) {
-    PanelMessageBox::Inform(this, FromText(texts::panel::kSettingsNotWritten).arg(FromPath(settingsPath_)));
+  if (session_->WriteSettings(settingsPath_) != 0) {
+    PanelMessageBox::Inform(
+        this, FromText(texts::panel::kSettingsNotWritten).arg(FromPath(settingsPath_)));
   }
 }
 
@@ -371,7 +371,7 @@ QMenu* FrontPanel::CreateHelpMenu() {
     dialog.exec();
   });
   connect(AddCommand(help, 40063, texts::menu::kShortHelp), &QAction::triggered, this,
-          [this] { ShowShortHelp(*link_, *this); });
+          [this] { ShowShortHelp(*session_, *this); });
   return help;
 }
 
@@ -612,7 +612,7 @@ void FrontPanel::OpenArticleTable() {
     return;
   }
   programming_->setEnabled(false);
-  tableEditor_ = new ArticleTableWindow(*link_, this);
+  tableEditor_ = new ArticleTableWindow(*session_, this);
   connect(tableEditor_, &QObject::destroyed, programming_, [menu = programming_] { menu->setEnabled(true); });
   tableEditor_->show();
 }
@@ -621,7 +621,7 @@ void FrontPanel::OnKeyPressed(int id) {
   const KeyButton* key = FindKeyButton(id);
   if (key == nullptr) return;
   HideStoredReadout();
-  link_->PressKey(key->code);
+  session_->PressKey(key->code);
 }
 
 void FrontPanel::keyPressEvent(QKeyEvent* event) {
@@ -632,7 +632,7 @@ void FrontPanel::keyPressEvent(QKeyEvent* event) {
   }
   event->accept();
   HideStoredReadout();
-  link_->PressKey(*code);
+  session_->PressKey(*code);
 }
 
 void FrontPanel::closeEvent(QCloseEvent* event) {

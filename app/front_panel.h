@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's main window: the register's front with its keys, display,
 // article labels, printer strip and notice lists, and the program's menu.
-// It shows what the register link tells it and feeds clicks and typed keys
-// into the link.
+// It shows what the register session tells it and feeds clicks and typed
+// keys into the session; transfers go through the session's link.
 #pragma once
 
 #include <QElapsedTimer>
@@ -67,6 +67,7 @@ class FrontPanel : public QMainWindow, public RegisterPanel {
   // link on this window's thread: the monitor only queues a call here.
   bool ChoosePort(unsigned n);
 
+  RegisterSession& Session() { return *session_; }
   RegisterLink& Link() { return *link_; }
   FileMenu& Files() { return *files_; }
   TransferMenu& Transfers() { return *transfers_; }
@@ -135,7 +136,8 @@ class FrontPanel : public QMainWindow, public RegisterPanel {
   std::unique_ptr<FileChooser> ownChooser_;
   std::unique_ptr<QSettings> preferences_;
   RecentFiles recent_;
-  std::unique_ptr<RegisterLink> link_;
+  std::unique_ptr<RegisterSession> session_;
+  std::unique_ptr<RegisterLink> link_;  // made on session_
   std::unique_ptr<FileMenu> files_;
   std::unique_ptr<TransferMenu> transfers_;
   std::string deviceRoot_;

@@ -46,6 +46,7 @@
 #include "link_controller.h"
 #include "programming_file.h"
 #include "recording_panel.h"
+#include "register_session.h"
 #include "transfer_protocol.h"
 
 extern char** environ;
@@ -344,8 +345,8 @@ int RunWindow(int argc, char** argv, const std::string& device, const std::strin
 // A programming file of a fully programmed register.
 void WriteFullProgramming(const std::string& path) {
   ferli::RecordingPanel panel;
-  ferli::RegisterLink link(&panel);
-  link.LoadFile("/nonexistent/ferli_m.fer");
+  ferli::RegisterSession session(&panel);
+  session.LoadFile("/nonexistent/ferli_m.fer");
   ferli::bench::ProgramFullRegister();
   if (ferli::WriteProgrammingFile(path) != 0) Fail("cannot write " + path);
 }

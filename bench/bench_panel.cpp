@@ -117,7 +117,7 @@ void Report(benchmark::State& state, std::vector<double>& micros) {
   state.counters["worst_us"] = micros.back();
 }
 
-// The register keys of a key string fed straight to the link, untimed: the
+// The register keys of a key string fed straight to the session, untimed: the
 // state a measured key starts from.
 void FeedKeys(const char* keys) {
   if (*keys == '\0') return;
@@ -127,12 +127,12 @@ void FeedKeys(const char* keys) {
   if (!ferli::ParseKeyScript(keys, steps, error)) std::abort();
   for (const ferli::KeyStep& step : steps) {
     if (step.kind == ferli::KeyStep::Kind::OperatorKey) {
-      gPanel->Link().PresentOperatorKey(static_cast<uint8_t>(step.value));
+      gPanel->Session().PresentOperatorKey(static_cast<uint8_t>(step.value));
     } else {
-      gPanel->Link().FeedKeyCode(static_cast<uint8_t>(step.value));
+      gPanel->Session().FeedKeyCode(static_cast<uint8_t>(step.value));
     }
   }
-  gPanel->Link().RefreshPanel();
+  gPanel->Session().RefreshPanel();
   const Clock::time_point limit = Clock::now() + std::chrono::milliseconds(200);
   while (!gApplication->flushed && Clock::now() < limit) QCoreApplication::processEvents();
 }

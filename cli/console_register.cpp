@@ -36,7 +36,7 @@ std::string WhyUnreadable(const std::string& path) {
 bool ApplySettings(KeySession& session, const CommonOptions& options) {
   if (!options.settingsFile) return true;
   const std::string reason = WhyUnreadable(*options.settingsFile);
-  const bool read = session.Link().ReadSettings(*options.settingsFile);
+  const bool read = session.Session().ReadSettings(*options.settingsFile);
   PrintPanelMessages(session.Panel());
   if (!read) Failure("cannot read the settings file " + *options.settingsFile + (reason.empty() ? "" : ": " + reason));
   return read;
@@ -64,7 +64,7 @@ int StartFromFile(KeySession& session, const std::string& path) {
 
 namespace {
 
-// Why RegisterLink::SaveFile refused a file or could not write it.
+// Why RegisterSession::SaveFile refused a file or could not write it.
 std::string WhyNotSaved(const std::string& path, const RegisterSession::SaveOutcome& save) {
   if (save.refused) {
     if (ClassifyFile(path) == kFileReadout) {

@@ -28,7 +28,7 @@ bool WriteOutput(const std::string& path, const std::string& text);
 // Why a file cannot be read (its strerror), empty when it can.
 std::string WhyUnreadable(const std::string& path);
 
-// Saves the programming data as RegisterLink::SaveFile does; false with the
+// Saves the programming data as RegisterSession::SaveFile does; false with the
 // reason on stderr: the readout name, the read-only file, the folder, the
 // system's error, or the evaluation beside the file that cannot be written.
 bool SaveProgrammingData(KeySession& session, const std::string& path);

@@ -22,7 +22,7 @@ LineSession::LineSession(KeySession& session) : session_(session), progress_(isa
 LineSession::~LineSession() { session_.Link().ClosePort(); }
 
 bool LineSession::Open(const std::string& device) {
-  session_.Link().Settings().serialDevices[0] = device;
+  session_.Session().Settings().serialDevices[0] = device;
   if (!session_.Link().ChooseComPort(1, [this] { Wake(); })) {
     Failure("cannot open " + Windows1252ToUtf8(session_.Link().PortOpenError()));
     for (const std::string& line : session_.Panel().messages)

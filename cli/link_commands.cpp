@@ -108,15 +108,15 @@ int RunReadoutCommand(const Arguments& args, CommonOptions options) {
   FollowWallClock(options);
   if (!ApplySettings(session, options)) return kExitFailure;
   if (!folderOption.empty()) {
-    session.Link().Settings().readoutFolder = folderOption;
-    CompleteReadoutFolder(session.Link().Settings().readoutFolder);
+    session.Session().Settings().readoutFolder = folderOption;
+    CompleteReadoutFolder(session.Session().Settings().readoutFolder);
   }
   session.Start("");
   session.TakePrinted();
   LineSession transfer(session);
   if (!transfer.Open(device)) return kExitFailure;
 
-  const std::string folder = session.Link().Settings().readoutFolder;
+  const std::string folder = session.Session().Settings().readoutFolder;
   const std::set<std::string> before = FilesIn(folder);
   session.Link().StartReadout();
   transfer.RunTransfer();

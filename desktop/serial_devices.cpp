@@ -14,9 +14,9 @@
 #include <set>
 #include <system_error>
 
+#include "device_group.h"
 #include "fill.h"
 #include "program_texts.h"
-#include "serialport.h"
 #include "windows1252.h"
 
 namespace ferli {

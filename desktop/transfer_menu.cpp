@@ -33,15 +33,15 @@ FileDialogFilter MacroFilter() { return {"Ferlidanti Dateien", {"*.tst"}, "tst"}
 
 std::string PortItemText(unsigned n, const std::string& device) { return "COM&" + std::to_string(n) + "\t" + device; }
 
-TransferMenu::TransferMenu(RegisterLink& link, RegisterPanel& panel, FileMenu& files, FileChooser& chooser,
-                           std::function<bool(unsigned)> openPort)
-    : link_(link), panel_(panel), files_(files), chooser_(chooser), openPort_(std::move(openPort)) {}
+TransferMenu::TransferMenu(RegisterSession& session, RegisterLink& link, RegisterPanel& panel, FileMenu& files,
+                           FileChooser& chooser, std::function<bool(unsigned)> openPort)
+    : session_(session), link_(link), panel_(panel), files_(files), chooser_(chooser), openPort_(std::move(openPort)) {}
 
 bool TransferMenu::ChoosePort(unsigned n) {
   if (n < 1 || n > kSerialPorts) return false;
   const bool opened = openPort_(n);
   if (!opened) {
-    for (const std::string& line : PermissionHint(link_.Settings().serialDevices[n - 1])) panel_.AddMessage(line);
+    for (const std::string& line : PermissionHint(session_.Settings().serialDevices[n - 1])) panel_.AddMessage(line);
   }
   if (changed) changed();
   return opened;
@@ -86,7 +86,7 @@ bool TransferMenu::PlayMacro() {
   const Waiting waiting(busy_);
   if (!waiting.Entered() || files_.QuerySaveData(false) != 0) return false;
   const auto chosen = chooser_.ChooseFileToOpen(MacroFilter(), files_.WorkingFolder());
-  return chosen && !RefusedNotRegular(*chosen) && link_.PlayMacroFile(*chosen);
+  return chosen && !RefusedNotRegular(*chosen) && session_.PlayMacroFile(*chosen);
 }
 
 }  // namespace ferli

@@ -24,9 +24,10 @@ std::string PortItemText(unsigned n, const std::string& device);
 
 class TransferMenu {
  public:
-  // openPort opens port n (1..4) for the link on the host's thread.
-  TransferMenu(RegisterLink& link, RegisterPanel& panel, FileMenu& files, FileChooser& chooser,
-               std::function<bool(unsigned)> openPort);
+  // link is made on session; openPort opens port n (1..4) for the link on
+  // the host's thread.
+  TransferMenu(RegisterSession& session, RegisterLink& link, RegisterPanel& panel, FileMenu& files,
+               FileChooser& chooser, std::function<bool(unsigned)> openPort);
 
   // COM1..COM4. A device this user may not open gets the lines that name
   // its group and how to join it below the link's notice.
@@ -57,6 +58,7 @@ class TransferMenu {
 
  private:
   bool RefusedNotRegular(const std::string& path);
+  RegisterSession& session_;
   RegisterLink& link_;
   RegisterPanel& panel_;
   FileMenu& files_;

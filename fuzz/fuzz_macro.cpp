@@ -23,7 +23,7 @@ void Play(ferli::KeySession& session, const std::vector<uint8_t>& bytes) {
   ferli::SetDataModified(false);
   ferli::PlayMacroBytes(bytes, [&session](uint8_t k) {
     if (k < ferli::key::kFirstOperatorCode || k > ferli::key::kLastOperatorCode) ferli::gImage.run.macroHold = 1;
-    session.Link().FeedKeyCode(k);
+    session.Session().FeedKeyCode(k);
   });
   (void)session.TakePrinted();
 }

@@ -6,13 +6,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "programming_writer.h"
 #include "register_image.h"
 
 namespace ferli {
 
 namespace {
 
-constexpr int kNoPrice = -1;
+constexpr int kNoPrice = ArticleProgramming::kNoOwnPrice;
 
 enum class Stand : uint8_t { Drinks, Food, Sweets, Menu };
 
@@ -266,36 +267,14 @@ FestivalRegister PlanFestivalRegister(uint64_t seed, unsigned number, uint32_t d
 }
 
 void ProgramFestivalRegister(const FestivalRegister& plan) {
-  for (unsigned a = 0; a < plan.articles.size() && a < prog::kArticleCount; ++a) {
-    const FestivalArticle& setup = plan.articles[a];
-    uint8_t* article = ArticleBytes(a);
-    SetDeviceText(article + art::kName, prog::kTextSize, setup.name.c_str());
-    article[art::kCounter] = static_cast<uint8_t>(setup.counter - 1);
-    article[art::kValidPrices] = 0;
-    for (unsigned l = 0; l < 3; ++l) {
-      const int price = setup.prices[l] != kNoPrice ? setup.prices[l] : setup.prices[0];
-      if (setup.prices[l] != kNoPrice)
-        article[art::kValidPrices] = static_cast<uint8_t>(article[art::kValidPrices] | (1u << l));
-      WriteTripleU16(PriceBytes(a, l), static_cast<uint16_t>(price));
-    }
-    article[art::kFlags] = setup.flags;
-    const bool combined = !setup.combination.empty();
-    SetDeviceText(article + art::kCombinationName, prog::kTextSize, setup.combination.c_str());
-    article[art::kHasCombination] = combined ? 1 : 0;
-    article[art::kCombinationFlags] = combined && !setup.combinationVoucher ? uint8_t{art::kFlagNoVoucher} : uint8_t{0};
-    WriteTripleU16(CombinationPriceBytes(a), combined ? setup.combinationPrice : 65535);
-    PutArticleOnKey(a, a);
-  }
+  for (unsigned a = 0; a < plan.articles.size() && a < prog::kArticleCount; ++a) WriteArticle(a, a, plan.articles[a]);
   for (unsigned o = 0; o < plan.operators.size() && o < op::kOperators; ++o) {
     const FestivalOperator& setup = plan.operators[o];
-    LoadArea(Area::OperatorRecord, o);
-    uint8_t* record = OperatorBytes(o);
-    SetDeviceText(record + op::kName, op::kNameSize, setup.name.c_str());
-    record[op::kKeyNumber] = setup.keyNumber;
-    record[op::kDefaultPriceLevel] = 0;
-    record[op::kOperatingMode] = setup.mode;
-    record[op::kPrivilege] = setup.privilege ? 1 : 0;
-    SaveArea(Area::OperatorRecord, o);
+    WriteOperator(o, {.keyNumber = setup.keyNumber,
+                      .name = setup.name,
+                      .priceLevel = 0,
+                      .mode = setup.mode,
+                      .privilege = static_cast<uint8_t>(setup.privilege ? 1 : 0)});
   }
   // The names of the price levels the display shows when one is chosen.
   const char* const levels[3] = {"NORMAL", "HAPPY HOUR", "PERSONAL"};

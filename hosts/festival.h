@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "programming_writer.h"
+
 namespace ferli {
 
 // The festival's own random numbers (a SplitMix64 sequence), the same on
@@ -24,15 +26,8 @@ class FestivalRandom {
   uint64_t state_;
 };
 
-struct FestivalArticle {
-  std::string name;             // register spelling
-  std::array<int, 3> prices{};  // cents; -1: the level has no price of its own
-  unsigned counter = 1;         // "Theke" 1..30
-  uint8_t flags = 0;            // art::kFlagNoVoucher or art::kFlagCollective
-  std::string combination;      // empty: none
-  uint16_t combinationPrice = 0;
-  bool combinationVoucher = true;
-};
+// An article of a festival register: programmed as any article is.
+using FestivalArticle = ArticleProgramming;
 
 struct FestivalOperator {
   uint8_t keyNumber = 1;

@@ -14,7 +14,7 @@ std::string PcDisplayLine(const uint8_t* line) { return std::string(reinterpret_
 
 }  // namespace
 
-KeySession::KeySession(uint32_t startClock) : link_(&panel_), clock_(startClock) {
+KeySession::KeySession(uint32_t startClock) : session_(&panel_), link_(session_), clock_(startClock) {
   gSession = this;
   Hooks().linePrinted.Add(&KeySession::LinePrinted);
   SetPcClock([this] { return clock_; });
@@ -36,26 +36,26 @@ void KeySession::LinePrinted(const uint8_t* line) {
 }
 
 int KeySession::Start(const std::string& loadPath) {
-  const int result = link_.LoadFile(loadPath);
-  link_.RunCycle();
-  link_.RefreshPanel();
+  const int result = session_.LoadFile(loadPath);
+  session_.RunCycle();
+  session_.RefreshPanel();
   return result;
 }
 
 void KeySession::Run(const KeyStep& step) {
   switch (step.kind) {
-    case KeyStep::Kind::KeyCode: link_.FeedKeyCode(static_cast<uint8_t>(step.value)); break;
-    case KeyStep::Kind::OperatorKey: link_.PresentOperatorKey(static_cast<uint8_t>(step.value)); break;
+    case KeyStep::Kind::KeyCode: session_.FeedKeyCode(static_cast<uint8_t>(step.value)); break;
+    case KeyStep::Kind::OperatorKey: session_.PresentOperatorKey(static_cast<uint8_t>(step.value)); break;
     case KeyStep::Kind::Seconds:
       for (uint32_t second = 0; second < step.value; ++second) {
         ClockTick(clock_, clock_ + 1);
         ++clock_;
       }
-      link_.RunCycle();
+      session_.RunCycle();
       break;
-    case KeyStep::Kind::PcKey: link_.PressKey(static_cast<int>(step.value)); break;
+    case KeyStep::Kind::PcKey: session_.PressKey(static_cast<int>(step.value)); break;
   }
-  link_.RefreshPanel();
+  session_.RefreshPanel();
 }
 
 std::vector<std::string> KeySession::TakePrinted() {

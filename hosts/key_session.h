@@ -35,7 +35,7 @@ class KeySession {
 
   // The register's session, for what only loads, saves and presses keys;
   // the link, for what talks to a register on the line.
-  RegisterSession& Session() { return link_; }
+  RegisterSession& Session() { return session_; }
   RegisterLink& Link() { return link_; }
   RecordingPanel& Panel() { return panel_; }
   uint32_t Clock() const { return clock_; }
@@ -44,6 +44,7 @@ class KeySession {
   static void LinePrinted(const uint8_t* line);
 
   RecordingPanel panel_;
+  RegisterSession session_;
   RegisterLink link_;
   uint32_t clock_;
   std::vector<std::string> printed_;

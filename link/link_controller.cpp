@@ -28,7 +28,9 @@
 #include "pc_clock.h"
 #include "pc_text.h"
 #include "readout_file.h"
+#include "received_bytes.h"
 #include "register_image.h"
+#include "serial_port.h"
 #include "settings_file.h"
 #include "text_format.h"
 #include "transfer_engine.h"
@@ -36,7 +38,8 @@
 
 namespace ferli {
 
-RegisterLink::RegisterLink(RegisterPanel* panel, DesktopSettings* settings) : RegisterSession(panel, settings) {
+RegisterLink::RegisterLink(RegisterSession& session)
+    : session_(session), panel_(&session.Panel()), settings_(&session.Settings()) {
   InstallTransferEngine();
   ResetLinkState();
 }
@@ -46,7 +49,7 @@ RegisterLink::~RegisterLink() { ClosePort(); }
 // The link belongs to its session's thread; a call from another would race
 // with it, so it ends the program at once, in every build.
 void RegisterLink::CheckThread(const char* entry) const {
-  if (OnOwnThread()) return;
+  if (session_.OnOwnThread()) return;
   std::fprintf(stderr, "RegisterLink::%s called outside the thread that made the link\n", entry);
   std::abort();
 }
@@ -286,11 +289,10 @@ std::optional<uint8_t> RegisterLink::TickStep() {
   const uint8_t state = run.linkState;
   std::optional<uint8_t> result;
 
-  if (TakePowerUpFlag() != 0) RefreshArticleLabels();
-  if (RefreshPending()) {
-    TakeRefreshPending();
-    RunCycle();
-    RefreshPanel();
+  if (TakePowerUpFlag() != 0) session_.RefreshArticleLabels();
+  if (session_.TakeRefreshPending()) {
+    session_.RunCycle();
+    session_.RefreshPanel();
   }
   if (replyTimer_ > 0) --replyTimer_;
   if (clockSendPending_ == 1) {
@@ -302,21 +304,21 @@ std::optional<uint8_t> RegisterLink::TickStep() {
       clockSendPending_ = 0;
       StartClockSend(PcClockSeconds());
       replyTimer_ = kByteSilenceTicks;  // a register gone after "$" ends the wait
-      ClearMessages();
+      session_.ClearMessages();
     }
-    RefreshDisplayLines();
-    ClockFromPc();
+    session_.RefreshDisplayLines();
+    session_.ClockFromPc();
   }
   ++tickCount_;
 
   const bool settingClock = state == link_state::kIdle && TransferPhase() == kPhaseClock;
   if ((state == link_state::kReceiving || state == link_state::kSendingMacro || settingClock) && replyTimer_ == 0) {
-    ClearMessages();
-    AddMessageLines(kNoDataMessage);
+    session_.ClearMessages();
+    session_.AddMessageLines(kNoDataMessage);
     if (state == link_state::kReceiving) AddLeftBehindLine(ReceivePath());
     ResetLink();
     ShowTransferFailed();
-    ShowMessageList(true);
+    session_.ShowMessageList(true);
   }
 
   switch (state) {
@@ -330,8 +332,8 @@ std::optional<uint8_t> RegisterLink::TickStep() {
       break;
     case link_state::kAwaitingAnswer:
       if (replyTimer_ == 0) {
-        AddMessageLines(kNoAnswerMessage);
-        ShowMessageList(true);
+        session_.AddMessageLines(kNoAnswerMessage);
+        session_.ShowMessageList(true);
         ResetLink();
       }
       break;
@@ -358,7 +360,7 @@ std::optional<uint8_t> RegisterLink::TickStep() {
       if (run.transferPhase == kPhaseReceiving || run.transferPhase == kPhaseClock) {
         if (const auto byte = Outgoing()) result = Send(*byte);
       }
-      if (CurrentFunctionNumber() == kReceiveFunction) RunCycle();
+      if (CurrentFunctionNumber() == kReceiveFunction) session_.RunCycle();
       break;
   }
   if (run.linkState == link_state::kIdle) folderLock_.Release();
@@ -372,10 +374,10 @@ std::optional<uint8_t> RegisterLink::TickStep() {
 bool RegisterLink::TakeReadoutFolder() {
   std::string reason;
   if (folderLock_.Take(ReadoutFolder(), reason)) return true;
-  ClearMessages();
-  AddMessageLines(kFileMessage);
+  session_.ClearMessages();
+  session_.AddMessageLines(kFileMessage);
   panel_->AddMessage(std::string(kFolderLine) + PathText(ReadoutFolder()) + " (" + reason + ")");
-  ShowMessageList(true);
+  session_.ShowMessageList(true);
   ResetLink();
   return false;
 }
@@ -386,13 +388,13 @@ void RegisterLink::AddLeftBehindLine(const std::string& path) {
 }
 
 void RegisterLink::StartReceivingReadout(std::optional<uint8_t>& result) {
-  ClearMessages();
+  session_.ClearMessages();
   const std::string folder = ReadoutFolder();
   std::string reason;
   if (!folderLock_.Take(folder, reason)) {
-    AddMessageLines(kFileMessage);
+    session_.AddMessageLines(kFileMessage);
     panel_->AddMessage(std::string(kFolderLine) + PathText(folder) + " (" + reason + ")");
-    ShowMessageList(true);
+    session_.ShowMessageList(true);
     ResetLink();
     return;
   }
@@ -404,14 +406,14 @@ void RegisterLink::StartReceivingReadout(std::optional<uint8_t>& result) {
   lineErrorsAtReadoutStart_ = LineErrors();
   StartReceiving();
   if (!ReceiveFileOpen()) {
-    AddMessageLines(kFileMessage);
+    session_.AddMessageLines(kFileMessage);
     panel_->AddMessage(std::string(kFolderLine) + PathText(folder) + " (" + std::string(kTemporaryReadoutName) + ": " +
                        std::strerror(ReceiveError()) + ")");
-    ShowMessageList(true);
+    session_.ShowMessageList(true);
     ResetLink();
     return;
   }
-  AddTransferLines(kReadoutStartedLines);
+  session_.AddTransferLines(kReadoutStartedLines);
   panel_->ShowTransferList(true);
   gImage.run.linkState = link_state::kReceiving;
   if (const auto byte = Outgoing()) result = Send(*byte);
@@ -421,7 +423,7 @@ void RegisterLink::StartReceivingReadout(std::optional<uint8_t>& result) {
 // it goes out only once the readout is stored durably under its names, from
 // the very bytes that were received and tested.
 void RegisterLink::StoreReadout(std::optional<uint8_t>& result) {
-  ClearMessages();
+  session_.ClearMessages();
   const std::string folder = FolderOfReceivePath();
   const std::string received = ReceivePath();
   ReadoutStoreReport report;
@@ -458,35 +460,35 @@ void RegisterLink::StoreReadout(std::optional<uint8_t>& result) {
   if (IsReceivedFile(received)) ::unlink(received.c_str());
   if (!disagreements.empty()) {
     ::unlink(kept.c_str());
-    AddMessageLines(kStoredDespiteDisagreement);
+    session_.AddMessageLines(kStoredDespiteDisagreement);
     AddDisagreements(*panel_, disagreements);
-    ShowMessageList(true);
+    session_.ShowMessageList(true);
   }
   if (!archived.copyFolder.empty() && !archived.copied) {
     ++copiesFailed_;
-    AddMessageLines(kCopyFailed);
+    session_.AddMessageLines(kCopyFailed);
     panel_->AddMessage(std::string(kFolderLine) + PathText(archived.copyFolder));
     panel_->AddMessage(std::string(kReasonLine) + archived.copyReason);
-    ShowMessageList(true);
+    session_.ShowMessageList(true);
   }
   lastStoredReadout_ = report.readout;
   result = Send(TransferSumByte());
   drainAfterSend_ = true;
   ++readoutsStored_;
   ResetLink();
-  RefreshArticleLabels();
+  session_.RefreshArticleLabels();
 }
 
 // Message F: the register keeps its data, the user repeats the readout.
 void RegisterLink::ReportFaultyReadout(const std::vector<TripleDisagreement>& disagreements,
                                        const std::string& leftAt) {
-  AddMessageLines(kReadoutFaultyMessage);
+  session_.AddMessageLines(kReadoutFaultyMessage);
   if (!disagreements.empty()) AddDisagreements(*panel_, disagreements);
   struct stat status {};
   if (::lstat(leftAt.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
     panel_->AddMessage(std::string(kLeftBehindLine) + PathText(leftAt));
   }
-  ShowMessageList(true);
+  session_.ShowMessageList(true);
   ResetLink();
   ShowTransferFailed();
 }
@@ -494,9 +496,9 @@ void RegisterLink::ReportFaultyReadout(const std::vector<TripleDisagreement>& di
 // Message G, with the reason, the file that holds this readout already and
 // where the received data is.
 void RegisterLink::ReportNotStored(const std::string& folder, const ReadoutStoreReport& report) {
-  AddMessageLines(kNotStoredBefore);
+  session_.AddMessageLines(kNotStoredBefore);
   panel_->AddMessage("Pfad: " + PathText(folder));
-  AddMessageLines(kNotStoredAfter);
+  session_.AddMessageLines(kNotStoredAfter);
   if (!report.takenName.empty()) {
     panel_->AddMessage(std::string(kTakenLine) + PathText(report.takenName));
   } else if (!report.reason.empty()) {
@@ -505,7 +507,7 @@ void RegisterLink::ReportNotStored(const std::string& folder, const ReadoutStore
   AddLeftBehindLine(ReceivePath());
   ResetLink();
   ShowTransferFailed();
-  ShowMessageList(true);
+  session_.ShowMessageList(true);
 }
 
 namespace {
@@ -539,7 +541,7 @@ bool RegisterLink::ChooseComPort(unsigned n, std::function<void()> wakeOwner) {
   const std::string& device = settings_->serialDevices[n - 1];
   portOpenError_.clear();
   portFailureShown_ = false;
-  if (!port->OpenPort(received_.get(), n, device, 9600, 'N', 8, 1, 9, 512) || !port->StartMonitor()) {
+  if (!port->OpenPort(received_.get(), n, SerialLineSettings{.device = device}) || !port->StartMonitor()) {
     portOpenError_ = port->OpenError().empty() ? device +
                                                      ": die Schnittstelle kann nicht \xFC"
                                                      "berwacht werden"
@@ -547,7 +549,7 @@ bool RegisterLink::ChooseComPort(unsigned n, std::function<void()> wakeOwner) {
     for (const std::string& line : PortNotOpenedLines(device)) panel_->AddMessage(line);
     // The device and the system's reason come last.
     panel_->AddMessage(portOpenError_);
-    ShowMessageList(true);
+    session_.ShowMessageList(true);
     return false;
   }
   SerialPort* opened = port.get();
@@ -681,9 +683,9 @@ void RegisterLink::SendToPort(std::optional<uint8_t> byte) {
   if (sent) portFailureShown_ = false;  // the line works again
   if (!acknowledgement || sent) return;
   ++acknowledgementsLost_;
-  AddMessageLines(kAcknowledgementLost);
+  session_.AddMessageLines(kAcknowledgementLost);
   panel_->AddMessage("Gespeichert: " + PathText(lastStoredReadout_));
-  ShowMessageList(true);
+  session_.ShowMessageList(true);
 }
 
 void RegisterLink::ClosePort() {
@@ -744,7 +746,7 @@ void RegisterLink::SendFirstMacroByte(std::optional<uint8_t>& result) {
   firstEchoPending_ = true;
   result = Send(c);
   if (c == kMacroEnd) {
-    ClearMessages();
+    session_.ClearMessages();
     CloseMacroFile();
     DeletePendingFile();
     ResetLink();
@@ -777,8 +779,8 @@ std::optional<uint8_t> RegisterLink::ReceiveStep(uint8_t c) {
 
   if (firstEchoPending_ && c == lastSent_ && state == link_state::kSendingMacro) {
     firstEchoPending_ = false;
-    ClearMessages();
-    AddTransferLines(kProgrammingStartedLines);
+    session_.ClearMessages();
+    session_.AddTransferLines(kProgrammingStartedLines);
     panel_->ShowTransferList(true);
   }
   // The answer to "#" has its own limit; every other byte that takes the
@@ -796,8 +798,8 @@ std::optional<uint8_t> RegisterLink::ReceiveStep(uint8_t c) {
       if (c == kHandshakeAnswer) {
         run.linkState = run.linkJob == kJobKeystrokes ? link_state::kFirstMacroByte : link_state::kReadoutAccepted;
       } else {
-        AddMessageLines(kWrongAnswerMessage);
-        ShowMessageList(true);
+        session_.AddMessageLines(kWrongAnswerMessage);
+        session_.ShowMessageList(true);
         ResetLink();
       }
       break;
@@ -812,7 +814,7 @@ std::optional<uint8_t> RegisterLink::ReceiveStep(uint8_t c) {
       if (const auto byte = Outgoing()) result = Send(*byte);
       break;
   }
-  MarkRefreshPending();
+  session_.MarkRefreshPending();
   return result;
 }
 
@@ -827,7 +829,7 @@ void RegisterLink::AnswerEcho(uint8_t c, std::optional<uint8_t>& result) {
   }
   uint8_t next = 0;
   if (!ReadMacroChar(next)) {
-    ClearMessages();
+    session_.ClearMessages();
     ResetLink();
     CloseMacroFile();
     return;
@@ -863,10 +865,10 @@ bool RegisterLink::StartMacroSend(const std::string& path, int mode) {
     // of programming data would run functions and clear counters.
     const MacroFileCheck check = CheckMacroFile(path);
     if (check.problem != MacroFileProblem::kNone) {
-      ClearMessages();
-      ReportNoMacro(path, check);
-      AddMessageLines(kNoMacroAfter);
-      ShowMessageList(true);
+      session_.ClearMessages();
+      session_.ReportNoMacro(path, check);
+      session_.AddMessageLines(kNoMacroAfter);
+      session_.ShowMessageList(true);
       return false;
     }
     macroPath_ = path;
@@ -878,10 +880,10 @@ bool RegisterLink::StartMacroSend(const std::string& path, int mode) {
       // a transfer without a file would end after the handshake without a
       // word: none starts, and the list says why.
       const int reason = errno;
-      ClearMessages();
+      session_.ClearMessages();
       panel_->AddMessage("Das Makro " + macroPath_ + " kann nicht geschrieben werden:");
       panel_->AddMessage(std::strerror(reason));
-      ShowMessageList(true);
+      session_.ShowMessageList(true);
       macroPath_.clear();
       errno = reason;
       return false;

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// RegisterLink is the session of a register that also talks to a real
-// register on the serial line: readout, programming, verification, macro
-// send, clock setting, the ticks and the bytes from the line.
+// RegisterLink talks to a real register on the serial line for a register
+// session: readout, programming, verification, macro send, clock setting,
+// the ticks and the bytes from the line. Its notices go to the session's
+// panel, under the session's rules.
 //
-// It belongs to the thread that made it, as its session does; each entry
-// point below checks that it is called there. The serial port's monitor
-// thread never enters it: its bytes wait in a ReceivedBytes until that
-// thread takes them.
+// It belongs to the thread that made its session; each entry point below
+// checks that it is called there. The serial port's monitor thread never
+// enters it: its bytes wait in a ReceivedBytes until that thread takes them.
 #pragma once
 
 #include <array>
@@ -25,13 +25,13 @@
 
 #include "programming_check.h"
 #include "readout_file.h"
-#include "received_bytes.h"
 #include "register_session.h"
-#include "serialport.h"
 
 namespace ferli {
 
 struct MacroFileCheck;
+class ReceivedBytes;
+class SerialPort;
 
 // Where the link stood before a byte from the line or a tick was handled:
 // what a progress count needs to tell what the step did.
@@ -46,11 +46,12 @@ struct LinkPosition {
 // the byte was handled and its answer written; answered: a byte went back.
 using ReceivedByteObserver = std::function<void(const LinkPosition& before, uint8_t byte, bool answered)>;
 
-class RegisterLink : public RegisterSession {
+class RegisterLink {
  public:
-  // Without settings the link keeps default settings of its own.
-  explicit RegisterLink(RegisterPanel* panel, DesktopSettings* settings = nullptr);
-  ~RegisterLink() override;
+  // The link uses the session's panel and settings; the session must
+  // outlive it.
+  explicit RegisterLink(RegisterSession& session);
+  ~RegisterLink();
 
   RegisterLink(const RegisterLink&) = delete;
   RegisterLink& operator=(const RegisterLink&) = delete;
@@ -198,6 +199,10 @@ class RegisterLink : public RegisterSession {
   void FinishVerification(std::optional<uint8_t>& result);
   void EndVerification(Verification::Outcome outcome);
   bool Verifying() const { return verifyStage_ == VerifyStage::kReading; }
+
+  RegisterSession& session_;
+  RegisterPanel* const panel_;       // the session's
+  DesktopSettings* const settings_;  // the session's
 
   // Tick and ReceiveChar refuse to run inside themselves.
   bool ticking_ = false;

@@ -106,7 +106,7 @@ void RegisterLink::AdvanceVerification() {
       } else if (linkIdle) {
         // The typing ended without "$": the link has said why.
         panel_->AddMessage(std::string(kNotVerifiedLine));
-        ShowMessageList(true);
+        session_.ShowMessageList(true);
         EndVerification(Verification::Outcome::kNotRead);
       }
       return;
@@ -119,7 +119,7 @@ void RegisterLink::AdvanceVerification() {
         // A register that takes no clock bytes would keep the check waiting.
         ResetLink();
         panel_->AddMessage(std::string(kNotVerifiedLine));
-        ShowMessageList(true);
+        session_.ShowMessageList(true);
         EndVerification(Verification::Outcome::kNotRead);
       }
       return;
@@ -136,7 +136,7 @@ void RegisterLink::AdvanceVerification() {
       // link's own notice (no answer, silence, Reset).
       if (linkIdle) {
         panel_->AddMessage(std::string(kNotVerifiedLine));
-        ShowMessageList(true);
+        session_.ShowMessageList(true);
         EndVerification(Verification::Outcome::kNotRead);
       }
       return;
@@ -146,8 +146,8 @@ void RegisterLink::AdvanceVerification() {
 // The readout is not received into a file and the simulated register is
 // not cleared for it: the panel keeps the programming data it shows.
 void RegisterLink::StartVerifyReadout(std::optional<uint8_t>& result) {
-  ClearMessages();
-  AddTransferLines(kVerifyStartedLines);
+  session_.ClearMessages();
+  session_.AddTransferLines(kVerifyStartedLines);
   panel_->ShowTransferList(true);
   verifyStream_.clear();
   verifyStream_.reserve(kFullReadoutBytes);
@@ -168,8 +168,8 @@ void RegisterLink::CollectVerifyByte(uint8_t c) {
   }
   if (c != verifySum_) {
     // No acknowledgement: the register keeps whatever it holds.
-    ClearMessages();
-    AddMessageLines(kVerifyFaultyMessage);
+    session_.ClearMessages();
+    session_.AddMessageLines(kVerifyFaultyMessage);
     ResetLink();  // the next tick ends the check with its notice
     return;
   }
@@ -177,9 +177,9 @@ void RegisterLink::CollectVerifyByte(uint8_t c) {
 }
 
 void RegisterLink::FinishVerification(std::optional<uint8_t>& result) {
-  ClearMessages();
+  session_.ClearMessages();
   if (LineErrors() != lineErrorsAtReadoutStart_) {
-    AddMessageLines(kVerifyFaultyMessage);
+    session_.AddMessageLines(kVerifyFaultyMessage);
     ResetLink();
     return;  // AdvanceVerification ends the check
   }
@@ -200,7 +200,7 @@ void RegisterLink::FinishVerification(std::optional<uint8_t>& result) {
   ResetLink();
 
   if (verification_.differences.empty()) {
-    AddTransferLines(kVerifyMatchesLines);
+    session_.AddTransferLines(kVerifyMatchesLines);
     panel_->ShowTransferList(true);
   } else {
     const std::size_t count = verification_.differences.size();
@@ -212,8 +212,8 @@ void RegisterLink::FinishVerification(std::optional<uint8_t>& result) {
     }
     panel_->AddMessage(std::string(kProgramAgainLine));
   }
-  if (verification_.heldSalesData) AddMessageLines(kSalesDataKeptMessage);
-  if (!verification_.differences.empty() || verification_.heldSalesData) ShowMessageList(true);
+  if (verification_.heldSalesData) session_.AddMessageLines(kSalesDataKeptMessage);
+  if (!verification_.differences.empty() || verification_.heldSalesData) session_.ShowMessageList(true);
   EndVerification(verification_.differences.empty() ? Verification::Outcome::kMatches
                                                     : Verification::Outcome::kDiffers);
 }

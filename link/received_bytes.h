@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "serialport.h"
+#include "serial_port.h"
 
 namespace ferli {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The serial line of serialport.h on Windows: CreateFileW on the COM port,
+// The serial line of serial_port.h on Windows: CreateFileW on the COM port,
 // the format through the DCB, overlapped reads in the monitor thread that
 // also wait for the shutdown event, and writes with a one-second limit.
 #include <windows.h>
@@ -13,20 +13,21 @@
 #include <string>
 #include <system_error>
 
-#include "serialport.h"
+#include "serial_port.h"
 #include "win32_text.h"
 
 namespace ferli {
 
 namespace {
 
+// As on Linux: checked in every build, with the same abort texts.
 void Require(bool condition, const char* text) {
   if (condition) return;
   std::fprintf(stderr, "serialport: assertion failed: %s\n", text);
   std::abort();
 }
 
-// The port keeps its handles in the descriptor fields of serialport.h: Win32
+// The port keeps its handles in the descriptor fields of serial_port.h: Win32
 // handles have 32 significant bits, and -1 stands for none on both sides.
 int AsNumber(HANDLE handle) { return static_cast<int>(reinterpret_cast<intptr_t>(handle)); }
 HANDLE AsHandle(int number) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(number)); }
@@ -73,21 +74,20 @@ struct StepFailure {
 
 // Raw bytes at the rate and format asked for, no flow control; read back
 // and compared, as a driver may keep part of the settings.
-std::optional<StepFailure> ConfigureLine(HANDLE line, unsigned baud, char parity, unsigned databits,
-                                         unsigned stopbits) {
+std::optional<StepFailure> ConfigureLine(HANDLE handle, const SerialLineSettings& line) {
   DCB settings{};
   settings.DCBlength = sizeof settings;
-  if (!GetCommState(line, &settings)) return StepFailure{"GetCommState()", SystemText(GetLastError())};
-  const std::optional<BYTE> parityCode = ParityOf(parity);
-  if (!parityCode || databits < 5 || databits > 8 || (stopbits != 1 && stopbits != 2)) {
-    return StepFailure{"SetCommState()", "invalid format (parity " + std::string(1, parity) + ", " +
-                                             std::to_string(databits) + " data bits, " + std::to_string(stopbits) +
-                                             " stop bits)"};
+  if (!GetCommState(handle, &settings)) return StepFailure{"GetCommState()", SystemText(GetLastError())};
+  const std::optional<BYTE> parityCode = ParityOf(line.parity);
+  if (!parityCode || line.dataBits < 5 || line.dataBits > 8 || (line.stopBits != 1 && line.stopBits != 2)) {
+    return StepFailure{"SetCommState()", "invalid format (parity " + std::string(1, line.parity) + ", " +
+                                             std::to_string(line.dataBits) + " data bits, " +
+                                             std::to_string(line.stopBits) + " stop bits)"};
   }
-  settings.BaudRate = baud;
-  settings.ByteSize = static_cast<BYTE>(databits);
+  settings.BaudRate = line.baud;
+  settings.ByteSize = static_cast<BYTE>(line.dataBits);
   settings.Parity = *parityCode;
-  settings.StopBits = stopbits == 2 ? TWOSTOPBITS : ONESTOPBIT;
+  settings.StopBits = line.stopBits == 2 ? TWOSTOPBITS : ONESTOPBIT;
   settings.fBinary = TRUE;
   settings.fParity = *parityCode != NOPARITY;
   settings.fOutxCtsFlow = FALSE;
@@ -101,15 +101,15 @@ std::optional<StepFailure> ConfigureLine(HANDLE line, unsigned baud, char parity
   settings.fNull = FALSE;
   settings.fRtsControl = RTS_CONTROL_ENABLE;
   settings.fAbortOnError = FALSE;
-  if (!SetCommState(line, &settings)) return StepFailure{"SetCommState()", SystemText(GetLastError())};
+  if (!SetCommState(handle, &settings)) return StepFailure{"SetCommState()", SystemText(GetLastError())};
   DCB taken{};
   taken.DCBlength = sizeof taken;
-  if (!GetCommState(line, &taken)) return StepFailure{"GetCommState()", SystemText(GetLastError())};
+  if (!GetCommState(handle, &taken)) return StepFailure{"GetCommState()", SystemText(GetLastError())};
   if (taken.BaudRate != settings.BaudRate || taken.ByteSize != settings.ByteSize || taken.Parity != settings.Parity ||
       taken.StopBits != settings.StopBits) {
-    return StepFailure{"SetCommState()", "the line did not take the settings " + std::to_string(baud) + " baud " +
-                                             std::to_string(databits) + std::string(1, parity) +
-                                             std::to_string(stopbits) + ", it reads back " +
+    return StepFailure{"SetCommState()", "the line did not take the settings " + std::to_string(line.baud) + " baud " +
+                                             std::to_string(line.dataBits) + std::string(1, line.parity) +
+                                             std::to_string(line.stopBits) + ", it reads back " +
                                              std::to_string(taken.BaudRate) + " baud"};
   }
   // A read returns at once with what has arrived; the monitor thread waits
@@ -120,8 +120,8 @@ std::optional<StepFailure> ConfigureLine(HANDLE line, unsigned baud, char parity
   timeouts.ReadTotalTimeoutConstant = 0;
   timeouts.WriteTotalTimeoutMultiplier = 0;
   timeouts.WriteTotalTimeoutConstant = 1000;
-  if (!SetCommTimeouts(line, &timeouts)) return StepFailure{"SetCommTimeouts()", SystemText(GetLastError())};
-  if (!SetCommMask(line, EV_RXCHAR | EV_ERR | EV_BREAK))
+  if (!SetCommTimeouts(handle, &timeouts)) return StepFailure{"SetCommTimeouts()", SystemText(GetLastError())};
+  if (!SetCommMask(handle, EV_RXCHAR | EV_ERR | EV_BREAK))
     return StepFailure{"SetCommMask()", SystemText(GetLastError())};
   return std::nullopt;
 }
@@ -160,83 +160,81 @@ SerialPort::~SerialPort() {
   CloseLine();
 }
 
-bool SerialPort::OpenPort(SerialPortOwner* pPortOwner, unsigned portnr, const std::string& device, unsigned baud,
-                          char parity, unsigned databits, unsigned stopbits, uint32_t /*eventMask*/,
-                          unsigned /*writeBufferSize*/) {
-  Require(portnr > 0 && portnr < 5, "portnr > 0 && portnr < 5");
-  Require(pPortOwner != nullptr, "pPortOwner != NULL");
+bool SerialPort::OpenPort(SerialPortOwner* owner, unsigned portNumber, const SerialLineSettings& line) {
+  Require(portNumber > 0 && portNumber < 5, "portnr > 0 && portnr < 5");
+  Require(owner != nullptr, "pPortOwner != NULL");
 
   StopMonitor();
   CloseLine();
-  m_pPortOwner = pPortOwner;
-  m_portnr = portnr;
-  m_szOpenError.clear();
+  owner_ = owner;
+  portNumber_ = portNumber;
+  openError_.clear();
 
   // No sharing: a COM port that another program holds refuses the open.
-  const HANDLE line = CreateFileW(DeviceName(device).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_OVERLAPPED, nullptr);
-  if (line == INVALID_HANDLE_VALUE) {
-    m_szOpenError = DescribeOpenFailure(device, GetLastError());
+  const HANDLE handle = CreateFileW(DeviceName(line.device).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    openError_ = DescribeOpenFailure(line.device, GetLastError());
     return false;
   }
   {
-    const std::lock_guard<std::mutex> lock(m_csPortLock);
-    m_hComm = AsNumber(line);
-    m_bErrorsCounted = false;  // the driver reports error kinds, not counts
-    m_nErrorsAtOpen = 0;
-    m_nErrorsSeen = 0;
+    const std::lock_guard<std::mutex> lock(lineLock_);
+    line_ = AsNumber(handle);
+    errorsCounted_ = false;  // the driver reports error kinds, not counts
+    errorsAtOpen_ = 0;
+    errorsSeen_ = 0;
   }
-  if (const std::optional<StepFailure> failure = ConfigureLine(line, baud, parity, databits, stopbits)) {
+  if (const std::optional<StepFailure> failure = ConfigureLine(handle, line)) {
     ReportPortError(failure->operation, failure->reason);
   }
   // Nothing from before this open counts: empty both directions.
-  PurgeComm(line, PURGE_RXCLEAR | PURGE_TXCLEAR | PURGE_RXABORT | PURGE_TXABORT);
+  PurgeComm(handle, PURGE_RXCLEAR | PURGE_TXCLEAR | PURGE_RXABORT | PURGE_TXABORT);
   return true;
 }
 
 bool SerialPort::StartMonitor() {
-  if (m_Thread.joinable()) {
-    if (m_bThreadAlive.load()) return true;
+  if (monitor_.joinable()) {
+    if (monitorAlive_.load()) return true;
     StopMonitor();
   }
-  if (m_hComm == -1) return false;
+  if (line_ == -1) return false;
   const HANDLE shutdown = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (shutdown == nullptr) return false;
-  m_hShutdownEvent = AsNumber(shutdown);
-  m_bShutdown.store(false);
-  m_bThreadAlive.store(true);
+  wakeUp_ = AsNumber(shutdown);
+  shutdown_.store(false);
+  monitorAlive_.store(true);
   try {
-    m_Thread = std::thread(&SerialPort::MonitorThread, this);
+    monitor_ = std::thread(&SerialPort::MonitorThread, this);
   } catch (const std::system_error&) {
-    m_bThreadAlive.store(false);
+    monitorAlive_.store(false);
     CloseHandle(shutdown);
-    m_hShutdownEvent = -1;
+    wakeUp_ = -1;
     return false;
   }
   return true;
 }
 
 void SerialPort::StopMonitor() {
-  if (m_Thread.joinable()) {
-    m_bShutdown.store(true);
-    SetEvent(AsHandle(m_hShutdownEvent));
-    m_Thread.join();
+  if (monitor_.joinable()) {
+    shutdown_.store(true);
+    SetEvent(AsHandle(wakeUp_));
+    monitor_.join();
   }
-  if (m_hShutdownEvent != -1) {
-    CloseHandle(AsHandle(m_hShutdownEvent));
-    m_hShutdownEvent = -1;
+  if (wakeUp_ != -1) {
+    CloseHandle(AsHandle(wakeUp_));
+    wakeUp_ = -1;
   }
-  m_bShutdown.store(false);
+  shutdown_.store(false);
 }
 
 void SerialPort::CloseLine() {
-  const std::lock_guard<std::mutex> lock(m_csPortLock);
-  if (m_hComm == -1) return;
-  CloseHandle(AsHandle(m_hComm));
-  m_hComm = -1;
-  m_bErrorsCounted = false;
-  m_nErrorsAtOpen = 0;
-  m_nErrorsSeen = 0;
+  const std::lock_guard<std::mutex> lock(lineLock_);
+  if (line_ == -1) return;
+  CloseHandle(AsHandle(line_));
+  line_ = -1;
+  errorsCounted_ = false;
+  errorsAtOpen_ = 0;
+  errorsSeen_ = 0;
 }
 
 // Reads whatever has arrived and hands it, in order, to the owner; then
@@ -244,8 +242,8 @@ void SerialPort::CloseLine() {
 // twentieth of a second, after which it looks again: a byte that arrives
 // between the read and the wait is never left lying.
 void SerialPort::MonitorThread() {
-  const HANDLE line = AsHandle(m_hComm);
-  const HANDLE shutdown = AsHandle(m_hShutdownEvent);
+  const HANDLE line = AsHandle(line_);
+  const HANDLE shutdown = AsHandle(wakeUp_);
   OVERLAPPED reading{};
   OVERLAPPED waiting{};
   reading.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -254,7 +252,7 @@ void SerialPort::MonitorThread() {
     ReportPortError("CreateEvent()", SystemText(GetLastError()));
   }
   std::array<uint8_t, 4096> buffer{};
-  while (reading.hEvent != nullptr && waiting.hEvent != nullptr && !m_bShutdown.load()) {
+  while (reading.hEvent != nullptr && waiting.hEvent != nullptr && !shutdown_.load()) {
     ResetEvent(reading.hEvent);
     DWORD got = 0;
     if (!ReadFile(line, buffer.data(), static_cast<DWORD>(buffer.size()), &got, &reading)) {
@@ -267,9 +265,9 @@ void SerialPort::MonitorThread() {
       }
       got = *finished;
     }
-    if (m_bShutdown.load()) break;
+    if (shutdown_.load()) break;
     if (got > 0) {
-      m_pPortOwner->SerialChars(buffer.data(), got, m_portnr);
+      owner_->SerialChars(buffer.data(), got, portNumber_);
       continue;  // there may be more
     }
     ResetEvent(waiting.hEvent);
@@ -285,22 +283,22 @@ void SerialPort::MonitorThread() {
   }
   if (reading.hEvent != nullptr) CloseHandle(reading.hEvent);
   if (waiting.hEvent != nullptr) CloseHandle(waiting.hEvent);
-  m_bThreadAlive.store(false);
+  monitorAlive_.store(false);
 }
 
 bool SerialPort::Drain() {
-  const std::lock_guard<std::mutex> lock(m_csPortLock);
-  return m_hComm != -1 && FlushFileBuffers(AsHandle(m_hComm));
+  const std::lock_guard<std::mutex> lock(lineLock_);
+  return line_ != -1 && FlushFileBuffers(AsHandle(line_));
 }
 
 bool SerialPort::WriteByte(uint8_t byte) {
   std::string failure;
   {
-    const std::lock_guard<std::mutex> lock(m_csPortLock);
-    if (m_hComm == -1) {
+    const std::lock_guard<std::mutex> lock(lineLock_);
+    if (line_ == -1) {
       failure = "no line is open";
     } else {
-      const HANDLE line = AsHandle(m_hComm);
+      const HANDLE line = AsHandle(line_);
       OVERLAPPED writing{};
       writing.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
       DWORD written = 0;
@@ -330,9 +328,9 @@ uint64_t SerialPort::LineErrorCount() { return 0; }
 void SerialPort::ReportPortError(const char* operation) { ReportPortError(operation, SystemText(GetLastError())); }
 
 void SerialPort::ReportPortError(const char* operation, const std::string& reason) {
-  if (m_pPortOwner == nullptr) return;
-  m_pPortOwner->ReportPortError("WARNING:  " + std::string(operation) + " Failed with the following error: \n" +
-                                reason + "\nPort: " + std::to_string(m_portnr) + "\n");
+  if (owner_ == nullptr) return;
+  owner_->ReportPortError("WARNING:  " + std::string(operation) + " Failed with the following error: \n" + reason +
+                          "\nPort: " + std::to_string(portNumber_) + "\n");
 }
 
 }  // namespace ferli

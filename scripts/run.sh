@@ -7,7 +7,8 @@
 #   bash scripts/run.sh ARGS...      runs `ferli keys ARGS...` instead
 # Build messages go to stderr; stdout carries only what the register prints.
 # scripts/test.sh builds into build/, so switching between the two rebuilds
-# nothing.
+# nothing. FERLI_BUILD_DIR names another Release build folder to use (CI
+# passes the package's, which holds the same Release programs already).
 set -euo pipefail
 
 # The demonstration: the start, a number typed and dropped with Storno,
@@ -16,7 +17,7 @@ set -euo pipefail
 DEMO_ARGS=(--trace '12.5' 'k' 'l102e' '12345e')
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-build=build-release
+build=${FERLI_BUILD_DIR:-build-release}
 
 {
   bash scripts/install-deps.sh

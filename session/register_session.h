@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "register_panel.h"
@@ -35,7 +36,7 @@ class RegisterSession {
  public:
   // Without settings the session keeps default settings of its own.
   explicit RegisterSession(RegisterPanel* panel, DesktopSettings* settings = nullptr);
-  virtual ~RegisterSession();
+  ~RegisterSession();
 
   RegisterSession(const RegisterSession&) = delete;
   RegisterSession& operator=(const RegisterSession&) = delete;
@@ -120,23 +121,28 @@ class RegisterSession {
   void RefreshArticleLabels();
   void MarkRefreshPending() { refreshPending_ = true; }
   bool RefreshPending() const { return refreshPending_; }
+  // Whether a refresh was pending, which it no longer is: the caller runs
+  // the cycle and refreshes the panel when it was.
+  bool TakeRefreshPending() { return std::exchange(refreshPending_, false); }
 
- protected:
-  // The register core and the panel belong to one thread; a call from
-  // another would race with it, so it ends the program at once.
-  void CheckThread(const char* entry) const;
+  // What the link to a real register needs of the session: the panel its
+  // notices go to, the thread its entry points are checked against, and the
+  // session's own steps for the lists and the display.
+  RegisterPanel& Panel() { return *panel_; }
   bool OnOwnThread() const { return std::this_thread::get_id() == sessionThread_; }
+  // Lines for the message list or the transfer list, in order; neither list
+  // is shown by this.
   void AddMessageLines(std::span<const std::string_view> lines);
   void AddTransferLines(std::span<const std::string_view> lines);
+  // The two display lines alone, without the printer strip.
   void RefreshDisplayLines();
   // The two message lines of a file that is no keystroke macro.
   void ReportNoMacro(const std::string& path, const MacroFileCheck& check);
-  void TakeRefreshPending() { refreshPending_ = false; }
-
-  RegisterPanel* panel_;
-  DesktopSettings* settings_;
 
  private:
+  // The register core and the panel belong to one thread; a call from
+  // another would race with it, so it ends the program at once.
+  void CheckThread(const char* entry) const;
   void SetArticleLabel(int n, const std::string& text);
   void PlayMacroKey(uint8_t code);
   void AddMessages(const std::array<std::string_view, 3>& lines);
@@ -144,6 +150,8 @@ class RegisterSession {
   int Load(const std::string& path, const std::vector<uint8_t>* stream);
   bool PlayMacro(const std::string& name, const std::vector<uint8_t>& bytes, const MacroFileCheck& check);
 
+  RegisterPanel* panel_;
+  DesktopSettings* settings_;
   // No lock guards the register core: it runs only on this thread, which
   // every entry point checks. A lock that only this thread takes would keep
   // no other thread out, and taken again inside itself it would hang, not

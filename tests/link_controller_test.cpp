@@ -4,6 +4,7 @@
 // hands to the port. No device and no real time are involved.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -61,6 +62,22 @@ Bytes AsBytes(const std::string& text) { return Bytes(text.begin(), text.end());
 
 std::string Line1() { return reinterpret_cast<const char*>(PcLine1()); }
 std::string Line2() { return reinterpret_cast<const char*>(PcLine2()); }
+
+// What arrives on a pseudo-terminal's master side until count bytes came or
+// 2 s passed: a byte written on the other side may still be on its way
+// through the terminal when the writer returns.
+Bytes ReadFromMaster(int master, std::size_t count) {
+  Bytes bytes;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (bytes.size() < count && std::chrono::steady_clock::now() < deadline) {
+    pollfd readable{master, POLLIN, 0};
+    if (::poll(&readable, 1, 50) <= 0) continue;
+    uint8_t buffer[16];
+    const ssize_t got = ::read(master, buffer, sizeof buffer);
+    if (got > 0) bytes.insert(bytes.end(), buffer, buffer + got);
+  }
+  return bytes;
+}
 
 std::set<std::string> EntriesOf(const ScratchFolder& folder) {
   const std::vector<std::string> names = folder.Entries();
@@ -123,8 +140,8 @@ class LinkControllerTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(folder.Made());
     SetPcClock([] { return kClock; });
-    link.LoadFile(folder.Path("none.fer"));
-    link.Settings().readoutFolder = ReadoutFolder();
+    session.LoadFile(folder.Path("none.fer"));
+    session.Settings().readoutFolder = ReadoutFolder();
   }
   void TearDown() override { SetPcClock(nullptr); }
 
@@ -171,7 +188,7 @@ class LinkControllerTest : public ::testing::Test {
     std::memcpy(stream.data(), gImage.deviceMemory.data(), mem::kDeviceMemorySize);
     std::memcpy(stream.data() + mem::kDeviceMemorySize, gImage.dataSetStore.data(), mem::kDataSetStoreSize - 1);
     stream.back() = Sum(stream, stream.size() - 1);
-    link.LoadFile(folder.Path("none.fer"));  // the PC's register starts cleared
+    session.LoadFile(folder.Path("none.fer"));  // the PC's register starts cleared
     return stream;
   }
 
@@ -187,7 +204,8 @@ class LinkControllerTest : public ::testing::Test {
 
   ScratchFolder folder;
   RecordingPanel panel;
-  RegisterLink link{&panel};
+  RegisterSession session{&panel};
+  RegisterLink link{session};
   FakeRegister reg;
   uint32_t lineErrors = 0;
 };
@@ -375,7 +393,7 @@ TEST_F(LinkControllerTest, AHandshakeWithoutTheRightAnswerEndsWithItsNotice) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    link.ClearMessages();
+    session.ClearMessages();
     panel.messages.push_back("earlier");  // both notices are added to what the list shows
     reg = FakeRegister{};
     reg.handshakeAnswer = c.answer;
@@ -453,8 +471,8 @@ TEST_F(LinkControllerTest, AReadoutFolderThatCannotTakeTheFileStopsBeforeTheRegi
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     reg = FakeRegister{};
-    link.ClearMessages();
-    link.Settings().readoutFolder = c.folder;
+    session.ClearMessages();
+    session.Settings().readoutFolder = c.folder;
     if (c.prepare) c.prepare();
     link.StartReadout();
     for (int tick = 0; tick < 3; ++tick) TickOnce();
@@ -519,7 +537,7 @@ TEST_F(LinkControllerTest, AReadoutThatIsNotStoredGetsNoAcknowledgement) {
     SCOPED_TRACE(c.what);
     ScratchFolder readouts;
     ASSERT_TRUE(readouts.Made());
-    link.Settings().readoutFolder = readouts.Folder().string() + "/";
+    session.Settings().readoutFolder = readouts.Folder().string() + "/";
     link.SetLineErrorCounter(nullptr);
     if (c.prepare) c.prepare(readouts);
     const std::set<std::string> before = EntriesOf(readouts);
@@ -537,7 +555,7 @@ TEST_F(LinkControllerTest, AReadoutThatIsNotStoredGetsNoAcknowledgement) {
     EXPECT_EQ(panel.messages.front(), c.firstLine);
     const std::string leftBehind = "Die empfangenen Daten liegen in: " + readouts.Path(kTemporaryName);
     if (c.lines == 10) {
-      EXPECT_EQ(panel.messages[3], "Pfad: " + link.Settings().readoutFolder);
+      EXPECT_EQ(panel.messages[3], "Pfad: " + session.Settings().readoutFolder);
       EXPECT_EQ(panel.messages[8], "Diesen Datenabzug enth\xE4lt bereits: " + readouts.Path(kStoredName + ".GOBD"));
       EXPECT_EQ(panel.messages[9], leftBehind);
     } else if (c.lines == 9) {
@@ -602,7 +620,7 @@ TEST_F(LinkControllerTest, EveryWaitEndsAfterTheSilenceLimitWithoutProgress) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     reg = FakeRegister{};
-    link.ClearMessages();
+    session.ClearMessages();
     c.start();
     int ticks = 0;
     while (panel.messages.empty() && ticks < 200) {
@@ -696,14 +714,14 @@ TEST_F(LinkControllerTest, AnAcknowledgementThatCannotBeWrittenIsReported) {
     SCOPED_TRACE(hungUp ? "hung up" : "on the line");
     ScratchFolder readouts;
     ASSERT_TRUE(readouts.Made());
-    link.Settings().readoutFolder = readouts.Folder().string() + "/";
+    session.Settings().readoutFolder = readouts.Folder().string() + "/";
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);
     ASSERT_EQ(::grantpt(master), 0);
     ASSERT_EQ(::unlockpt(master), 0);
-    link.Settings().serialDevices[0] = ::ptsname(master);
+    session.Settings().serialDevices[0] = ::ptsname(master);
     ASSERT_TRUE(link.ChooseComPort(1, [] {}));  // nothing is read from the line here
-    link.ClearMessages();
+    session.ClearMessages();
     OpenReadout();
     Receive(stream, 0, stream.size());
     if (hungUp) ::close(master);
@@ -720,11 +738,7 @@ TEST_F(LinkControllerTest, AnAcknowledgementThatCannotBeWrittenIsReported) {
       EXPECT_TRUE(panel.messages.empty());
       // The link wrote every answer itself: the handshake, then the acknowledgement.
       ASSERT_EQ(::fcntl(master, F_SETFL, O_NONBLOCK), 0);
-      Bytes line(16);
-      const ssize_t got = ::read(master, line.data(), line.size());
-      ASSERT_GT(got, 0);
-      line.resize(static_cast<std::size_t>(got));
-      EXPECT_EQ(line, (Bytes{kHandshakeRequest, kReadoutRequest, stream.back()}));
+      EXPECT_EQ(ReadFromMaster(master, 3), (Bytes{kHandshakeRequest, kReadoutRequest, stream.back()}));
       ::close(master);
     }
     link.ClosePort();
@@ -739,7 +753,7 @@ TEST_F(LinkControllerTest, ALineThatDiesGivesOneBoxForItsFailure) {
   ASSERT_GE(master, 0);
   ASSERT_EQ(::grantpt(master), 0);
   ASSERT_EQ(::unlockpt(master), 0);
-  link.Settings().serialDevices[0] = ::ptsname(master);
+  session.Settings().serialDevices[0] = ::ptsname(master);
   std::atomic<bool> woken{false};
   ASSERT_TRUE(link.ChooseComPort(1, [&woken] { woken = true; }));
   link.StartReadout();
@@ -832,7 +846,7 @@ TEST_F(LinkControllerTest, TheProgrammingMacroIsWrittenSentAndDeletedWhenTheSett
   for (const bool hide : {false, true}) {
     SCOPED_TRACE(hide ? "LOESCHE_TST on" : "LOESCHE_TST off");
     reg = FakeRegister{};
-    link.Settings().hideMacroFiles = hide;
+    session.Settings().hideMacroFiles = hide;
     link.StartMacroSend(folder.Path("fest.neu.fer"), 1);
     ASSERT_EQ(link.MacroPath(), folder.Path("fest.tst"));
     std::string expected;
@@ -874,7 +888,7 @@ TEST_F(LinkControllerTest, TheProgrammingMacroIsWrittenSentAndDeletedWhenTheSett
 TEST_F(LinkControllerTest, AFileThatIsNoMacroIsNotSent) {
   ProgramArticle(3, {.key = 3, .name = "COLA", .prices = {250, kNoPrice, kNoPrice}});
   FinishProgramming();
-  ASSERT_EQ(link.SaveFile(folder.Path("kasse.fer")), 0);
+  ASSERT_EQ(session.SaveFile(folder.Path("kasse.fer")), 0);
   const std::pair<std::string, std::string> cases[] = {
       {folder.Path("kasse.fer"), "Sie enth\xE4lt Programmierdaten (.fer)."},
       {folder.Write("SOMMERFEST_20240303.GOBD", "l$"), "Sie ist ein Datenabzug (.GOBD)."},
@@ -884,7 +898,7 @@ TEST_F(LinkControllerTest, AFileThatIsNoMacroIsNotSent) {
   for (const auto& [path, reason] : cases) {
     SCOPED_TRACE(path);
     reg = FakeRegister{};
-    link.ClearMessages();
+    session.ClearMessages();
     EXPECT_FALSE(link.StartMacroSend(path, 2));
     EXPECT_EQ(LinkState(), link_state::kIdle);
     EXPECT_EQ(TicksUntilSent(30), 31);
@@ -935,7 +949,7 @@ TEST_F(LinkControllerTest, ResetOnTheRegisterAbandonsATransfer) {
   const Bytes stream = ProgrammedFullStream();
   OpenReadout();
   Receive(stream, 0, 500);
-  link.FeedKeyCode('l');
+  session.FeedKeyCode('l');
   EXPECT_EQ(LinkState(), link_state::kIdle);
   EXPECT_EQ(TransferPhase(), kPhaseIdle);
   EXPECT_FALSE(ReceiveFileOpen());

@@ -64,7 +64,7 @@ std::string Played(const std::string& path) {
 // for the operator keys, which must refresh the display.
 void PlayOnRegister(KeySession& session, uint8_t k) {
   if (k < key::kFirstOperatorCode || k > key::kLastOperatorCode) gImage.run.macroHold = 1;
-  session.Link().FeedKeyCode(k);
+  session.Session().FeedKeyCode(k);
 }
 
 // Prices of the levels 1 to 3; a level left out holds price 1 and has no

@@ -76,11 +76,11 @@ class ProgrammingVerification : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(folder.Made());
     SetPcClock([] { return 1709474709u; });
-    link.LoadFile(folder.Path("none.fer"));
-    link.Settings().readoutFolder = folder.Folder().string() + "/";
+    session.LoadFile(folder.Path("none.fer"));
+    session.Settings().readoutFolder = folder.Folder().string() + "/";
     ProgramArticle(0, {.key = 0, .name = "BIER", .prices = {250, kNoPrice, kNoPrice}});
     SetExchangeRate(10500);
-    link.ProgrammingDataChanged(DataChange::kEdited);
+    session.ProgrammingDataChanged(DataChange::kEdited);
   }
   void TearDown() override { SetPcClock(nullptr); }
 
@@ -110,7 +110,8 @@ class ProgrammingVerification : public ::testing::Test {
 
   ScratchFolder folder;
   RecordingPanel panel;
-  RegisterLink link{&panel};
+  RegisterSession session{&panel};
+  RegisterLink link{session};
   CheckedRegister reg;
 };
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Opening and saving files through the register link: which kind of file
+// Opening and saving files through the register session: which kind of file
 // does what, the results the window title shows, and the notices.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -29,14 +29,14 @@ class RegisterLinkFilesTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(folder.Made()); }
 
-  RegisterLink& Link() { return scenario.Session().Link(); }
+  RegisterSession& Session() { return scenario.Session().Session(); }
   RecordingPanel& Panel() { return scenario.Session().Panel(); }
 
   // A register with one article, saved to name.
   std::string SaveProgrammedRegister(const std::string& name, int expected = 0) {
     ProgramArticle(0, {.key = 0, .name = "BIER", .prices = {250, kNoPrice, kNoPrice}});
     FinishProgramming();
-    EXPECT_EQ(Link().SaveFile(folder.Path(name)), expected);
+    EXPECT_EQ(Session().SaveFile(folder.Path(name)), expected);
     return folder.Path(name);
   }
 
@@ -45,7 +45,7 @@ class RegisterLinkFilesTest : public ::testing::Test {
 };
 
 TEST_F(RegisterLinkFilesTest, AMissingFileLeavesTheRegisterCleared) {
-  EXPECT_EQ(Link().LoadFile(folder.Path("ferli_m.fer")), 2);
+  EXPECT_EQ(Session().LoadFile(folder.Path("ferli_m.fer")), 2);
   EXPECT_EQ(ArticleOnKey(0), 30u);
   EXPECT_TRUE(Panel().messages.empty());
 }
@@ -54,14 +54,14 @@ TEST_F(RegisterLinkFilesTest, ASavedFileLoadsBackWithItsEvaluationBeside) {
   const std::string path = SaveProgrammedRegister("fest.fer");
   EXPECT_NE(folder.Read("fest.csv").find("BIER ;1 ;2,50 ;"), std::string::npos);
   SetDataModified(true);
-  EXPECT_EQ(Link().LoadFile(path), 2);
+  EXPECT_EQ(Session().LoadFile(path), 2);
   EXPECT_EQ(ArticleOnKey(0), 0u);
   EXPECT_TRUE(DataModified()) << "loading programming data leaves the modified mark alone";
 }
 
 TEST_F(RegisterLinkFilesTest, SavingRefusesReadoutNamesAndReadOnlyFiles) {
   SetDataModified(true);
-  EXPECT_EQ(Link().SaveFile(folder.Path("fest.GOBD")), 1);
+  EXPECT_EQ(Session().SaveFile(folder.Path("fest.GOBD")), 1);
   EXPECT_EQ(Panel().messageBoxes, (std::vector<std::string>{"Schreiben nicht erfolgreich"}));
   EXPECT_TRUE(folder.Entries().empty());
   EXPECT_TRUE(DataModified());
@@ -85,7 +85,7 @@ TEST_F(RegisterLinkFilesTest, TheEvaluationTakesTheFilesNameWithCsvForItsExtensi
   for (const Case& c : cases) {
     SCOPED_TRACE(c.saved);
     SaveProgrammedRegister(c.saved);
-    EXPECT_EQ(Link().LastSave().evaluationPath, folder.Path(c.evaluation));
+    EXPECT_EQ(Session().LastSave().evaluationPath, folder.Path(c.evaluation));
     EXPECT_NE(folder.Read(c.evaluation).find("BIER ;1 ;2,50 ;"), std::string::npos);
     EXPECT_EQ(folder.Read(c.saved).size(), kProgrammingFileSize);
   }
@@ -101,16 +101,16 @@ TEST_F(RegisterLinkFilesTest, AnEvaluationThatCannotBeWrittenFailsTheSaveButKeep
   SaveProgrammedRegister("fest.fer", 1);
   EXPECT_EQ(folder.Read("fest.fer").size(), kProgrammingFileSize);
   EXPECT_EQ(Panel().messageBoxes, (std::vector<std::string>{"Schreiben nicht erfolgreich"}));
-  EXPECT_TRUE(Link().LastSave().dataWritten);
-  EXPECT_EQ(Link().LastSave().evaluationError, EISDIR);
+  EXPECT_TRUE(Session().LastSave().dataWritten);
+  EXPECT_EQ(Session().LastSave().evaluationError, EISDIR);
   EXPECT_TRUE(DataModified());
 
   // A file named ".csv" would get its evaluation over itself: it gets none,
   // and that is no silent success either.
   SaveProgrammedRegister("daten.csv", 1);
   EXPECT_EQ(folder.Read("daten.csv").size(), kProgrammingFileSize);
-  EXPECT_EQ(Link().LastSave().evaluationError, 0);
-  EXPECT_FALSE(Link().LastSave().evaluationWritten);
+  EXPECT_EQ(Session().LastSave().evaluationError, 0);
+  EXPECT_FALSE(Session().LastSave().evaluationWritten);
 }
 
 TEST_F(RegisterLinkFilesTest, PathsOfAnyLengthAreSavedLoadedAndPlayed) {
@@ -119,13 +119,13 @@ TEST_F(RegisterLinkFilesTest, PathsOfAnyLengthAreSavedLoadedAndPlayed) {
   const std::string saved = SaveProgrammedRegister(deep + "/fest.fer");
   EXPECT_GT(saved.size(), 370u);
   EXPECT_NE(folder.Read(deep + "/fest.csv").find("BIER"), std::string::npos);
-  EXPECT_EQ(Link().LoadFile(saved), 2);
+  EXPECT_EQ(Session().LoadFile(saved), 2);
   EXPECT_EQ(ArticleOnKey(0), 0u);
 
   const std::string macro = folder.Write(deep + "/m.tst", "l101e58293eFESTe\r\nl$");
-  EXPECT_EQ(Link().LoadFile(macro), 2);
+  EXPECT_EQ(Session().LoadFile(macro), 2);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(HeadingLine(0))), "FEST");
-  EXPECT_FALSE(Link().PlayMacroFile(folder.Path(deep + "/fehlt.tst")));
+  EXPECT_FALSE(Session().PlayMacroFile(folder.Path(deep + "/fehlt.tst")));
 
   // A file name as long as a name can be: the temporary file beside it
   // still fits.
@@ -135,14 +135,14 @@ TEST_F(RegisterLinkFilesTest, PathsOfAnyLengthAreSavedLoadedAndPlayed) {
 }
 
 TEST_F(RegisterLinkFilesTest, NoEvaluationBesideWhenTheSettingsSaySo) {
-  Link().Settings().noCsvBesideSaved = true;
+  Session().Settings().noCsvBesideSaved = true;
   SaveProgrammedRegister("fest.fer");
   EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"fest.fer"}));
 }
 
 TEST_F(RegisterLinkFilesTest, AFileWithAWrongLegacySignatureIsFaulty) {
   const std::string path = folder.Write("alt.fer", std::string(58005, 'x'));
-  EXPECT_EQ(Link().LoadFile(path), 0);
+  EXPECT_EQ(Session().LoadFile(path), 0);
   EXPECT_EQ(Panel().messages, (std::vector<std::string>{"Die Datei konnte nicht ausgewertet werden. Bitte \xFC"
                                                         "ber-",
                                                         "pr\xFC"
@@ -154,7 +154,7 @@ TEST_F(RegisterLinkFilesTest, AReadoutWithAWrongCheckByteIsNotLoaded) {
   std::string bytes(65536, '\0');
   bytes[65535] = 1;
   const std::string path = folder.Write("fest.GOBD", bytes);
-  EXPECT_EQ(Link().LoadFile(path), 0);
+  EXPECT_EQ(Session().LoadFile(path), 0);
   ASSERT_GE(Panel().messages.size(), 3u);
   EXPECT_EQ(Panel().messages.front(), std::string(kChecksumNotice[0]));
 }
@@ -164,14 +164,14 @@ TEST_F(RegisterLinkFilesTest, AReadOnlyFileLoadsWithResult1) {
   const std::string path = SaveProgrammedRegister("fest.fer");
   GiveToUnprivilegedChild(folder.Folder());
   std::filesystem::permissions(path, std::filesystem::perms::owner_read);
-  EXPECT_EQ(InChild(true, [&] { return Link().LoadFile(path); }), 1);
-  EXPECT_EQ(InChild(true, [&] { return Link().SaveFile(path); }), 1);
+  EXPECT_EQ(InChild(true, [&] { return Session().LoadFile(path); }), 1);
+  EXPECT_EQ(InChild(true, [&] { return Session().SaveFile(path); }), 1);
 }
 
 TEST_F(RegisterLinkFilesTest, AMacroFileIsPlayedOnTheKeysAndClearsTheModifiedMark) {
   const std::string path = folder.Write("prog.tst", "l101e58293e#comment#FESTe\r\nl$");
   SetDataModified(true);
-  EXPECT_EQ(Link().LoadFile(path), 2);
+  EXPECT_EQ(Session().LoadFile(path), 2);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(HeadingLine(0))), "FEST");
   EXPECT_FALSE(DataModified());
 }
@@ -209,12 +209,12 @@ TEST_F(RegisterLinkFilesTest, WhatIsNoFileOrNoMacroIsRefusedAtOnceWithAMessage) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Panel().messages.clear();
-    EXPECT_EQ(Link().LoadFile(folder.Path(c.name)), 0);
+    EXPECT_EQ(Session().LoadFile(folder.Path(c.name)), 0);
     EXPECT_EQ(Panel().messages, c.loaded);
     EXPECT_TRUE(Panel().messagesShown);
     EXPECT_EQ(ArticleOnKey(0), 30u);
     Panel().messages.clear();
-    EXPECT_FALSE(Link().PlayMacroFile(folder.Path(c.name)));
+    EXPECT_FALSE(Session().PlayMacroFile(folder.Path(c.name)));
     EXPECT_EQ(Panel().messages, c.played);
   }
 }
@@ -232,7 +232,7 @@ TEST_F(RegisterLinkFilesTest, FilesThroughAPipeLoadAsTheirFilesDoAndAnEndlessOne
   for (const std::string& path : {programming, readout, macro}) {
     SCOPED_TRACE(path);
     const RegisterImage before = gImage;  // both loads start from here
-    ASSERT_GE(Link().LoadFile(path), 1);
+    ASSERT_GE(Session().LoadFile(path), 1);
     const auto device = gImage.deviceMemory;
     const auto store = gImage.dataSetStore;
     const std::string file = folder.Read(std::filesystem::path(path).filename().string());
@@ -248,28 +248,28 @@ TEST_F(RegisterLinkFilesTest, FilesThroughAPipeLoadAsTheirFilesDoAndAnEndlessOne
       ::close(ends[1]);
     });
     std::vector<uint8_t> bytes;
-    EXPECT_EQ(ReadStream(ends[0], RegisterLink::StreamLimit(path), bytes), FileReading::kRead);
+    EXPECT_EQ(ReadStream(ends[0], RegisterSession::StreamLimit(path), bytes), FileReading::kRead);
     writer.join();
     ::close(ends[0]);
     gImage = before;
-    EXPECT_EQ(Link().LoadBytes(path, bytes), 1);  // never saved back
+    EXPECT_EQ(Session().LoadBytes(path, bytes), 1);  // never saved back
     EXPECT_EQ(gImage.deviceMemory, device);
     EXPECT_EQ(gImage.dataSetStore, store);
 
     const int zero = ::open("/dev/zero", O_RDONLY | O_CLOEXEC);
     ASSERT_GE(zero, 0);
-    EXPECT_EQ(ReadStream(zero, RegisterLink::StreamLimit(path), bytes), FileReading::kTooLong);
-    EXPECT_EQ(bytes.size(), RegisterLink::StreamLimit(path));
+    EXPECT_EQ(ReadStream(zero, RegisterSession::StreamLimit(path), bytes), FileReading::kTooLong);
+    EXPECT_EQ(bytes.size(), RegisterSession::StreamLimit(path));
     ::close(zero);
   }
 }
 
 TEST_F(RegisterLinkFilesTest, TheSettingsLandlordTextsOverrideTheFile) {
   const std::string path = SaveProgrammedRegister("fest.fer");
-  auto& text = Link().Settings().landlordTexts[0];
+  auto& text = Session().Settings().landlordTexts[0];
   const std::string typed = "Danke, bis bald";
   std::copy(typed.begin(), typed.end(), text.begin());
-  EXPECT_EQ(Link().LoadFile(path), 2);
+  EXPECT_EQ(Session().LoadFile(path), 2);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(LandlordText(0))), "DANKE. BIS BALD");
 }
 

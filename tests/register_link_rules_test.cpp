@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The rules the register link keeps for every panel (which list a call
+// The rules the register session keeps for every panel (which list a call
 // hides, labels that stay while the message list shows, what strip lines and
-// labels read), its one path for changed programming data, and its thread
-// and re-entry checks. The recording panel only records, so whatever it
-// holds was decided by the link.
+// labels read), its one path for changed programming data, and the thread
+// and re-entry checks of the session and its link. The recording panel only
+// records, so whatever it holds was decided by them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -52,7 +52,7 @@ class NestingPanel : public RecordingPanel {
 
 class RegisterLinkRulesTest : public ::testing::Test {
  protected:
-  void SetUp() override { link.LoadFile("/nonexistent/ferli_m.fer"); }
+  void SetUp() override { session.LoadFile("/nonexistent/ferli_m.fer"); }
 
   std::string Label(int n) const { return panel.articleLabels[static_cast<std::size_t>(n)]; }
   void ExpectAllLabelsEmpty() const {
@@ -60,7 +60,8 @@ class RegisterLinkRulesTest : public ::testing::Test {
   }
 
   NestingPanel panel;
-  RegisterLink link{&panel};
+  RegisterSession session{&panel};
+  RegisterLink link{session};
 };
 
 TEST_F(RegisterLinkRulesTest, ClearMessagesEmptiesAndHidesBothListsAndLetsTheLabelsFollowAgain) {
@@ -69,27 +70,27 @@ TEST_F(RegisterLinkRulesTest, ClearMessagesEmptiesAndHidesBothListsAndLetsTheLab
   panel.AddMessage("notice");
   panel.AddTransferLine("progress");
   panel.ShowTransferList(true);
-  link.ShowMessageList(true);
-  EXPECT_TRUE(link.MessageListShown());
+  session.ShowMessageList(true);
+  EXPECT_TRUE(session.MessageListShown());
 
-  link.RefreshArticleLabels();
+  session.RefreshArticleLabels();
   EXPECT_EQ(Label(1), "") << "the message list lies over the labels: they stay as they were";
 
-  link.ClearMessages();
-  EXPECT_FALSE(link.MessageListShown());
+  session.ClearMessages();
+  EXPECT_FALSE(session.MessageListShown());
   EXPECT_TRUE(panel.messages.empty());
   EXPECT_TRUE(panel.transferLines.empty());
   EXPECT_FALSE(panel.messagesShown);
   EXPECT_FALSE(panel.transferShown);
-  link.RefreshArticleLabels();
+  session.RefreshArticleLabels();
   EXPECT_EQ(Label(1), "BIER");
 
-  link.ShowMessageList(false);  // hiding the list by itself also lets the labels follow
-  link.ShowMessageList(true);
-  link.ShowMessageList(false);
+  session.ShowMessageList(false);  // hiding the list by itself also lets the labels follow
+  session.ShowMessageList(true);
+  session.ShowMessageList(false);
   ProgramArticle(0, {.key = 0, .name = "WEIN", .prices = {300, kNoPrice, kNoPrice}});
   FinishProgramming();
-  link.RefreshArticleLabels();
+  session.RefreshArticleLabels();
   EXPECT_EQ(Label(1), "WEIN");
 }
 
@@ -115,21 +116,21 @@ TEST(StripLineForPanelTest, ShowsDoubledPercentOnceAndReplacesWhatTheListCannotS
 
 TEST_F(RegisterLinkRulesTest, RefreshPanelListsTheStripOnlyWhenSomethingWasPrinted) {
   ClearStrip();
-  link.RefreshPanel();
+  session.RefreshPanel();
   EXPECT_TRUE(panel.strip.empty());
   EXPECT_FALSE(panel.stripShown);
 
   PrintText("1,50 EUR 10%");
-  link.RefreshPanel();
+  session.RefreshPanel();
   EXPECT_EQ(panel.strip, std::vector<std::string>{"1=50 EUR 10%"});
   EXPECT_TRUE(panel.stripShown);
 }
 
 TEST_F(RegisterLinkRulesTest, ArticleLabelsShowTheNamesOnTheirKeysAndEnterOnTheLastKey) {
-  link.RefreshArticleLabels();
+  session.RefreshArticleLabels();
   EXPECT_EQ(Label(30), "ENTER") << "a cleared register has data, without articles";
   *ProgrammingBytes(prog::kDataPresent) = 0;
-  link.RefreshArticleLabels();
+  session.RefreshArticleLabels();
   ExpectAllLabelsEmpty();  // no data: not even "ENTER"
 
   const std::string longName = std::string(25, 'A') + "&B";  // 27 characters
@@ -139,7 +140,7 @@ TEST_F(RegisterLinkRulesTest, ArticleLabelsShowTheNamesOnTheirKeysAndEnterOnTheL
   ProgramArticle(3, {.key = 5, .name = longName.c_str(), .prices = {100, kNoPrice, kNoPrice}});
   FinishProgramming();
   ArticleBytes(3)[art::kActive] = 0;  // on its key, but not active
-  link.RefreshArticleLabels();
+  session.RefreshArticleLabels();
 
   const struct {
     int label;
@@ -157,7 +158,7 @@ TEST_F(RegisterLinkRulesTest, ArticleLabelsShowTheNamesOnTheirKeysAndEnterOnTheL
   ArticleBytes(3)[art::kActive] = 1;
   ProgramArticle(4, {.key = 29, .name = "WASSER", .prices = {150, kNoPrice, kNoPrice}});
   FinishProgramming();
-  link.RefreshArticleLabels();
+  session.RefreshArticleLabels();
   EXPECT_EQ(Label(6), std::string(25, 'A') + "&&") << "cut at 27 characters after doubling";
   EXPECT_EQ(Label(30), "WASSER");
 }
@@ -178,14 +179,14 @@ TEST_F(RegisterLinkRulesTest, ChangedProgrammingDataTakesOnePath) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.change));
-    link.LoadFile("/nonexistent/ferli_m.fer");
+    session.LoadFile("/nonexistent/ferli_m.fer");
     // Put on its key and derived, as the register's functions do; the
-    // other ways leave the deriving to the link.
+    // other ways leave the deriving to the session.
     ProgramArticle(7, {.key = 2, .name = "WEIN", .prices = {300, kNoPrice, kNoPrice}});
     if (c.change == DataChange::kRegisterFunction) DeriveConfiguration();
     SetDataModified(c.modifiedBefore);
 
-    link.ProgrammingDataChanged(c.change);
+    session.ProgrammingDataChanged(c.change);
     EXPECT_EQ(DataModified(), c.modifiedAfter);
     EXPECT_EQ(Label(3), "WEIN");
     EXPECT_EQ(gImage.deviceMemory[prog::kArticles + 7 * prog::kArticleRecordSize + art::kName] == 'W', c.stored);
@@ -199,9 +200,9 @@ TEST_F(RegisterLinkRulesTest, ATickFromANestedEventLoopIsSkipped) {
   // programs may read out in the working folder at the same time.
   const ScratchFolder folder;
   ASSERT_TRUE(folder.Made());
-  link.Settings().readoutFolder = folder.Path("");
+  session.Settings().readoutFolder = folder.Path("");
   link.StartReadout();
-  ASSERT_TRUE(link.RefreshPending());  // the tick redraws the panel first
+  ASSERT_TRUE(session.RefreshPending());  // the tick redraws the panel first
 
   EXPECT_EQ(link.Tick(), kHandshakeRequest);
   EXPECT_EQ(nested, std::nullopt) << "the nested tick would have sent the request a second time";
@@ -228,7 +229,7 @@ TEST_F(RegisterLinkRulesTest, ACallFromAnotherThreadEndsTheProgram) {
   } cases[] = {
       {"RegisterLink::Tick", [this] { link.Tick(); }},
       {"RegisterLink::ReceiveChar", [this] { link.ReceiveChar(0); }},
-      {"RegisterSession::FeedKey", [this] { link.FeedKey(0x0D); }},
+      {"RegisterSession::FeedKey", [this] { session.FeedKey(0x0D); }},
       {"RegisterLink::HandleReceivedBytes", [this] { link.HandleReceivedBytes(); }},
   };
   for (const auto& c : cases) {

@@ -249,7 +249,7 @@ TEST_P(TableEditTest, FerliAppliesAsTheEditorApplies) {
   {
     KeySession session(*ParseClock(kClock));
     if (c.centre) {
-      ASSERT_TRUE(session.Link().ReadSettings(folder_.Path("zentriert.ini")));
+      ASSERT_TRUE(session.Session().ReadSettings(folder_.Path("zentriert.ini")));
     }
     session.Start(Path("fest.fer"));
     ArticleTableData data;
@@ -257,10 +257,10 @@ TEST_P(TableEditTest, FerliAppliesAsTheEditorApplies) {
     TableGrid grid = TableTexts(data);
     for (const Edit& edit : c.edits) grid.At(edit.row, edit.column) = Utf8ToWindows1252(edit.text);
     const int result = ApplyTableTexts(
-        session.Link(), grid, [&](const TableMessage& m) { editorMessages.push_back(Windows1252ToUtf8(m.text)); });
+        session.Session(), grid, [&](const TableMessage& m) { editorMessages.push_back(Windows1252ToUtf8(m.text)); });
     if (result == kApplied) {
-      session.Link().RunCycle();
-      ASSERT_EQ(session.Link().SaveFile(Path("editor.fer")), 0);
+      session.Session().RunCycle();
+      ASSERT_EQ(session.Session().SaveFile(Path("editor.fer")), 0);
     }
   }
   if (c.messages.empty()) {

@@ -12,13 +12,13 @@
 #include "function_dispatcher.h"
 #include "heading_centring.h"
 #include "key_sorting.h"
-#include "link_controller.h"
 #include "memory_areas.h"
 #include "options_dialog.h"
 #include "programming_accessors.h"
 #include "recording_panel.h"
 #include "register_fixture.h"
 #include "register_image.h"
+#include "register_session.h"
 #include "scratch_folder.h"
 #include "small_commands.h"
 
@@ -32,11 +32,11 @@ class DesktopCommands : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(folder.Made());
-    link.LoadFile(folder.Path("none.fer"));
+    session.LoadFile(folder.Path("none.fer"));
   }
   test::ScratchFolder folder;
   RecordingPanel panel;
-  RegisterLink link{&panel};
+  RegisterSession session{&panel};
 };
 
 // BIER, COLA and WASSER on keys 0..2, SEKT active on no key, a second COLA
@@ -50,7 +50,7 @@ class Sorting : public DesktopCommands {
     for (unsigned a = 0; a < 5; ++a)
       ProgramArticle(a, ArticleSetup{.key = keys[a], .name = names[a], .prices = {100, -1, -1}});
     PutArticleOnKey(3, prog::kNoArticle);
-    link.ProgrammingDataChanged(DataChange::kMacroPlayed);  // stored, not modified
+    session.ProgrammingDataChanged(DataChange::kMacroPlayed);  // stored, not modified
   }
   std::map<unsigned, unsigned> Keys() const {
     std::map<unsigned, unsigned> keys;
@@ -88,7 +88,7 @@ TEST_F(Sorting, TheSortingFilePutsArticlesOnTheNamedPositions) {
     SCOPED_TRACE(c.file);
     SetUp();
     const std::string path = folder.Write("autosort.dat", c.file);
-    SortKeys(link, path);
+    SortKeys(session, path);
     EXPECT_EQ(Keys(), c.keys);
     EXPECT_EQ(CurrentFunctionNumber(), 117u) << "key swapping follows";
     EXPECT_TRUE(DataModified()) << "key swapping is a programming function";
@@ -100,10 +100,10 @@ TEST_F(Sorting, TheSortingFilePutsArticlesOnTheNamedPositions) {
 
 TEST_F(Sorting, WithoutASortingFileOnlyKeySwappingStarts) {
   panel.articleLabels = {};
-  SortKeys(link, folder.Path("autosort.dat"));
+  SortKeys(session, folder.Path("autosort.dat"));
   EXPECT_EQ(CurrentFunctionNumber(), 117u);
   EXPECT_EQ(panel.articleLabels[1], "") << "the labels are not shown anew";
-  EXPECT_TRUE(link.RefreshPending());
+  EXPECT_TRUE(session.RefreshPending());
 }
 
 TEST(HeadingCentring, EachLineGetsHalfItsFreeRoomInFront) {
@@ -132,7 +132,7 @@ TEST(HeadingCentring, EachLineGetsHalfItsFreeRoomInFront) {
 
 TEST_F(DesktopCommands, CentringStoresTheHeadingsAndMarksThemModified) {
   SetDeviceText(HeadingLine(0), prog::kTextSize, "FEST");
-  CentreRegisterHeadings(link);
+  CentreRegisterHeadings(session);
   EXPECT_TRUE(DataModified());
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(gImage.deviceMemory.data() + prog::kHeadingLines)),
             std::string(11, ' ') + "FEST");
@@ -161,11 +161,11 @@ TEST_F(DesktopCommands, ChoosingAnOperatorPresentsItsKey) {
   const uint8_t before = CurrentOperatorNumber();
   for (const char* refused : {"0", "32", "abc"}) {
     OperatorKeyEntry entry;
-    EXPECT_FALSE(PresentChosenOperator(link, refused, &entry));
+    EXPECT_FALSE(PresentChosenOperator(session, refused, &entry));
     EXPECT_FALSE(entry.message.empty());
     EXPECT_EQ(CurrentOperatorNumber(), before) << "the register is not touched";
   }
-  EXPECT_TRUE(PresentChosenOperator(link, "5"));
+  EXPECT_TRUE(PresentChosenOperator(session, "5"));
   EXPECT_EQ(CurrentOperatorNumber(), 3u);
 }
 
@@ -180,8 +180,8 @@ TEST_F(DesktopCommands, TheShortHelpShowsTheConfiguredPinAndComesTwiceWhenAskedT
   EXPECT_EQ(lines[2].substr(0, 17), std::string(16, ' ') + lines[2][16]);
   EXPECT_EQ(lines[37], "zu schlie\337en.");
 
-  ShowShortHelp(link, panel);
-  ShowShortHelp(link, panel);
+  ShowShortHelp(session, panel);
+  ShowShortHelp(session, panel);
   EXPECT_TRUE(panel.messagesShown);
   ASSERT_EQ(panel.messages.size(), 76u);
   EXPECT_EQ(std::vector<std::string>(panel.messages.begin() + 38, panel.messages.end()), ShortHelpLines());
@@ -199,8 +199,8 @@ class OptionsDialog : public DesktopCommands {
 };
 
 TEST_F(OptionsDialog, OkWritesTheLinesInOrderWithCrLf) {
-  link.Settings().hideMacroFiles = true;
-  OptionsDialogModel model(link.Settings());
+  session.Settings().hideMacroFiles = true;
+  OptionsDialogModel model(session.Settings());
   EXPECT_EQ(model.Radio(3), kRadioYes) << "LOESCHE_TST";
   EXPECT_EQ(model.Radio(0), kRadioNo);
   model.SetRadio(0, kRadioYes);
@@ -208,7 +208,7 @@ TEST_F(OptionsDialog, OkWritesTheLinesInOrderWithCrLf) {
   model.SetRadio(4, kRadioYes);
   model.SetEditText(0, "M\xC3\xBCller & S\xC3\xB6hne");
   model.SetEditText(kFolderEdit, folder.Path("archiv"));
-  EXPECT_EQ(model.Accept(link, settingsPath()), 0);
+  EXPECT_EQ(model.Accept(session, settingsPath()), 0);
   EXPECT_EQ(folder.Read("ferlidanti.ini"),
             "ZENTRIEREN=JA\r\nLOESCHE_FER=NEIN\r\nLOESCHE_TST=NEIN\r\nLOESCHE_CSV=NEIN\r\nDRUCKEN_IN_DATEI=JA\r\n"
             "VERM_TEXT_1=M\xC3\xBCller & S\xC3\xB6hne\r\nVERM_TEXT_2=\r\nVERM_TEXT_3=\r\nGOBD_PFAD=" +
@@ -216,12 +216,12 @@ TEST_F(OptionsDialog, OkWritesTheLinesInOrderWithCrLf) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(LandlordText(0))), "M\365LLER & S\357HNE")
       << "the text is in the register at once";
   // Shown again as the register holds it.
-  EXPECT_EQ(OptionsDialogModel(link.Settings()).EditText(0), "M\xC3\x9CLLER & S\xC3\x96HNE");
+  EXPECT_EQ(OptionsDialogModel(session.Settings()).EditText(0), "M\xC3\x9CLLER & S\xC3\x96HNE");
 }
 
 TEST_F(OptionsDialog, TheEditsKeepTheirLimits) {
-  link.Settings().readoutFolder = "/" + std::string(299, 'a');
-  OptionsDialogModel model(link.Settings());
+  session.Settings().readoutFolder = "/" + std::string(299, 'a');
+  OptionsDialogModel model(session.Settings());
   model.SetEditText(1, std::string(40, 'X'));
   EXPECT_EQ(model.EditText(1), std::string(27, 'X'));
   model.SetEditText(2,
@@ -233,32 +233,32 @@ TEST_F(OptionsDialog, TheEditsKeepTheirLimits) {
             "BIER");
   EXPECT_EQ(model.EditText(kFolderEdit).size(), 300u) << "a longer folder from the file is kept whole";
   EXPECT_EQ(model.EditLimit(kFolderEdit), 300u);
-  link.Settings().readoutFolder.clear();
-  OptionsDialogModel typed(link.Settings());
+  session.Settings().readoutFolder.clear();
+  OptionsDialogModel typed(session.Settings());
   typed.SetEditText(kFolderEdit, std::string(300, 'b'));
   EXPECT_EQ(typed.EditText(kFolderEdit), std::string(255, 'b'));
   typed.SetEditText(kFolderEdit, "");
-  ASSERT_EQ(typed.Accept(link, settingsPath()), 0);
-  EXPECT_EQ(link.Settings().readoutFolder, "./");
+  ASSERT_EQ(typed.Accept(session, settingsPath()), 0);
+  EXPECT_EQ(session.Settings().readoutFolder, "./");
 }
 
 TEST_F(OptionsDialog, CancelLeavesTheFileAndRestoreSurvivesOk) {
   const std::string written = "RESTAURIEREN=JA\nZENTRIEREN=JA\r\nVERM_TEXT_1=WIRT\r\n";
   folder.Write("ferlidanti.ini", written);
-  ASSERT_TRUE(link.ReadSettings(settingsPath()));
-  const DesktopSettings read = link.Settings();
+  ASSERT_TRUE(session.ReadSettings(settingsPath()));
+  const DesktopSettings read = session.Settings();
   {
-    OptionsDialogModel cancelled(link.Settings());
+    OptionsDialogModel cancelled(session.Settings());
     cancelled.SetRadio(0, kRadioNo);
     cancelled.SetEditText(0, "ANDERS");
   }  // "Abbrechen": the model goes, nothing is written
   EXPECT_EQ(folder.Read("ferlidanti.ini"), written);
-  EXPECT_EQ(link.Settings(), read);
+  EXPECT_EQ(session.Settings(), read);
 
-  ASSERT_EQ(OptionsDialogModel(link.Settings()).Accept(link, settingsPath()), 0);
+  ASSERT_EQ(OptionsDialogModel(session.Settings()).Accept(session, settingsPath()), 0);
   EXPECT_EQ(folder.Read("ferlidanti.ini").find("RESTAURIEREN"), std::string::npos);
   EXPECT_TRUE(RestoreJournalOption()) << "in force for the whole run";
-  EXPECT_TRUE(link.Settings().restoreJournal);
+  EXPECT_TRUE(session.Settings().restoreJournal);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "child_process.h"
 #include "desktop_command_line.h"
+#include "device_group.h"
 #include "file_menu.h"
 #include "function_dispatcher.h"
 #include "key_buttons.h"
@@ -22,7 +23,6 @@
 #include "register_image.h"
 #include "scratch_folder.h"
 #include "serial_devices.h"
-#include "serialport.h"
 #include "single_instance.h"
 #include "transfer_engine.h"
 #include "transfer_menu.h"
@@ -140,11 +140,11 @@ class ListedChooser : public FileChooser {
 
 class FileMenuTest : public ::testing::Test {
  protected:
-  FileMenuTest() : link_(&panel_), files_(link_, panel_, chooser_, folder_.Folder().string()) {}
+  FileMenuTest() : session_(&panel_), files_(session_, panel_, chooser_, folder_.Folder().string()) {}
 
   test::ScratchFolder folder_;
   RecordingPanel panel_;
-  RegisterLink link_;
+  RegisterSession session_;
   ListedChooser chooser_;
   FileMenu files_;
 };
@@ -496,12 +496,13 @@ TEST(SerialDevicesTest, ALineOfAnotherGroupNamesTheGroupAndHowToJoinIt) {
 class TransferMenuTest : public FileMenuTest {
  protected:
   TransferMenuTest()
-      : transfers_(link_, panel_, files_, chooser_, [this](unsigned n) {
+      : link_(session_), transfers_(session_, link_, panel_, files_, chooser_, [this](unsigned n) {
           ports_.push_back(n);
           return link_.ChooseComPort(n, [] {});
         }) {}
   ~TransferMenuTest() override { link_.ClosePort(); }
 
+  RegisterLink link_;
   std::vector<unsigned> ports_;
   TransferMenu transfers_;
 };
@@ -510,7 +511,7 @@ TEST_F(TransferMenuTest, UntilAPortIsOpenOnlyThePortCanBeChosen) {
   EXPECT_EQ(PortItemText(3, "/dev/ttyS2"), "COM&3\t/dev/ttyS2");
   EXPECT_TRUE(transfers_.PortMenuEnabled());
   EXPECT_FALSE(transfers_.TransfersEnabled());
-  link_.Settings().serialDevices[1] = folder_.Path("no-such-line");
+  session_.Settings().serialDevices[1] = folder_.Path("no-such-line");
   EXPECT_FALSE(transfers_.ChoosePort(2));
   EXPECT_EQ(ports_, std::vector<unsigned>{2});
   EXPECT_TRUE(transfers_.PortMenuEnabled());

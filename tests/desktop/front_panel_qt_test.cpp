@@ -242,13 +242,13 @@ class FrontPanelTest : public QObject {
     test::ProgramArticle(0, {.key = 0, .name = "SEKT", .prices = {450, test::kNoPrice, test::kNoPrice}});
     test::FinishProgramming();
     SetDataPresent();
-    panel->Link().RefreshArticleLabels();
+    panel->Session().RefreshArticleLabels();
     auto* label = panel->findChild<QLabel*>("label1030");
     QCOMPARE(label->text(), QString());
     QTest::mouseClick(panel->findChild<QAbstractButton*>("key1070"), Qt::LeftButton);
     QVERIFY(!messages->isVisible());
     QCOMPARE(messages->count(), 0);
-    panel->Link().RefreshArticleLabels();
+    panel->Session().RefreshArticleLabels();
     QCOMPARE(label->text(), QStringLiteral("SEKT"));
   }
 
@@ -283,7 +283,7 @@ class FrontPanelTest : public QObject {
   // Qt's own file dialog once, as the program shows it.
   void theRealOpenDialogOpensTheChosenFile() {
     auto seed = StartPanel();
-    QCOMPARE(seed->Link().SaveFile(Path("echt.fer")), 0);
+    QCOMPARE(seed->Session().SaveFile(Path("echt.fer")), 0);
     seed.reset();
     const std::string preferences = (folder_->path() + "/panel.ini").toStdString();
     FrontPanel panel({folder_->path().toStdString(), Path("ferlidanti.ini"), nullptr, preferences});
@@ -368,7 +368,7 @@ class FrontPanelTest : public QObject {
     const QTemporaryDir kept;  // outlives the folders of the rows
     const QString file = kept.path() + QStringLiteral("/fix.fer");
     const std::string path = file.toStdString();
-    QCOMPARE(seed->Link().SaveFile(path), 0);
+    QCOMPARE(seed->Session().SaveFile(path), 0);
     seed.reset();
     const ConsoleResult console = RunConsole(QStringLiteral("AAe"), file);
     QCOMPARE(console.lastStepStrip.constFirst(), QStringLiteral("SUMME 7.00"));
@@ -422,7 +422,7 @@ class FrontPanelTest : public QObject {
     QTest::qWait(200);  // the ticks that follow print nothing more
     QVERIFY(sameSale(panel));
     // The saved data is the console's, byte for byte (its counters too).
-    QCOMPARE(panel.Link().SaveFile(Path("fenster.fer")), 0);
+    QCOMPARE(panel.Session().SaveFile(Path("fenster.fer")), 0);
     QProcess ferli;
     ferli.start(QStringLiteral(FERLI_BINARY), {"--clock", kClockText, "keys", "--load", file, "--save",
                                                QString::fromStdString(Path("konsole.fer")), "AAe"});
@@ -519,7 +519,7 @@ class FrontPanelTest : public QObject {
     auto panel = StartPanel();
     test::ProgramOperator(3, {.keyNumber = 4, .name = "ANNA", .priceLevel = 3});
     test::FinishProgramming();
-    QCOMPARE(panel->Link().SaveFile(Path("level4.fer")), 0);
+    QCOMPARE(panel->Session().SaveFile(Path("level4.fer")), 0);
     panel = StartPanel(Path("level4.fer"));
     QTest::mouseClick(panel->findChild<QAbstractButton*>("key1070"), Qt::LeftButton);
     QListWidget* messages = List(*panel, "messageList");
@@ -645,7 +645,7 @@ class FrontPanelTest : public QObject {
     test::ProgramArticle(0, {.key = 0, .name = "BIER & CO", .prices = {250, test::kNoPrice, test::kNoPrice}});
     test::ProgramArticle(1, {.key = 24, .name = "WASSER", .prices = {150, test::kNoPrice, test::kNoPrice}});
     test::FinishProgramming();
-    QCOMPARE(panel->Link().SaveFile(Path("articles.fer")), 0);
+    QCOMPARE(panel->Session().SaveFile(Path("articles.fer")), 0);
     panel = StartPanel(Path("articles.fer"));
     auto* first = panel->findChild<QLabel*>("label1030");
     QCOMPARE(first->text(), QStringLiteral("BIER & CO"));
@@ -662,7 +662,7 @@ class FrontPanelTest : public QObject {
         0, {.key = 0, .name = "BR\xD6TCHEN MIT K\xC4SE", .prices = {250, test::kNoPrice, test::kNoPrice}});
     test::ProgramArticle(1, {.key = 1, .name = "TEE", .prices = {150, test::kNoPrice, test::kNoPrice}});
     test::FinishProgramming();
-    QCOMPARE(seed->Link().SaveFile(Path("lang.fer")), 0);
+    QCOMPARE(seed->Session().SaveFile(Path("lang.fer")), 0);
     seed.reset();
     auto panel = StartPanel(Path("lang.fer"));
     const QString whole = QStringLiteral("BRÖTCHEN MIT KÄSE");
@@ -771,7 +771,7 @@ class FrontPanelTest : public QObject {
     ::fcntl(master, F_SETFL, O_NONBLOCK);
     {
       auto panel = StartPanel();
-      panel->Link().Settings().serialDevices[0] = name;
+      panel->Session().Settings().serialDevices[0] = name;
       QVERIFY(panel->ChoosePort(1));
       panel->Link().StartReadout();
       uint8_t request = 0;
@@ -886,7 +886,7 @@ class FrontPanelTest : public QObject {
     DesktopApp::ServeLaterStarts(server, *panel);
     test::ProgramArticle(0, {.key = 0, .name = "KAFFEE", .prices = {250, test::kNoPrice, test::kNoPrice}});
     test::FinishProgramming();
-    QCOMPARE(panel->Link().SaveFile(Path("kaffee.fer")), 0);
+    QCOMPARE(panel->Session().SaveFile(Path("kaffee.fer")), 0);
     SetDataModified(true);
     QString question;
     AnswerNextMessageBox(QMessageBox::No, &question);
@@ -932,7 +932,7 @@ class FrontPanelTest : public QObject {
   // is no longer there leaves the list.
   void droppedFilesOpenAndTheRecentListKeepsThem() {
     auto panel = StartPanel();
-    QCOMPARE(panel->Link().SaveFile(Path("theke.fer")), 0);
+    QCOMPARE(panel->Session().SaveFile(Path("theke.fer")), 0);
     auto dragOnto = [&panel](const QString& file, bool drop) {
       QMimeData data;
       data.setUrls({QUrl::fromLocalFile(file)});
@@ -1000,7 +1000,7 @@ class FrontPanelTest : public QObject {
     test::ProgramArticle(1, {.key = 1, .name = "WEIZEN & CO", .prices = {390, test::kNoPrice, test::kNoPrice}});
     test::ProgramArticle(2, {.key = 15, .name = "MINERALWASSER", .prices = {200, test::kNoPrice, test::kNoPrice}});
     test::FinishProgramming();
-    QCOMPARE(seed->Link().SaveFile(Path("pictures.fer")), 0);
+    QCOMPARE(seed->Session().SaveFile(Path("pictures.fer")), 0);
     for (const double zoom : {1.0, 2.0}) {
       auto panel = StartPanel(Path("pictures.fer"));
       panel->SetZoom(zoom);

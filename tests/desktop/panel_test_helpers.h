@@ -56,7 +56,7 @@ inline std::unique_ptr<FrontPanel> StartPanelIn(const QTemporaryDir& folder, Lis
   auto panel = std::make_unique<FrontPanel>(std::move(setup));
   panel->Start(file);
   panel->show();
-  if (!QTest::qWaitFor([&panel] { return !panel->Link().RefreshPending(); }, 5000)) qWarning("no first tick");
+  if (!QTest::qWaitFor([&panel] { return !panel->Session().RefreshPending(); }, 5000)) qWarning("no first tick");
   return panel;
 }
 

@@ -141,14 +141,14 @@ class SmallCommandsTest : public QObject {
             "VERM_TEXT_1=\xC3\x84PFEL & BIRNEN AUS DEM GART\r\nVERM_TEXT_2=\r\nVERM_TEXT_3=Bis bald\r\nGOBD_PFAD=" +
             Path("archiv/") + "\r\n"));
     QVERIFY(RestoreJournalOption());
-    QVERIFY(panel->Link().Settings().centreHeadings);
+    QVERIFY(panel->Session().Settings().centreHeadings);
   }
 
   // Abbrechen and closing the dialog leave settings and file byte for byte.
   void optionsAbbrechenLeavesTheFile() {
     const std::string settings = "LOESCHE_FER=ja\nVERM_TEXT_2=alt\n\nsonst etwas\r\n";
     auto panel = StartPanel(settings);
-    const DesktopSettings before = panel->Link().Settings();
+    const DesktopSettings before = panel->Session().Settings();
     for (const bool close : {false, true}) {
       OnNextDialog<SettingsDialog>([close](SettingsDialog* dialog) {
         dialog->findChild<QRadioButton*>("radio1120")->click();
@@ -161,8 +161,8 @@ class SmallCommandsTest : public QObject {
       });
       Action(*panel, "action40062")->trigger();
       QCOMPARE(Bytes(Path("ferlidanti.ini")), settings);
-      QCOMPARE(panel->Link().Settings().hideProgrammingFiles, before.hideProgrammingFiles);
-      QCOMPARE(panel->Link().Settings().landlordTexts, before.landlordTexts);
+      QCOMPARE(panel->Session().Settings().hideProgrammingFiles, before.hideProgrammingFiles);
+      QCOMPARE(panel->Session().Settings().landlordTexts, before.landlordTexts);
     }
   }
 
@@ -172,7 +172,7 @@ class SmallCommandsTest : public QObject {
     auto panel = StartPanel("");
     test::ProgramOperator(0, {.keyNumber = 5, .name = "CARLA"});
     test::FinishProgramming();
-    panel->Link().RunCycle();
+    panel->Session().RunCycle();
     const std::vector<std::pair<QString, QString>> wrong = {
         {"0", "Geben Sie bitte eine ganze Zahl zwischen 1 und 31 ein."},
         {"32", "Geben Sie bitte eine ganze Zahl zwischen 1 und 31 ein."},
@@ -269,7 +269,7 @@ class SmallCommandsTest : public QObject {
       SetExchangeRate(10500);
       SaveArea(Area::ExchangeRate);
       test::FinishProgramming();
-      QCOMPARE(seed->Link().SaveFile(Path("kurs.fer")), 0);
+      QCOMPARE(seed->Session().SaveFile(Path("kurs.fer")), 0);
     }
     QProcess macro;
     macro.start(QStringLiteral(FERLI_BINARY),
@@ -343,7 +343,7 @@ class SmallCommandsTest : public QObject {
       dialog->findChild<QPushButton*>("okButton")->click();
     });
     Action(*panel, "action40062")->trigger();
-    QCOMPARE(panel->Link().Settings().copyFolder, Path("stick"));
+    QCOMPARE(panel->Session().Settings().copyFolder, Path("stick"));
     QVERIFY(Bytes(Path("ferlidanti.ini")).find("\r\nGOBD_SICHERUNG=" + Path("stick") + "\r\n") != std::string::npos);
   }
 };

@@ -70,14 +70,14 @@ class TableEditorTest : public QObject {
         FrontPanelSetup{folder, folder + "/ferlidanti.ini", nullptr, folder + "/panel.ini"});
     panel->Start(file);
     panel->show();
-    if (!QTest::qWaitFor([&panel] { return !panel->Link().RefreshPending(); }, 5000)) qWarning("no first tick");
+    if (!QTest::qWaitFor([&panel] { return !panel->Session().RefreshPending(); }, 5000)) qWarning("no first tick");
     return panel;
   }
   // A panel on a register that fills every sheet, saved as "every.fer".
   std::unique_ptr<FrontPanel> StartProgrammedPanel() {
     auto panel = StartPanel();
     test::ProgramRegisterForEverySheet();
-    if (panel->Link().SaveFile(Path("every.fer")) != 0) qWarning("not saved");
+    if (panel->Session().SaveFile(Path("every.fer")) != 0) qWarning("not saved");
     return StartPanel(Path("every.fer"));
   }
   // Opens the editor through the menu; its boxes are recorded and its
@@ -324,8 +324,8 @@ class TableEditorTest : public QObject {
       return data;
     }());
     edit([&grid](int row, int column, const char* text) { grid.At(row, column) = text; });
-    QCOMPARE(ApplyTableTexts(panel->Link(), grid, nullptr), kApplied);
-    QCOMPARE(panel->Link().SaveFile(Path("library.fer")), 0);
+    QCOMPARE(ApplyTableTexts(panel->Session(), grid, nullptr), kApplied);
+    QCOMPARE(panel->Session().SaveFile(Path("library.fer")), 0);
 
     panel = StartPanel(Path("every.fer"));
     QPointer<ArticleTableWindow> editor = OpenEditor(*panel, false);  // the program's own boxes
@@ -363,7 +363,7 @@ class TableEditorTest : public QObject {
     QVERIFY(DataModified());
     QCOMPARE(panel->findChild<QLabel*>("label1034")->text(), QStringLiteral("LIMO"));
     QVERIFY(!ProgrammingGrayed(*panel));
-    QCOMPARE(panel->Link().SaveFile(Path("window.fer")), 0);
+    QCOMPARE(panel->Session().SaveFile(Path("window.fer")), 0);
     QVERIFY(FileBytes(Path("window.fer")) == FileBytes(Path("library.fer")));
     QVERIFY(FileBytes(Path("window.fer")) != FileBytes(Path("every.fer")));
   }
@@ -451,8 +451,8 @@ class TableEditorTest : public QObject {
       QCOMPARE(boxes_, ferliMessages);
       if (c.messages.size() == 1) {
         QTRY_VERIFY(editor.isNull());
-        QTRY_VERIFY(!panel->Link().RefreshPending());  // the register cycle the apply asked for
-        QCOMPARE(panel->Link().SaveFile(Path("window.fer")), 0);
+        QTRY_VERIFY(!panel->Session().RefreshPending());  // the register cycle the apply asked for
+        QCOMPARE(panel->Session().SaveFile(Path("window.fer")), 0);
         const std::string saved = FileBytes(Path("window.fer"));
         QVERIFY2(saved == FileBytes(ferliFile), name);
         QVERIFY2(saved != FileBytes(Path("every.fer")), name);
@@ -502,7 +502,7 @@ class TableEditorTest : public QObject {
   // taken as "?".
   void aCharacterTheRegisterLacksIsRefusedInItsCell() {
     auto panel = StartProgrammedPanel();
-    const std::string before = panel->Link().SaveFile(Path("before.fer")) == 0 ? FileBytes(Path("before.fer")) : "";
+    const std::string before = panel->Session().SaveFile(Path("before.fer")) == 0 ? FileBytes(Path("before.fer")) : "";
     QPointer<ArticleTableWindow> editor = OpenEditor(*panel);
     ArticleTableGrid& grid = editor->Grid();
     QApplication::clipboard()->setText(QStringLiteral("TEL \U0001F600 \u20AC"));
@@ -518,7 +518,7 @@ class TableEditorTest : public QObject {
     QVERIFY(editor->isVisible());
     QCOMPARE(grid.currentRow(), 5);
     QCOMPARE(grid.currentColumn(), 1);
-    QCOMPARE(panel->Link().SaveFile(Path("after.fer")), 0);
+    QCOMPARE(panel->Session().SaveFile(Path("after.fer")), 0);
     QVERIFY(FileBytes(Path("after.fer")) == before);
     editor->close();
   }

@@ -257,7 +257,7 @@ class TransferTest : public QObject {
       test::ProgramArticle(0, {.key = 0, .name = "PILS", .prices = {250, 270, test::kNoPrice}});
       test::ProgramArticle(1, {.key = 7, .name = "COLA", .prices = {190, test::kNoPrice, test::kNoPrice}});
       test::FinishProgramming();
-      QCOMPARE(seed->Link().SaveFile(Path("theke.fer")), 0);
+      QCOMPARE(seed->Session().SaveFile(Path("theke.fer")), 0);
     }
     RegisterOnLine line({"--save", QString::fromStdString(Path("register.fer"))});
     auto panel = StartPanel(line.Device(), Path("theke.fer"));
@@ -289,7 +289,7 @@ class TransferTest : public QObject {
       auto seed = StartPanel(QStringLiteral("/dev/null"));
       test::ProgramArticle(0, {.key = 0, .name = "KAFFEE", .prices = {220, test::kNoPrice, test::kNoPrice}});
       test::FinishProgramming();
-      QCOMPARE(seed->Link().SaveFile(Path("cafe.fer")), 0);
+      QCOMPARE(seed->Session().SaveFile(Path("cafe.fer")), 0);
       QVERIFY(seed->Link().StartMacroSend(Path("cafe.fer"), 1));  // writes cafe.tst
     }
     RegisterOnLine line({"--save", QString::fromStdString(Path("register.fer"))});

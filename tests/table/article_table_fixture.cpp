@@ -15,7 +15,7 @@
 
 namespace ferli::test {
 
-ArticleTableFixture::ArticleTableFixture() { link.LoadFile("/nonexistent/ferli_m.fer"); }
+ArticleTableFixture::ArticleTableFixture() { session.LoadFile("/nonexistent/ferli_m.fer"); }
 
 void ArticleTableFixture::ProgramEverySheet() { ProgramRegisterForEverySheet(); }
 

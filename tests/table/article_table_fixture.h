@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A register for the article table tests: cleared through the link as at a
+// A register for the article table tests: cleared through the session as at a
 // program start, and a fully programmed one that fills every sheet.
 #pragma once
 
 #include <string>
 
 #include "article_table_sheets.h"
-#include "link_controller.h"
 #include "recording_panel.h"
+#include "register_session.h"
 
 namespace ferli::test {
 
@@ -22,7 +22,7 @@ class ArticleTableFixture {
   TableGrid FilledGrid() const { return TableTexts(Filled()); }
 
   RecordingPanel panel;
-  RegisterLink link{&panel};
+  RegisterSession session{&panel};
 };
 
 // The grid as lines of UTF-8 text, one per row: the row number, then the

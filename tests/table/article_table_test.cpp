@@ -149,8 +149,8 @@ TEST(ArticleTableDataTest, LegacyLoadedRegisterShowsMissingPricesEmpty) {
   u8(2264 + 24, 1);
   u8(2265 + 24, 2);
   test::ScratchFolder folder;
-  fixture.link.LoadFile(folder.Write("alt.fer", legacy));
-  ASSERT_EQ(fixture.link.CorrectionFlags(), kLoadPriceLevel4);
+  fixture.session.LoadFile(folder.Write("alt.fer", legacy));
+  ASSERT_EQ(fixture.session.CorrectionFlags(), kLoadPriceLevel4);
 
   const TableGrid grid = fixture.FilledGrid();
   const std::vector<std::string> sekt{grid.At(1, 1), grid.At(1, 2), grid.At(1, 3), grid.At(1, 4), grid.At(1, 7)};

@@ -50,11 +50,11 @@ class TableApplyTest : public ::testing::Test {
   // Applies the grid as the window would; the messages are kept.
   int Apply(const TableGrid& grid) {
     messages_.clear();
-    return ApplyTableTexts(fixture_.link, grid, [&](const TableMessage& m) { messages_.push_back(m); });
+    return ApplyTableTexts(fixture_.session, grid, [&](const TableMessage& m) { messages_.push_back(m); });
   }
   int ApplyData(ArticleTableData& data) {
     messages_.clear();
-    return ApplyTableData(fixture_.link, data, [&](const TableMessage& m) { messages_.push_back(m); });
+    return ApplyTableData(fixture_.session, data, [&](const TableMessage& m) { messages_.push_back(m); });
   }
   std::vector<std::string> Messages() const {
     std::vector<std::string> texts;
@@ -179,15 +179,15 @@ TEST_F(TableApplyTest, CorrectingPriceLevelFourEndsTheCorrectionNotice) {
   uint8_t* record = OperatorRecordOf(0);
   record[op::kDefaultPriceLevel] = 3;
   SaveArea(Area::OperatorRecord, 0);
-  fixture_.link.ReportLoadCorrections();
-  ASSERT_EQ(fixture_.link.CorrectionFlags(), kLoadPriceLevel4);
+  fixture_.session.ReportLoadCorrections();
+  ASSERT_EQ(fixture_.session.CorrectionFlags(), kLoadPriceLevel4);
   TableGrid grid = fixture_.FilledGrid();
   EXPECT_EQ(grid.At(43, 3), "4");
   EXPECT_EQ(Apply(grid), kCellsRefused);
   EXPECT_EQ(Messages(), (std::vector<std::string>{"Preisstufe nur von 1 bis 3 m\xF6glich!"}));
   grid.At(43, 3) = "2";
   ASSERT_EQ(Apply(grid), kApplied);
-  EXPECT_EQ(fixture_.link.CorrectionFlags(), 0u);
+  EXPECT_EQ(fixture_.session.CorrectionFlags(), 0u);
 }
 
 TEST_F(TableApplyTest, ARefusedTableLeavesTheRegisterAsItWas) {
@@ -257,7 +257,7 @@ TEST_F(TableApplyTest, HeadingsAreCentredUpToALineThatBeginsWithABlank) {
     }
   }
   // With ZENTRIEREN the apply centres what it wrote.
-  fixture_.link.Settings().centreHeadings = true;
+  fixture_.session.Settings().centreHeadings = true;
   TableGrid grid = fixture_.FilledGrid();
   grid.At(33, 1) = "Sommerfest";
   ASSERT_EQ(Apply(grid), kApplied);

@@ -17,7 +17,7 @@
 
 #include "durable_file.h"
 #include "readout_file.h"
-#include "serialport.h"
+#include "serial_port.h"
 #include "single_instance.h"
 #include "win32_text.h"
 
@@ -245,7 +245,7 @@ class NoOwner : public SerialPortOwner {
 TEST(WindowsSerialPort, AMissingPortIsRefusedWithItsName) {
   NoOwner owner;
   SerialPort port;
-  EXPECT_FALSE(port.OpenPort(&owner, 1, "COM87", 9600, 'N', 8, 1, 0, 0));
+  EXPECT_FALSE(port.OpenPort(&owner, 1, SerialLineSettings{.device = "COM87"}));
   EXPECT_NE(port.OpenError().find("COM87: "), std::string::npos) << port.OpenError();
   EXPECT_FALSE(port.StartMonitor());
   EXPECT_TRUE(owner.errors.empty());

@@ -13,9 +13,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
+
+#include "device_group.h"
 
 namespace ferli {
 
@@ -40,14 +41,25 @@ namespace ferli {
 class SerialPortOwner {
  public:
   virtual ~SerialPortOwner() = default;
-  virtual void SerialChar(uint8_t byte, unsigned portnr) = 0;
+  virtual void SerialChar(uint8_t byte, unsigned portNumber) = 0;
   // The bytes of one read, in order; an owner may take them over in one
   // hand-off.
-  virtual void SerialChars(const uint8_t* bytes, std::size_t count, unsigned portnr) {
-    for (std::size_t i = 0; i < count; ++i) SerialChar(bytes[i], portnr);
+  virtual void SerialChars(const uint8_t* bytes, std::size_t count, unsigned portNumber) {
+    for (std::size_t i = 0; i < count; ++i) SerialChar(bytes[i], portNumber);
   }
   virtual void ReportPortError(const std::string& text) = 0;  // "Application Error" box text
   virtual std::chrono::milliseconds GatherTime() const { return std::chrono::milliseconds(0); }
+};
+
+// How a line is set up. The defaults are the register's line: 9600 baud,
+// 8 data bits, no parity, 1 stop bit. The port always sets the line raw and
+// without flow control.
+struct SerialLineSettings {
+  std::string device;  // "/dev/ttyUSB0", a /dev/serial/by-id name; "COM1" on Windows
+  unsigned baud = 9600;
+  unsigned dataBits = 8;  // 5..8
+  char parity = 'N';      // 'N', 'E', 'O', 'M' or 'S', in either case
+  unsigned stopBits = 1;  // 1 or 2
 };
 
 class SerialPort {
@@ -60,25 +72,19 @@ class SerialPort {
   SerialPort(const SerialPort&) = delete;
   SerialPort& operator=(const SerialPort&) = delete;
 
-  // Opens device as line number portnr (1..4; the number goes with every
-  // byte and every error text) and sets it raw at baud with parity 'N', 'E',
-  // 'O', 'M' or 'S', 5..8 data bits and 1 or 2 stop bits, no flow control.
-  // A monitor thread of an earlier open is ended and its line closed first.
+  // Opens line.device as line number portNumber (1..4; the number goes with
+  // every byte and every error text) and sets it up as line says. A monitor
+  // thread of an earlier open is ended and its line closed first.
   //
   // False when the device cannot be opened or another program holds it;
   // nothing is reported then, OpenError() says why. A settings step that
   // fails afterwards is reported to the owner and the open still returns
-  // true with the line open. Aborts when portnr is outside 1..4 or
-  // pPortOwner is null.
-  //
-  // eventMask and writeBufferSize are accepted for the caller's sake: every
-  // received byte is delivered whatever the mask, and single bytes are
-  // written straight from WriteByte's argument.
-  bool OpenPort(SerialPortOwner* pPortOwner, unsigned portnr, const std::string& device, unsigned baud, char parity,
-                unsigned databits, unsigned stopbits, uint32_t eventMask, unsigned writeBufferSize);
+  // true with the line open. Aborts when portNumber is outside 1..4 or
+  // owner is null.
+  bool OpenPort(SerialPortOwner* owner, unsigned portNumber, const SerialLineSettings& line);
   // After a failed open: the device and the system's reason. Empty after a
   // successful one.
-  const std::string& OpenError() const { return m_szOpenError; }
+  const std::string& OpenError() const { return openError_; }
 
   // Starts the monitor thread; false when no line is open or the thread
   // cannot be created, true at once when it already runs. The thread ends
@@ -96,33 +102,29 @@ class SerialPort {
   // Framing, parity and overrun errors the driver counted since the open;
   // 0 where the driver does not count them, with LineErrorsCounted() false.
   uint64_t LineErrorCount();
-  bool LineErrorsCounted() const { return m_bErrorsCounted; }
+  bool LineErrorsCounted() const { return errorsCounted_; }
 
  private:
   void StopMonitor();
   void CloseLine();
   void MonitorThread();
-  // Reports "operation failed" to the owner with the system's text for
-  // errno, or with the given reason.
+  // Reports "operation failed" to the owner with the system's text for the
+  // last error, or with the given reason.
   void ReportPortError(const char* operation);
   void ReportPortError(const char* operation, const std::string& reason);
 
-  std::thread m_Thread;
-  std::atomic<bool> m_bShutdown{false};
-  std::atomic<bool> m_bThreadAlive{false};
-  int m_hShutdownEvent = -1;  // eventfd that wakes the monitor thread to end it
-  std::mutex m_csPortLock;    // guards the line during open, close and writes
-  int m_hComm = -1;           // the open line; -1 when none
-  SerialPortOwner* m_pPortOwner = nullptr;
-  unsigned m_portnr = 0;
-  std::string m_szOpenError;
-  bool m_bErrorsCounted = false;
-  uint64_t m_nErrorsAtOpen = 0;
-  uint64_t m_nErrorsSeen = 0;
+  std::thread monitor_;
+  std::atomic<bool> shutdown_{false};
+  std::atomic<bool> monitorAlive_{false};
+  int wakeUp_ = -1;      // wakes the monitor thread to end it (an eventfd; an event on Windows)
+  std::mutex lineLock_;  // guards the line during open, close and writes
+  int line_ = -1;        // the open line; -1 when none
+  SerialPortOwner* owner_ = nullptr;
+  unsigned portNumber_ = 0;
+  std::string openError_;
+  bool errorsCounted_ = false;
+  uint64_t errorsAtOpen_ = 0;
+  uint64_t errorsSeen_ = 0;
 };
-
-// The group that owns a device, when its members may read and write it: the
-// group a user joins to be allowed to open the device.
-std::optional<std::string> OwningGroup(const std::string& device);
 
 }  // namespace ferli

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The serial port against pseudo-terminals: the port opens the slave side by
 // its path, the test plays the register on the master side.
-#include "serialport.h"
+#include "serial_port.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -37,16 +37,13 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr uint32_t kEventMask = 9;
-constexpr unsigned kWriteBufferSize = 512;
-
 // Ends the test program when a step hangs, so a hang fails instead of
 // stalling the run.
 class HangGuard {
  public:
   explicit HangGuard(unsigned seconds) {
     std::signal(SIGALRM, [](int) {
-      const char text[] = "serialport test: a step hangs\n";
+      const char text[] = "serial port test: a step hangs\n";
       [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text, sizeof text - 1);
       ::_exit(1);
     });
@@ -160,9 +157,9 @@ class RecordingOwner : public SerialPortOwner {
   std::vector<std::string> errors_;
 };
 
-bool Open(SerialPort& port, SerialPortOwner& owner, unsigned portnr, const std::string& device, unsigned baud = 9600,
-          char parity = 'N', unsigned databits = 8) {
-  return port.OpenPort(&owner, portnr, device, baud, parity, databits, 1, kEventMask, kWriteBufferSize);
+bool Open(SerialPort& port, SerialPortOwner& owner, unsigned portNumber, const std::string& device,
+          unsigned baud = 9600, char parity = 'N', unsigned dataBits = 8) {
+  return port.OpenPort(&owner, portNumber, {.device = device, .baud = baud, .dataBits = dataBits, .parity = parity});
 }
 
 // The owner thread's side of a hand-off, as the console has it: a wake-up
@@ -286,9 +283,10 @@ TEST(SerialPortTest, OpensTheLineRaw9600Baud8N1) {
   ::cfsetspeed(&cooked, B38400);
   ASSERT_EQ(::tcsetattr(pty.slave(), TCSANOW, &cooked), 0);
 
+  // The settings' defaults are the register's line.
   RecordingOwner owner;
   SerialPort port;
-  ASSERT_TRUE(Open(port, owner, 1, pty.path())) << port.OpenError();
+  ASSERT_TRUE(port.OpenPort(&owner, 1, {.device = pty.path()})) << port.OpenError();
   EXPECT_TRUE(port.OpenError().empty());
   EXPECT_TRUE(owner.Errors().empty());
 
@@ -662,9 +660,10 @@ TEST(SerialPortTest, DestroyingTheLinkWhileBytesKeepArrivingEndsCleanly) {
   ASSERT_EQ(::fcntl(pty.master(), F_SETFL, O_NONBLOCK), 0);
   Wakes wakes;
   RecordingPanel panel;
-  auto link = std::make_unique<RegisterLink>(&panel);
-  link->LoadFile("/nonexistent/ferli_m.fer");
-  link->Settings().serialDevices[0] = pty.path();
+  RegisterSession session(&panel);
+  auto link = std::make_unique<RegisterLink>(session);
+  session.LoadFile("/nonexistent/ferli_m.fer");
+  session.Settings().serialDevices[0] = pty.path();
   ASSERT_TRUE(link->ChooseComPort(1, [&] { wakes.Wake(); })) << (panel.messages.empty() ? "" : panel.messages.back());
   const CountingSender sender(pty.master());
 
@@ -684,8 +683,7 @@ TEST(SerialPortDeathTest, PortNumberAndOwnerAreCheckedInEveryBuild) {
   SerialPort port;
   EXPECT_DEATH(Open(port, owner, 5, "/dev/null"), "serialport: assertion failed: portnr > 0 && portnr < 5");
   EXPECT_DEATH(Open(port, owner, 0, "/dev/null"), "serialport: assertion failed: portnr > 0 && portnr < 5");
-  EXPECT_DEATH(port.OpenPort(nullptr, 1, "/dev/null", 9600, 'N', 8, 1, kEventMask, kWriteBufferSize),
-               "serialport: assertion failed: pPortOwner != NULL");
+  EXPECT_DEATH(port.OpenPort(nullptr, 1, {.device = "/dev/null"}), "serialport: assertion failed: pPortOwner != NULL");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "serialport.h"
+#include "serial_port.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -33,7 +33,7 @@ namespace {
 // The preconditions stay checked in every build: a wrong port number or a
 // missing owner is a programming fault that would otherwise surface later,
 // on the monitor thread, far from its cause. Two comparisons per open cost
-// nothing.
+// nothing. The abort texts read as earlier builds printed them.
 void Require(bool condition, const char* text) {
   if (condition) return;
   std::fprintf(stderr, "serialport: assertion failed: %s\n", text);
@@ -133,16 +133,16 @@ constexpr tcflag_t kCookedLocal = ICANON | ECHO | ECHOE | ECHONL | ISIG | IEXTEN
 constexpr tcflag_t kCookedOutput = OPOST;
 
 // The c_cflag bits of a character format, without the receiver bits.
-std::optional<tcflag_t> CharacterFormat(char parity, unsigned databits, unsigned stopbits) {
+std::optional<tcflag_t> CharacterFormat(const SerialLineSettings& line) {
   tcflag_t flags = 0;
-  switch (databits) {
+  switch (line.dataBits) {
     case 5: flags |= CS5; break;
     case 6: flags |= CS6; break;
     case 7: flags |= CS7; break;
     case 8: flags |= CS8; break;
     default: return std::nullopt;
   }
-  switch (parity) {
+  switch (line.parity) {
     case 'N':
     case 'n': break;
     case 'E':
@@ -161,9 +161,9 @@ std::optional<tcflag_t> CharacterFormat(char parity, unsigned databits, unsigned
       break;
     default: return std::nullopt;
   }
-  if (stopbits == 2) {
+  if (line.stopBits == 2) {
     flags |= CSTOPB;
-  } else if (stopbits != 1) {
+  } else if (line.stopBits != 1) {
     return std::nullopt;
   }
   return flags;
@@ -213,20 +213,20 @@ struct StepFailure {
 
 // Reads the line's settings, makes them raw at the rate and format asked
 // for, writes them and reads them back. The first step that fails ends it.
-std::optional<StepFailure> ConfigureLine(int fd, unsigned baud, char parity, unsigned databits, unsigned stopbits) {
+std::optional<StepFailure> ConfigureLine(int fd, const SerialLineSettings& line) {
   termios settings{};
   if (::tcgetattr(fd, &settings) != 0) return StepFailure{"tcgetattr()", SystemText(errno)};
 
-  const std::optional<speed_t> speed = SpeedOf(baud);
-  if (!speed) return StepFailure{"cfsetspeed()", SystemText(EINVAL) + " (" + std::to_string(baud) + " baud)"};
+  const std::optional<speed_t> speed = SpeedOf(line.baud);
+  if (!speed) return StepFailure{"cfsetspeed()", SystemText(EINVAL) + " (" + std::to_string(line.baud) + " baud)"};
   if (::cfsetispeed(&settings, *speed) != 0 || ::cfsetospeed(&settings, *speed) != 0) {
     return StepFailure{"cfsetspeed()", SystemText(errno)};
   }
-  const std::optional<tcflag_t> format = CharacterFormat(parity, databits, stopbits);
+  const std::optional<tcflag_t> format = CharacterFormat(line);
   if (!format) {
-    return StepFailure{"termios c_cflag", SystemText(EINVAL) + " (parity " + std::string(1, parity) + ", " +
-                                              std::to_string(databits) + " data bits, " + std::to_string(stopbits) +
-                                              " stop bits)"};
+    return StepFailure{"termios c_cflag", SystemText(EINVAL) + " (parity " + std::string(1, line.parity) + ", " +
+                                              std::to_string(line.dataBits) + " data bits, " +
+                                              std::to_string(line.stopBits) + " stop bits)"};
   }
 
   // Raw bytes both ways, no flow control of any kind; the receiver is on and
@@ -319,32 +319,30 @@ SerialPort::~SerialPort() {
   CloseLine();
 }
 
-bool SerialPort::OpenPort(SerialPortOwner* pPortOwner, unsigned portnr, const std::string& device, unsigned baud,
-                          char parity, unsigned databits, unsigned stopbits, uint32_t /*eventMask*/,
-                          unsigned /*writeBufferSize*/) {
-  Require(portnr > 0 && portnr < 5, "portnr > 0 && portnr < 5");
-  Require(pPortOwner != nullptr, "pPortOwner != NULL");
+bool SerialPort::OpenPort(SerialPortOwner* owner, unsigned portNumber, const SerialLineSettings& line) {
+  Require(portNumber > 0 && portNumber < 5, "portnr > 0 && portnr < 5");
+  Require(owner != nullptr, "pPortOwner != NULL");
 
   StopMonitor();
   CloseLine();
-  m_pPortOwner = pPortOwner;
-  m_portnr = portnr;
-  m_szOpenError.clear();
+  owner_ = owner;
+  portNumber_ = portNumber;
+  openError_.clear();
 
-  const int fd = OpenExclusively(device, m_szOpenError);
+  const int fd = OpenExclusively(line.device, openError_);
   if (fd < 0) return false;
   {
-    const std::lock_guard<std::mutex> lock(m_csPortLock);
-    m_hComm = fd;
+    const std::lock_guard<std::mutex> lock(lineLock_);
+    line_ = fd;
     const std::optional<uint64_t> errors = DriverErrorCount(fd);
-    m_bErrorsCounted = errors.has_value();
-    m_nErrorsAtOpen = errors.value_or(0);
-    m_nErrorsSeen = m_nErrorsAtOpen;
+    errorsCounted_ = errors.has_value();
+    errorsAtOpen_ = errors.value_or(0);
+    errorsSeen_ = errorsAtOpen_;
   }
 
   // A settings step that fails is reported and leaves the line open with
   // whatever the driver kept, as the caller expects a port that opened.
-  if (const std::optional<StepFailure> failure = ConfigureLine(fd, baud, parity, databits, stopbits)) {
+  if (const std::optional<StepFailure> failure = ConfigureLine(fd, line)) {
     ReportPortError(failure->operation, failure->reason);
   }
   // Nothing from before this open counts: empty both directions.
@@ -353,52 +351,52 @@ bool SerialPort::OpenPort(SerialPortOwner* pPortOwner, unsigned portnr, const st
 }
 
 bool SerialPort::StartMonitor() {
-  if (m_Thread.joinable()) {
-    if (m_bThreadAlive.load()) return true;
+  if (monitor_.joinable()) {
+    if (monitorAlive_.load()) return true;
     StopMonitor();  // it ended by itself; collect it before starting anew
   }
-  if (m_hComm < 0) return false;
-  m_hShutdownEvent = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (m_hShutdownEvent < 0) return false;
-  m_bShutdown.store(false);
-  m_bThreadAlive.store(true);
+  if (line_ < 0) return false;
+  wakeUp_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wakeUp_ < 0) return false;
+  shutdown_.store(false);
+  monitorAlive_.store(true);
   try {
-    m_Thread = std::thread(&SerialPort::MonitorThread, this);
+    monitor_ = std::thread(&SerialPort::MonitorThread, this);
   } catch (const std::system_error&) {
-    m_bThreadAlive.store(false);
-    ::close(m_hShutdownEvent);
-    m_hShutdownEvent = -1;
+    monitorAlive_.store(false);
+    ::close(wakeUp_);
+    wakeUp_ = -1;
     return false;
   }
   return true;
 }
 
 void SerialPort::StopMonitor() {
-  if (m_Thread.joinable()) {
-    m_bShutdown.store(true);
+  if (monitor_.joinable()) {
+    shutdown_.store(true);
     const uint64_t one = 1;
-    while (::write(m_hShutdownEvent, &one, sizeof one) < 0 && errno == EINTR) {
+    while (::write(wakeUp_, &one, sizeof one) < 0 && errno == EINTR) {
     }
-    m_Thread.join();
+    monitor_.join();
   }
-  if (m_hShutdownEvent >= 0) {
-    ::close(m_hShutdownEvent);
-    m_hShutdownEvent = -1;
+  if (wakeUp_ >= 0) {
+    ::close(wakeUp_);
+    wakeUp_ = -1;
   }
-  m_bShutdown.store(false);
+  shutdown_.store(false);
 }
 
 void SerialPort::CloseLine() {
-  const std::lock_guard<std::mutex> lock(m_csPortLock);
-  if (m_hComm < 0) return;
+  const std::lock_guard<std::mutex> lock(lineLock_);
+  if (line_ < 0) return;
   // The exclusive mark stays on a tty that someone else still holds open;
   // take it off so the line can be opened again after us.
-  ::ioctl(m_hComm, TIOCNXCL);
-  ::close(m_hComm);
-  m_hComm = -1;
-  m_bErrorsCounted = false;
-  m_nErrorsAtOpen = 0;
-  m_nErrorsSeen = 0;
+  ::ioctl(line_, TIOCNXCL);
+  ::close(line_);
+  line_ = -1;
+  errorsCounted_ = false;
+  errorsAtOpen_ = 0;
+  errorsSeen_ = 0;
 }
 
 // Waits for bytes or for the shutdown event and hands every byte read, in
@@ -410,23 +408,23 @@ void SerialPort::CloseLine() {
 void SerialPort::MonitorThread() {
   // Named for whoever looks at the process's threads (top -H, a profiler).
   ::pthread_setname_np(::pthread_self(), "serial monitor");
-  const int line = m_hComm;
-  std::array<pollfd, 2> waits{{{line, POLLIN, 0}, {m_hShutdownEvent, POLLIN, 0}}};
+  const int line = line_;
+  std::array<pollfd, 2> waits{{{line, POLLIN, 0}, {wakeUp_, POLLIN, 0}}};
   std::array<uint8_t, 4096> buffer{};
   // True when the owner's gather time has passed since the last read.
   const auto gathered = [this] {
-    const std::chrono::milliseconds gather = m_pPortOwner->GatherTime();
+    const std::chrono::milliseconds gather = owner_->GatherTime();
     if (gather.count() <= 0) return false;
-    pollfd shutdown{m_hShutdownEvent, POLLIN, 0};
+    pollfd shutdown{wakeUp_, POLLIN, 0};
     return ::poll(&shutdown, 1, static_cast<int>(gather.count())) == 0;
   };
   bool gathering = false;
-  while (!m_bShutdown.load()) {
+  while (!shutdown_.load()) {
     if (gathering) {
       const ssize_t got = ::read(line, buffer.data(), buffer.size());
       if (got > 0) {
-        if (m_bShutdown.load()) break;
-        m_pPortOwner->SerialChars(buffer.data(), static_cast<std::size_t>(got), m_portnr);
+        if (shutdown_.load()) break;
+        owner_->SerialChars(buffer.data(), static_cast<std::size_t>(got), portNumber_);
         gathering = gathered();
         continue;
       }
@@ -455,11 +453,11 @@ void SerialPort::MonitorThread() {
           break;
         }
         if (got == 0) break;  // nothing more for now, or hung up (below)
-        if (m_bShutdown.load()) {
-          m_bThreadAlive.store(false);
+        if (shutdown_.load()) {
+          monitorAlive_.store(false);
           return;
         }
-        m_pPortOwner->SerialChars(buffer.data(), static_cast<std::size_t>(got), m_portnr);
+        owner_->SerialChars(buffer.data(), static_cast<std::size_t>(got), portNumber_);
         delivered = true;
         // A read that did not fill the buffer took what there was; the next
         // poll sees what comes after it.
@@ -476,19 +474,19 @@ void SerialPort::MonitorThread() {
     }
     gathering = delivered && gathered();
   }
-  m_bThreadAlive.store(false);
+  monitorAlive_.store(false);
 }
 
 bool SerialPort::Drain() {
-  const std::lock_guard<std::mutex> lock(m_csPortLock);
-  return m_hComm >= 0 && ::tcdrain(m_hComm) == 0;
+  const std::lock_guard<std::mutex> lock(lineLock_);
+  return line_ >= 0 && ::tcdrain(line_) == 0;
 }
 
 bool SerialPort::WriteByte(uint8_t byte) {
   std::string failure;
   {
-    const std::lock_guard<std::mutex> lock(m_csPortLock);
-    failure = WriteOne(m_hComm, byte);
+    const std::lock_guard<std::mutex> lock(lineLock_);
+    failure = WriteOne(line_, byte);
   }
   if (failure.empty()) return true;
   ReportPortError("write()", failure);
@@ -496,18 +494,18 @@ bool SerialPort::WriteByte(uint8_t byte) {
 }
 
 uint64_t SerialPort::LineErrorCount() {
-  const std::lock_guard<std::mutex> lock(m_csPortLock);
-  if (!m_bErrorsCounted || m_hComm < 0) return 0;
-  if (const std::optional<uint64_t> errors = DriverErrorCount(m_hComm)) m_nErrorsSeen = *errors;
-  return m_nErrorsSeen >= m_nErrorsAtOpen ? m_nErrorsSeen - m_nErrorsAtOpen : 0;
+  const std::lock_guard<std::mutex> lock(lineLock_);
+  if (!errorsCounted_ || line_ < 0) return 0;
+  if (const std::optional<uint64_t> errors = DriverErrorCount(line_)) errorsSeen_ = *errors;
+  return errorsSeen_ >= errorsAtOpen_ ? errorsSeen_ - errorsAtOpen_ : 0;
 }
 
 void SerialPort::ReportPortError(const char* operation) { ReportPortError(operation, SystemText(errno)); }
 
 void SerialPort::ReportPortError(const char* operation, const std::string& reason) {
-  if (m_pPortOwner == nullptr) return;
-  m_pPortOwner->ReportPortError("WARNING:  " + std::string(operation) + " Failed with the following error: \n" +
-                                reason + "\nPort: " + std::to_string(m_portnr) + "\n");
+  if (owner_ == nullptr) return;
+  owner_->ReportPortError("WARNING:  " + std::string(operation) + " Failed with the following error: \n" + reason +
+                          "\nPort: " + std::to_string(portNumber_) + "\n");
 }
 
 }  // namespace ferli
