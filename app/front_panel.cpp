@@ -34,6 +34,7 @@
 #include "panel_message_box.h"
 #include "paper_slot.h"
 #include "pc_keys.h"
+#include "program_texts.h"
 #include "qt_file_chooser.h"
 #include "qt_text.h"
 #include "serial_device_dialog.h"
@@ -41,7 +42,6 @@
 #include "small_commands.h"
 #include "transfer_meter.h"
 #include "transfer_progress_panel.h"
-#include "program_texts.h"
 
 namespace ferli {
 
@@ -210,7 +210,9 @@ void FrontPanel::CreateControls() {
         displayLines_[line] = label;
         break;
       }
-      case PanelControlKind::StripList: strip_ = MakeList("stripList", FromText(texts::panel::kStripList), case_); break;
+      case PanelControlKind::StripList:
+        strip_ = MakeList("stripList", FromText(texts::panel::kStripList), case_);
+        break;
       case PanelControlKind::TransferList:
         transferList_ = MakeList("transferList", FromText(texts::panel::kTransferList), case_);
         break;
@@ -277,8 +279,10 @@ QMenu* FrontPanel::CreateFunctionsMenu() {
   functions->setObjectName(QStringLiteral("menuFunktionen"));
   programming_ = functions->addMenu(FromText(texts::menu::kProgramming));
   programming_->setObjectName(QStringLiteral("menuProgrammieren"));
-  connect(AddCommand(programming_, 40005, texts::menu::kArticleTable), &QAction::triggered, this, &FrontPanel::OpenArticleTable);
-  connect(AddCommand(programming_, 40054, texts::menu::kSort), &QAction::triggered, this, [this] { SortKeys(*session_); });
+  connect(AddCommand(programming_, 40005, texts::menu::kArticleTable), &QAction::triggered, this,
+          &FrontPanel::OpenArticleTable);
+  connect(AddCommand(programming_, 40054, texts::menu::kSort), &QAction::triggered, this,
+          [this] { SortKeys(*session_); });
   connect(AddCommand(programming_, 40060, texts::menu::kCentreHeadings), &QAction::triggered, this,
           [this] { CentreRegisterHeadings(*session_); });
   connect(AddCommand(functions, 40048, texts::menu::kChooseOperator), &QAction::triggered, this, [this] {
@@ -317,8 +321,7 @@ QMenu* FrontPanel::CreateTransferMenu() {
   // Programs as above, then reads the register out and compares.
   transferActions_[3] = transfer->addAction(FromText(texts::menu::kVerify));
   transferActions_[3]->setObjectName(QStringLiteral("actionVerify"));
-  transferActions_[3]->setStatusTip(
-      FromText(texts::menu::kVerifyTip));
+  transferActions_[3]->setStatusTip(FromText(texts::menu::kVerifyTip));
   connect(transferActions_[3], &QAction::triggered, this, [this] {
     HideStoredReadout();
     transfers_->Program(true);
@@ -358,8 +361,7 @@ void FrontPanel::ChooseDevice() {
   settings_.serialDevices[dialog.ChosenPort() - 1] = dialog.ChosenPath();
   ShowTransferState();
   if (session_->WriteSettings(settingsPath_) != 0) {
-    PanelMessageBox::Inform(
-        this, FromText(texts::panel::kSettingsNotWritten).arg(FromPath(settingsPath_)));
+    PanelMessageBox::Inform(this, FromText(texts::panel::kSettingsNotWritten).arg(FromPath(settingsPath_)));
   }
 }
 

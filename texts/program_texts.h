@@ -376,6 +376,7 @@ namespace file_problems {
 inline constexpr Text kNotRegular = "Sie ist keine gewöhnliche Datei, sondern ein Ordner, ein Gerät oder eine Pipe.";
 inline constexpr Text kTooLong = "Sie ist länger, als eine Datei dieser Art sein kann.";
 inline constexpr Text kWriteFailed = "Schreiben nicht erfolgreich";
+inline constexpr Text kCannotOpen = "Die Datei {path} kann nicht geöffnet werden.";
 inline constexpr Text kSettingsUnreadable = "Die Einstellungsdatei {path} kann nicht gelesen werden.";
 inline constexpr auto kLandlordCharactersLeftOut = std::to_array<Text>({
     "In {key} wurden Zeichen weggelassen, die die Kasse",
@@ -501,5 +502,15 @@ inline constexpr Text kFreeReceipts = "GRATISBONS";
 inline constexpr Text kShowSum = "SUMMENANZEIGE";
 inline constexpr Text kTurboMode = "TURBOBETRIEB";
 }  // namespace verification_fields
+
+// Why a file that was to be played as a keyboard macro is none.
+namespace macro_problems {
+inline constexpr Text kNoMacro = "Die Datei {path} ist kein Tastaturmakro.";
+inline constexpr Text kTooLong = "Sie ist länger als {limit} Bytes; so lang ist kein Tastaturmakro.";
+inline constexpr Text kProgrammingData = "Sie enthält Programmierdaten (.fer).";
+inline constexpr Text kReadout = "Sie ist ein Datenabzug (.GOBD).";
+inline constexpr Text kNotKeys = "Das Byte {byte} an Stelle {offset} ist keine Taste.";
+inline constexpr Text kUnreadable = "Sie kann nicht gelesen werden.";
+}  // namespace macro_problems
 
 }  // namespace ferli::texts
