@@ -513,4 +513,206 @@ inline constexpr Text kNotKeys = "Das Byte {byte} an Stelle {offset} ist keine T
 inline constexpr Text kUnreadable = "Sie kann nicht gelesen werden.";
 }  // namespace macro_problems
 
+// The link's messages in the message list, while a transfer runs and when
+// it fails. The sample line of the version notices has 15 blanks before and
+// 18 after its text.
+namespace link_messages {
+inline constexpr Text kVersionSample = "               GERÄT abcde fgh Vijk                  ";
+inline constexpr auto kNoData = std::to_array<Text>({
+    "Es findet kein Datenaustausch statt. Bitte überprüfen",
+    "Sie die Verbindung zwischen Computer und Bondrucker.",
+    "Betätigen Sie anschließend am Bondrucker und am Compu-",
+    "terprogramm die Taste RESET und wiederholen Sie den",
+    "Vorgang.",
+});
+inline constexpr auto kNoAnswer = std::to_array<Text>({
+    "Bitte überprüfen Sie die Verbindung zwischen Computer",
+    "und Bondrucker. Bei fehlerfreier Verbindung überprüfen",
+    "bitte die Software-Verson des Bondruckers. Hierzu",
+    "schalten Sie das Gerät aus und wieder ein. Die letzte",
+    "Zeile des dabei erstellten Ausdrucks enthält folgendes:",
+    "",
+    kVersionSample,
+    "",
+    "Anstelle der kleinen Buchstaben stehen Ziffern. Dabei",
+    "steht ijk für die Softwareversion. Diese muss zwischen",
+    "252 und 299 oder 352 und 399 (je einschließlich) lie-",
+    "gen. Ist dies nicht der Fall, darf der Bondrucker ab",
+    "1.1.2023 nicht mehr eingesetzt werden. Bitte setzen",
+    "Sie sich wegen eines Updates der Software mit der",
+    "Brantel GmbH in Verbindung.",
+});
+inline constexpr auto kWrongAnswer = std::to_array<Text>({
+    "Bitte überprüfen Softwareversion des Druckers. Hierzu",
+    "schalten Sie das Gerät aus und wieder ein. Die letzte",
+    "Zeile des dabei erstellten Ausdrucks enthält folgendes:",
+    "",
+    kVersionSample,
+    "",
+    "Anstelle der kleinen Buchstaben stehen Ziffern. Dabei",
+    "steht ijk für die Softwareversion. Diese muss zwischen",
+    "255 und 299 oder 355 und 399 (je einschließlich) lie-",
+    "gen. Ist dies nicht der Fall, darf der Bondrucker ab",
+    "1.1.2023 nicht mehr eingesetzt werden. Bitte setzen",
+    "Sie sich wegen eines Updates der Software mit der",
+    "Brantel GmbH in Verbindung.",
+});
+inline constexpr auto kFileNotOpened = std::to_array<Text>({
+    "Die Datei ferli_tmp.GOBD kann nicht geöffnet werden.",
+    "Prüfen Sie bitte, ob diese Datei mit Schreibschutz be-",
+    "reits existiert. Falls ja, benennen Sie diese Datei um,",
+    "drücken Sie am Bondrucker und am Computerprogtamm die",
+    "Taste RESET und wiederholen Sie den Vorgang.",
+});
+inline constexpr auto kReadoutStarted = std::to_array<Text>({
+    "Datenabzug ist gestartet.",
+    "Dauer ungefähr 60 Sekunden.",
+    "Meldung wird gelöscht, wenn",
+    "Vorgang beendet ist.",
+});
+inline constexpr auto kReadoutFaulty = std::to_array<Text>({
+    "Der Datenabzug war fehlerhaft. Drücken Sie am Bon-",
+    "drucker und am Computerprogramm die Taste RESET und",
+    "wiederholen Sie den Vorgang. Die Daten auf dem Bon-",
+    "drucker werden erst nach erfolgreichem Datenabzug ge-",
+    "löscht.",
+});
+// The readout was not stored: these lines, the path line, then kNotStoredAfter.
+inline constexpr auto kNotStoredBefore = std::to_array<Text>({
+    "Die Datei wurde nicht gespeichert! Überprüfen Sie",
+    "folgenden Pfad:",
+    "",
+});
+inline constexpr Text kPathLine = "Pfad: {path}";
+inline constexpr auto kNotStoredAfter = std::to_array<Text>({
+    "",
+    "Falls erforderlich, korrigienen Sie den Pfad, drücken",
+    "am Bondrucker und am Computer-Programm die Taste RESET",
+    "und wiederholen Sie den Vorgang.",
+});
+inline constexpr auto kProgrammingStarted = std::to_array<Text>({
+    "Programmierung gestartet.",
+    "Dauer ungefähr 20 Sekunden.",
+    "Meldung wird gelöscht, wenn",
+    "Vorgang beendet ist.",
+});
+// The lines added to the messages of a failed readout: where to look and why.
+inline constexpr Text kFolderLine = "Ordner: ";
+inline constexpr Text kReasonLine = "Grund: ";
+inline constexpr Text kTakenLine = "Diesen Datenabzug enthält bereits: ";
+inline constexpr Text kLeftBehindLine = "Die empfangenen Daten liegen in: ";
+inline constexpr Text kDisagreementLine = "Mehrfach gespeicherte Werte stimmen nicht überein:";
+inline constexpr Text kMoreDisagreements = "und {count} weitere";
+// A readout whose triple-stored values disagreed came the same way twice.
+inline constexpr auto kStoredDespiteDisagreement = std::to_array<Text>({
+    "Der Datenabzug kam zweimal gleich und wurde gespeichert.",
+    "Der Bondrucker selbst hält Werte, deren Kopien nicht",
+    "übereinstimmen; bitte lassen Sie das Gerät prüfen.",
+});
+// The acknowledgement of a stored readout could not be written.
+inline constexpr auto kAcknowledgementLost = std::to_array<Text>({
+    "Der Datenabzug ist gespeichert, die Bestätigung hat den",
+    "Bondrucker aber nicht erreicht. Die Daten auf dem Bon-",
+    "drucker sind daher nicht gelöscht.",
+});
+inline constexpr Text kStoredLine = "Gespeichert: {path}";
+// The readout is stored and acknowledged, its second copy is not.
+inline constexpr auto kCopyFailed = std::to_array<Text>({
+    "Die Sicherungskopie des Datenabzugs ist fehlgeschlagen.",
+    "Der Datenabzug ist im Archivordner gespeichert, im",
+    "Sicherungsordner fehlt er aber. Prüfen Sie den Siche-",
+    "rungsordner und kopieren Sie die Dateien selbst dorthin.",
+});
+// "Makro senden" was given a file that is no keystroke macro.
+inline constexpr auto kNoMacroAfter = std::to_array<Text>({
+    "Nur Tastaturmakros (.tst) werden gesendet. Programmier-",
+    "daten überträgt \"Programmiere Kasse\".",
+});
+inline constexpr Text kMacroNotWritten = "Das Makro {path} kann nicht geschrieben werden:";
+inline constexpr Text kMacroLeavesOut = "Nicht alles kann an der Kasse eingegeben werden:";
+}  // namespace link_messages
+
+// The verification of the programming: a readout after the programming,
+// compared with what was sent.
+namespace verification_messages {
+inline constexpr auto kStarted = std::to_array<Text>({
+    "Prüfung der Programmierung:",
+    "Datenabzug ist gestartet.",
+    "Dauer ungefähr 60 Sekunden.",
+});
+inline constexpr auto kMatches = std::to_array<Text>({
+    "Prüfung beendet: Die Kasse hält die",
+    "gesendeten Programmierdaten.",
+});
+inline constexpr auto kFaulty = std::to_array<Text>({
+    "Der Datenabzug zur Prüfung der Programmierung war",
+    "fehlerhaft.",
+});
+inline constexpr Text kNotVerified = "Die Programmierung wurde nicht geprüft.";
+inline constexpr Text kProgramAgain = "Bitte programmieren Sie die Kasse erneut.";
+inline constexpr auto kSalesDataKept = std::to_array<Text>({
+    "Die Kasse hält Umsatzdaten. Der Datenabzug zur Prüfung",
+    "wurde nicht quittiert, die Daten bleiben auf der Kasse.",
+    "\"Hole Kassendaten\" sichert sie.",
+});
+inline constexpr Text kOneDifference = "Die Prüfung der Programmierung ergab eine Abweichung:";
+inline constexpr Text kDifferences = "Die Prüfung der Programmierung ergab {count} Abweichungen:";
+}  // namespace verification_messages
+
+// The serial port: it cannot be opened, or the line fails while in use.
+namespace port_messages {
+inline constexpr auto kNotOpened = std::to_array<Text>({
+    "Die Initialisierung der Schnittstelle war nicht erfolg-",
+    "reich. Prüfen Sie, ob der Adapter eingesteckt ist, und",
+    "wählen Sie unter \"Auswahl Schnittstelle\" das Gerät, an",
+    "dem der Bondrucker hängt. Ein USB-Adapter hat unter",
+    "/dev/serial/by-id einen festen Namen. Ihr Benutzer muss",
+    "zur Gruppe \"{group}\" gehören, der das Gerät gehört",
+    "(danach neu anmelden), und kein anderes Programm darf",
+    "die Schnittstelle benutzen. Weitere Infos hierzu finden",
+    "Sie in unserer Bedienungsanleitung.",
+});
+inline constexpr Text kNotWatched = "{device}: die Schnittstelle kann nicht überwacht werden";
+// The boxes of a failing line; the system's reason follows as the last line.
+inline constexpr Text kLineInterrupted =
+    "Die Verbindung zum Bondrucker ist unterbrochen: die Schnitt-\n"
+    "stelle liefert keine Daten mehr. Der Vorgang wurde nicht\n"
+    "abgeschlossen.\n"
+    "Prüfen Sie, ob der Adapter eingesteckt ist und das Kabel\n"
+    "fest sitzt. Beenden Sie dann das Programm und starten Sie\n"
+    "es neu, drücken Sie am Bondrucker die Taste RESET und\n"
+    "wiederholen Sie den Vorgang.\n";
+inline constexpr Text kNotSent =
+    "Ein Zeichen konnte nicht an den Bondrucker gesendet werden.\n"
+    "Der Vorgang wurde nicht abgeschlossen.\n"
+    "Prüfen Sie, ob der Adapter eingesteckt ist und das Kabel\n"
+    "fest sitzt, drücken Sie am Bondrucker die Taste RESET und\n"
+    "wiederholen Sie den Vorgang. Hilft das nicht, beenden Sie\n"
+    "das Programm und starten Sie es neu.\n";
+inline constexpr Text kSettingsRefused =
+    "Die Schnittstelle nimmt die Einstellungen (9600 Baud, 8 Daten-\n"
+    "bits, keine Parität, 1 Stoppbit) nicht an; sie ist wohl keine\n"
+    "serielle Schnittstelle zum Bondrucker.\n"
+    "Wählen Sie nach einem Neustart des Programms die Schnitt-\n"
+    "stelle, an der der Bondrucker hängt (ein USB-Adapter hat\n"
+    "unter /dev/serial/by-id einen festen Namen).\n";
+inline constexpr Text kPortFault =
+    "Die Schnittstelle meldet einen Fehler.\n"
+    "Drücken Sie am Bondrucker die Taste RESET und wiederholen\n"
+    "Sie den Vorgang.\n";
+inline constexpr Text kReason = "Grund: ";
+// Hints after the system's reason why a port did not open or a byte did not
+// go out.
+inline constexpr Text kJoinGroup = " (Ihr Benutzer muss zur Gruppe \"{group}\" gehören, der das Gerät gehört)";
+inline constexpr Text kJoinUsualGroup =
+    " (Ihr Benutzer muss zur Gruppe gehören, der das Gerät gehört, meist \"dialout\")";
+inline constexpr Text kPortBusy = " (ein anderes Programm benutzt die Schnittstelle)";
+inline constexpr Text kNoSerialPort = " (keine serielle Schnittstelle)";
+inline constexpr Text kNoLineOpen = " (keine Leitung offen)";
+inline constexpr Text kLineCut = "die Leitung wurde getrennt";
+inline constexpr Text kLineStuck = "die Leitung hat eine Sekunde lang kein Byte angenommen";
+inline constexpr Text kLineGone =
+    "die Leitung wurde getrennt (das Gerät wurde entfernt oder seine Gegenstelle geschlossen)";
+}  // namespace port_messages
+
 }  // namespace ferli::texts
