@@ -715,4 +715,24 @@ inline constexpr Text kLineGone =
     "die Leitung wurde getrennt (das Gerät wurde entfernt oder seine Gegenstelle geschlossen)";
 }  // namespace port_messages
 
+// The festival summary's checks as the German views show them: the text
+// summary, the workbook, the print and the window.
+namespace festival_findings {
+inline constexpr Text kDevice = "Kasse {device}";
+inline constexpr Text kShorterThanReadout = "kürzer als ein Kassenabzug ({size} Bytes)";
+inline constexpr Text kCheckByteWrong = "sein Prüfbyte ist falsch";
+inline constexpr Text kNoIdentifier = "er trägt keine Kennung eines Kassenabzugs";
+inline constexpr Text kNotRead = "{path}: nicht gelesen: {reason}";
+inline constexpr Text kNotReadAgain = "{path}: beim zweiten Lesen nicht gelesen: {reason}";
+inline constexpr Text kDamaged = "{device}: {path}: {damage}; seinem Journal ist nicht zu trauen";
+inline constexpr Text kJournalShort = "{device}: das Journal erklärt die Zähler nicht: {difference} ({path})";
+inline constexpr Text kArticleDifference =
+    "Artikel {article} ({name}), {operators}: Journal {journal} Stück, Zähler {counted}";
+inline constexpr Text kAllOperators = "alle Bediener";
+inline constexpr Text kOperator = "Bediener {operator}";
+inline constexpr Text kMoreDifferences = " (und {count} weitere)";
+inline constexpr Text kOverlap =
+    "{device}: die Kassenabzüge {earlier} und {later} überschneiden sich ({from} bis {to})";
+}  // namespace festival_findings
+
 }  // namespace ferli::texts
