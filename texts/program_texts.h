@@ -735,4 +735,39 @@ inline constexpr Text kOverlap =
     "{device}: die Kassenabzüge {earlier} und {later} überschneiden sich ({from} bis {to})";
 }  // namespace festival_findings
 
+// The festival summary's own view: its headlines and the titles and
+// headings of its tables, as the window and the text summary show them.
+namespace festival_summary {
+inline constexpr Text kTitle = "FESTIVALAUSWERTUNG";
+inline constexpr Text kChecks = "PRÜFUNGEN";
+inline constexpr Text kPeriod = "Zeitraum: {from} bis {to}";
+inline constexpr Text kCounts = "Kassenabzüge: {readouts}, Kassen: {registers}, Bons: {receipts}";
+inline constexpr Text kSales = "Umsatz: {sales} (Waren {goods}, Pfand {deposit}), Provision {commission}";
+inline constexpr Text kNoTenantText = "(ohne Mietertext)";
+inline constexpr Text kTotal = "GESAMT";
+inline constexpr Text kJournalComplete = "ok";
+inline constexpr Text kJournalIncomplete = "JOURNAL UNVOLLSTÄNDIG";
+inline constexpr Text kHour = "{day} {hour} Uhr";
+inline constexpr auto kFigures =
+    std::to_array<Text>({"Stück", "Waren", "Pfand", "Storno", "Gratis", "Bons", "Einlage", "Entnahme"});
+inline constexpr Text kTenants = "Mieter";
+inline constexpr Text kTenant = "Mieter";
+inline constexpr Text kCommission = "Provision";
+inline constexpr Text kRemainder = "Verbleib";
+inline constexpr Text kRegisters = "Kassen";
+inline constexpr auto kRegisterColumns = std::to_array<Text>({"Kasse", "Mieter", "Abzüge", "Journal"});
+inline constexpr Text kOperators = "Bediener";
+inline constexpr auto kOperatorColumns =
+    std::to_array<Text>({"Mieter", "Kasse", "Nr.", "Bediener", "Stück", "Gratis", "Waren", "Pfand", "Satz", "Provision",
+                         "Verbleib", "Bons"});
+inline constexpr Text kArticles = "Artikel";
+inline constexpr Text kArticle = "Artikel";
+inline constexpr Text kTheken = "Theken";
+inline constexpr Text kTheke = "Theke";
+inline constexpr Text kDays = "Tage";
+inline constexpr Text kDay = "Tag";
+inline constexpr Text kHours = "Stunden";
+inline constexpr Text kHourColumn = "Stunde";
+}  // namespace festival_summary
+
 }  // namespace ferli::texts
