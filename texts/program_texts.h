@@ -768,6 +768,24 @@ inline constexpr Text kDays = "Tage";
 inline constexpr Text kDay = "Tag";
 inline constexpr Text kHours = "Stunden";
 inline constexpr Text kHourColumn = "Stunde";
+// The printed report.
+inline constexpr Text kReportTitle = "Festivalbericht";
+inline constexpr Text kPage = "Seite {page} von {pages}";
+inline constexpr Text kPrintedPeriod = "Zeitraum: {from} bis {to}";
+inline constexpr Text kPrintedCounts = "{registers} Kassen, {readouts} Kassenabzüge, {receipts} Bons, Umsatz {sales}";
+inline constexpr Text kPrintedChecks = "Prüfungen";
+inline constexpr Text kMoreFindings = "… und {count} weitere";
+inline constexpr Text kPerTenant = "Abrechnung je Mieter";
+inline constexpr Text kPerTenantContinued = "Abrechnung je Mieter (Fortsetzung)";
+inline constexpr auto kTenantColumns = std::to_array<Text>({"Waren", "Pfand", "Provision", "Verbleib"});
+inline constexpr Text kPrintedJournalIncomplete = "Journal unvollständig";
+inline constexpr Text kPrintedTotal = "Gesamt";
+inline constexpr Text kPerHour = "Umsatz je Stunde";
+inline constexpr Text kPerTheke = "Umsatz je Theke";
+inline constexpr Text kThekeNumber = "Theke {theke}";
+inline constexpr Text kTopArticles = "Top-Artikel";
+inline constexpr Text kUnits = "Stück";
+inline constexpr Text kGoods = "Waren";
 }  // namespace festival_summary
 
 }  // namespace ferli::texts
