@@ -27,6 +27,8 @@ inline constexpr Text kMessageList = "Meldungen";
 inline constexpr Text kLogo = "Ferlidanti";
 inline constexpr Text kPaperSlot = "Papierschacht";
 inline constexpr Text kFileGone = "Die Datei %1 gibt es nicht mehr.";
+// The tooltip of a key ends in the PC key that presses it.
+inline constexpr Text kKeyTip = " (PC-Taste: {key})";
 inline constexpr Text kRecentFileTip = "%1\nDoppelklick öffnet den Ordner";
 inline constexpr Text kSettingsNotWritten = "Die Einstellungen konnten nicht in %1 geschrieben werden.";
 // The progress of a transfer below the lists.
