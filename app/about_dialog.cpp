@@ -15,7 +15,7 @@ namespace ferli {
 
 AboutDialog::AboutDialog(const std::string& settingsPath, QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("aboutDialog"));
-  setWindowTitle(FromPcText(std::string(kAboutCaption)));
+  setWindowTitle(FromText(texts::about::kCaption));
   // Below the maker's lines, the settings file the program reads and writes.
   SetUpPanelDialog(this, {0, 0, 271, 106});
 

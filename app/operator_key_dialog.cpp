@@ -15,10 +15,10 @@ namespace ferli {
 
 OperatorKeyDialog::OperatorKeyDialog(RegisterSession& session, QWidget* parent) : QDialog(parent), session_(session) {
   setObjectName(QStringLiteral("operatorKeyDialog"));
-  setWindowTitle(FromPcText(std::string(kOperatorDialogCaption)));
+  setWindowTitle(FromText(texts::operator_dialog::kCaption));
   SetUpPanelDialog(this, {0, 0, 186, 95});
 
-  auto* label = new QLabel(FromPcText(std::string(kOperatorKeyLabel)), this);
+  auto* label = new QLabel(FromText(texts::operator_dialog::kKeyLabel), this);
   label->setObjectName(QStringLiteral("label1101"));
   // Its place ends where the edit starts; a font wider than the dialog
   // font's gets the room to the left of it.

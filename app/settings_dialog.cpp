@@ -48,7 +48,7 @@ SettingsDialog::SettingsDialog(RegisterSession& session, std::string settingsPat
         return QFileDialog::getExistingDirectory(owner, FromText(texts::options::kReadoutFolder), start);
       }) {
   setObjectName(QStringLiteral("optionsDialog"));
-  setWindowTitle(FromPcText(std::string(kOptionsCaption)));
+  setWindowTitle(FromText(texts::options::kCaption));
   SetUpPanelDialog(this, {0, 0, 375, 237});
 
   for (std::size_t i = 0; i < kOptionsRadioPairs.size(); ++i) {

@@ -19,8 +19,6 @@ namespace ferli {
 
 class RegisterSession;
 
-inline constexpr std::string_view kOptionsCaption = texts::Pc<texts::options::kCaption>;
-
 struct OptionsRadioPair {
   std::string_view label;
   int yesId;  // "JA", the first of its group: value 0

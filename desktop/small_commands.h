@@ -23,8 +23,6 @@ struct OperatorKeyEntry {
   std::optional<uint8_t> keyNumber;  // 1..31; none keeps the dialog open
   std::string message;               // the message box text when it stays open
 };
-inline constexpr std::string_view kOperatorDialogCaption = texts::Pc<texts::operator_dialog::kCaption>;
-inline constexpr std::string_view kOperatorKeyLabel = texts::Pc<texts::operator_dialog::kKeyLabel>;
 inline constexpr int kFirstOperatorKey = 1;
 inline constexpr int kLastOperatorKey = 31;
 // A whole number: blanks around it and a sign allowed, nothing else.
