@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "fill.h"
 #include "pc_text.h"
 #include "windows1252.h"
 
@@ -38,6 +39,22 @@ TEST(ProgramTextsTest, ACharacterWithoutAWindows1252FormIsCaught) {
     EXPECT_EQ(std::string(converted.bytes.data(), converted.size), c.bytes);
     EXPECT_EQ(Utf8ToWindows1252(c.utf8), c.bytes);
   }
+}
+
+// A value is put in as it is: a path that holds braces names no place.
+TEST(ProgramTextsTest, FillPutsEachValueInOnceAndKeepsUnknownPlaces) {
+  struct Case {
+    std::string_view format;
+    std::string_view path;
+    std::string_view expected;
+  } const cases[] = {
+      {"Die Datei {path} fehlt.", "/a/{path}.fer", "Die Datei /a/{path}.fer fehlt."},
+      {"{path}: {path}", "x", "x: x"},
+      {"{other} und {path}", "x", "{other} und x"},
+      {"offen {path", "x", "offen {path"},
+      {"", "x", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(texts::Fill(c.format, {{"path", c.path}}), c.expected) << c.format;
 }
 
 }  // namespace
