@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QTimer>
 #include <QTranslator>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "instance_server.h"
 #include "pc_clock.h"
 #include "qt_text.h"
+#include "sha256.h"
 
 namespace ferli {
 
@@ -24,6 +27,8 @@ namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+// How long after the window shows libcrypto is loaded.
+constexpr std::chrono::milliseconds kDigestWarmUp{300};
 
 // --help and --version answer before Qt starts, so they need no display.
 bool AnswerInformationOptions(int argc, char** argv) {
@@ -129,6 +134,10 @@ int DesktopApp::Run(int argc, char** argv) {
   panel.Start(line.file.value_or(kDefaultFilePath));
   if (qEnvironmentVariableIsSet(FirstPaintReport::kVariable)) new FirstPaintReport(&panel);
   panel.show();
+  // libcrypto is loaded with the first digest, not before the first paint;
+  // once the window is up it is loaded anyway, so that a readout finds it
+  // ready and a missing library shows at the start, not in a transfer.
+  QTimer::singleShot(kDigestWarmUp, &panel, [] { Sha256 warmUp; });
   return QApplication::exec();
 }
 

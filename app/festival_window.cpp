@@ -22,6 +22,7 @@
 #include "program_texts.h"
 #include "qt_text.h"
 #include "summary_formats.h"
+#include "summary_writers.h"
 
 namespace ferli {
 
@@ -201,8 +202,14 @@ void FestivalWindow::ShowSummary() {
   pages->setObjectName(QStringLiteral("festivalPages"));
   auto* pageList = new QWidget(pages);
   auto* pageLayout = new QVBoxLayout(pageList);
-  for (int page = 0; page < report::PdfPageCount(summary); ++page) {
-    report::PageImage image = report::DrawPage(summary, page, kPageWidth);
+  std::string unloaded;
+  const SummaryWriters* writers = LoadSummaryWriters(unloaded);
+  if (writers == nullptr) {
+    pageLayout->addWidget(new QLabel(
+        QStringLiteral("Die Seiten des Berichts fehlen: %1").arg(QString::fromLocal8Bit(unloaded.c_str())), pageList));
+  }
+  for (int page = 0; writers != nullptr && page < writers->pdfPageCount(summary); ++page) {
+    report::PageImage image = writers->drawPage(summary, page, kPageWidth);
     if (image.pixels.empty()) continue;
     QImage picture(image.pixels.data(), image.width, image.height, image.stride, QImage::Format_ARGB32_Premultiplied);
     auto* label = new QLabel(pageList);
@@ -222,14 +229,16 @@ void FestivalWindow::ShowSummary() {
 void FestivalWindow::SaveXlsx(const QString& path) {
   report::Summary* summary = summary_.get();
   SaveWith(path, [summary](const std::string& target, std::string& error) {
-    return report::WriteXlsx(target, *summary, error);
+    const SummaryWriters* writers = LoadSummaryWriters(error);
+    return writers != nullptr && writers->writeXlsx(target, *summary, error);
   });
 }
 
 void FestivalWindow::SavePdf(const QString& path) {
   const report::Summary* summary = summary_.get();
   SaveWith(path, [summary](const std::string& target, std::string& error) {
-    return report::WritePdf(target, *summary, error);
+    const SummaryWriters* writers = LoadSummaryWriters(error);
+    return writers != nullptr && writers->writePdf(target, *summary, error);
   });
 }
 

@@ -40,6 +40,7 @@
 #include "serial_device_dialog.h"
 #include "settings_dialog.h"
 #include "small_commands.h"
+#include "transfer_engine.h"
 #include "transfer_meter.h"
 #include "transfer_progress_panel.h"
 
@@ -102,11 +103,17 @@ QListWidget* MakeList(const char* objectName, const QString& accessibleName, QWi
   list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list->setUniformItemSizes(true);
   list->setTextElideMode(Qt::ElideNone);
-  // The lists are drawn as under the dialogs' style sheet, whether that is
-  // set already or not; the rest of the panel needs no style sheet.
-  list->setStyleSheet(QStringLiteral("QListView {}"));
   list->hide();
   return list;
+}
+
+// The lists are drawn as under the dialogs' style sheet, whether that is set
+// already or not; the rest of the panel needs no style sheet. A list gets
+// its sheet as it shows first: a sheet costs the start its parsing and the
+// polish of the list.
+void ShowList(QListWidget& list) {
+  if (list.styleSheet().isEmpty()) list.setStyleSheet(QStringLiteral("QListView {}"));
+  list.show();
 }
 
 // The printer strip shows a whole printed line: a font too wide for that is
@@ -312,11 +319,13 @@ QMenu* FrontPanel::CreateTransferMenu() {
   choose->setObjectName(QStringLiteral("actionChooseDevice"));
   connect(choose, &QAction::triggered, this, &FrontPanel::ChooseDevice);
 
-  // A new command starts its transfer whatever the link is doing.
+  // A new command starts its transfer whatever the link is doing, at once:
+  // its first step is the tick that follows.
   transferActions_[0] = AddCommand(transfer, 40020, texts::menu::kProgramRegister);
   connect(transferActions_[0], &QAction::triggered, this, [this] {
     HideStoredReadout();
     transfers_->Program();
+    TickNow();
   });
   // Programs as above, then reads the register out and compares.
   transferActions_[3] = transfer->addAction(FromText(texts::menu::kVerify));
@@ -325,16 +334,19 @@ QMenu* FrontPanel::CreateTransferMenu() {
   connect(transferActions_[3], &QAction::triggered, this, [this] {
     HideStoredReadout();
     transfers_->Program(true);
+    TickNow();
   });
   transferActions_[1] = AddCommand(transfer, 40021, texts::menu::kReadout);
   connect(transferActions_[1], &QAction::triggered, this, [this] {
     HideStoredReadout();
     transfers_->ReadOut();
+    TickNow();
   });
   transferActions_[2] = AddCommand(transfer, 40050, texts::menu::kSendMacro);
   connect(transferActions_[2], &QAction::triggered, this, [this] {
     HideStoredReadout();
     transfers_->SendMacro();
+    TickNow();
   });
   QAction* play = AddCommand(transfer, 40059, texts::menu::kPlayMacro);
   connect(play, &QAction::triggered, this, [this] { transfers_->PlayMacro(); });
@@ -529,6 +541,14 @@ void FrontPanel::OnTimer() {
   UpdateProgress();
 }
 
+// A step that waits for the tick gets it now; the ticks go on 50 ms apart
+// from here.
+void FrontPanel::TickNow() {
+  if (!timer_.isActive()) return;
+  timer_.start();
+  OnTimer();
+}
+
 // The monitor thread must not wait for the window: it only queues the call,
 // once for all the bytes that come until the call has taken them.
 bool FrontPanel::ChoosePort(unsigned n) {
@@ -543,6 +563,9 @@ void FrontPanel::HandleReceivedBytes() {
   link_->HandleReceivedBytes([&meter](const TransferMeter::Before& before, uint8_t byte, bool answered) {
     meter.Received(before, byte, answered);
   });
+  // A readout whose check byte is in is stored and acknowledged by the next
+  // tick: the register waits for it, so it comes now.
+  if (link_->Position().linkState == link_state::kReadoutComplete) TickNow();
   // A register that hangs up once its transfer is over is no error of the
   // transfer; the next transfer tells when the line is gone.
   const std::vector<std::string> errors = link_->TakePortErrors();
@@ -663,8 +686,12 @@ void FrontPanel::StackLists() {
 }
 
 void FrontPanel::SetListShown(QListWidget* list, bool on) {
-  list->setVisible(on);
-  if (on) StackLists();
+  if (!on) {
+    list->hide();
+    return;
+  }
+  ShowList(*list);
+  StackLists();
 }
 
 void FrontPanel::ShowMessageList(bool on) { SetListShown(messageList_, on); }
@@ -702,9 +729,13 @@ void FrontPanel::SetDisplayLine1(const std::string& text) { displayLines_[0]->se
 
 void FrontPanel::SetDisplayLine2(const std::string& text) { displayLines_[1]->setText(FromLabelText(text)); }
 
+// A name the label shows already is not measured again: every refresh of
+// the panel sets all thirty.
 void FrontPanel::SetArticleLabel(int n, const std::string& text) {
   if (n < 1 || n > 30) return;
-  labelTexts_[static_cast<std::size_t>(n)] = FromLabelText(text);
+  QString name = FromLabelText(text);
+  if (name == labelTexts_[static_cast<std::size_t>(n)]) return;
+  labelTexts_[static_cast<std::size_t>(n)] = std::move(name);
   ShowArticleLabel(static_cast<std::size_t>(n));
 }
 

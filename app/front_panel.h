@@ -128,6 +128,7 @@ class FrontPanel : public QMainWindow, public RegisterPanel {
   void ShowArticleLabel(std::size_t n);
   void ShowFileState();
   void OnTimer();
+  void TickNow();
   void HandleReceivedBytes();
   void OpenNoticeFolder(QListWidgetItem* item);
 

@@ -1,33 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "instance_server.h"
 
-#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
-#include <QDeadlineTimer>
-#include <QLocalSocket>
-#include <QThread>
+#include <QSocketNotifier>
 #include <cstring>
-#include <memory>
+#include <vector>
 
 #include "qt_text.h"
 
 namespace ferli {
 
-namespace {
-
-// A later start that gave up waiting has closed its end: what it sent is
-// withdrawn, so its file never opens after it said it was not handed over.
-bool ClientGaveUp(const QLocalSocket& socket) {
-  pollfd look{static_cast<int>(socket.socketDescriptor()), POLLRDHUP, 0};
-  return ::poll(&look, 1, 0) > 0 && (look.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+InstanceServer::InstanceServer(InstancePaths paths, QObject* parent) : QObject(parent), paths_(std::move(paths)) {
+  setObjectName(QStringLiteral("instanceServer"));
 }
 
-}  // namespace
-
-InstanceServer::InstanceServer(InstancePaths paths, QObject* parent) : QObject(parent), paths_(std::move(paths)) {
-  server_.setObjectName(QStringLiteral("instanceServer"));
-  server_.setSocketOptions(QLocalServer::UserAccessOption);
-  connect(&server_, &QLocalServer::newConnection, this, &InstanceServer::Accept);
+InstanceServer::~InstanceServer() {
+  connections_.clear();
+  if (listening_ < 0) return;
+  incoming_.reset();
+  ::close(listening_);
+  // Still holding the lock: no later program listens there yet.
+  ::unlink(paths_.server.c_str());
 }
 
 InstanceLock::State InstanceServer::Start(QString& error) {
@@ -40,83 +35,65 @@ InstanceLock::State InstanceServer::Start(QString& error) {
   }
   if (state == InstanceLock::State::kHeldByOther) return state;
   // Holding the lock, any socket left there belongs to a program that ended.
-  QLocalServer::removeServer(FromPath(paths_.server));
-  if (!server_.listen(FromPath(paths_.server))) {
-    error = QStringLiteral("cannot listen on %1: %2").arg(FromPath(paths_.server), server_.errorString());
+  std::string reason;
+  listening_ = ListenOnInstanceSocket(paths_.server, reason);
+  if (listening_ < 0) {
+    error = QStringLiteral("cannot listen on %1: %2").arg(FromPath(paths_.server), QString::fromLocal8Bit(reason));
+    return state;
   }
+  incoming_ = std::make_unique<QSocketNotifier>(listening_, QSocketNotifier::Read);
+  connect(incoming_.get(), &QSocketNotifier::activated, this, &InstanceServer::Accept);
   return state;
 }
 
 void InstanceServer::Accept() {
-  while (QLocalSocket* socket = server_.nextPendingConnection()) {
+  for (;;) {
+    const int fd = ::accept4(listening_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;  // none waits (or it left before it was taken)
+    auto socket = std::make_unique<InstanceConnection>(fd);
     // Only a start of this user hands anything over.
     std::string stranger;
-    if (!PeerIsThisUser(static_cast<int>(socket->socketDescriptor()), stranger)) {
-      socket->abort();
-      socket->deleteLater();
-      continue;
-    }
-    auto reader = std::make_shared<RequestReader>();
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket, reader] {
-      const QByteArray bytes = socket->readAll();
-      if (ClientGaveUp(*socket)) {
-        socket->abort();
-        return;
-      }
-      for (const InstanceRequest& request :
-           reader->Take(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
-        socket->write(kRequestAnswer.data(), static_cast<qint64>(kRequestAnswer.size()));
-        if (request.kind == InstanceRequest::Kind::kOpen) {
-          Q_EMIT openRequested(FromPath(request.path));
-        } else {
-          Q_EMIT raiseRequested();
-        }
-      }
-      if (reader->Bad()) socket->disconnectFromServer();
-    });
+    if (!PeerIsThisUser(fd, stranger)) continue;
+    Connection& connection = connections_[fd];
+    connection.socket = std::move(socket);
+    connection.readable = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    connect(connection.readable.get(), &QSocketNotifier::activated, this, [this, fd] { Serve(fd); });
   }
+}
+
+void InstanceServer::Serve(int fd) {
+  const auto found = connections_.find(fd);
+  if (found == connections_.end()) return;
+  const std::vector<InstanceRequest> requests = found->second.socket->Serve();
+  // Gone before the signals: a slot's nested event loop (a question before
+  // a file opens) must not find it half served.
+  if (found->second.socket->Done()) Drop(fd);
+  for (const InstanceRequest& request : requests) {
+    if (request.kind == InstanceRequest::Kind::kOpen) {
+      Q_EMIT openRequested(FromPath(request.path));
+    } else {
+      Q_EMIT raiseRequested();
+    }
+  }
+}
+
+void InstanceServer::Drop(int fd) {
+  const auto found = connections_.find(fd);
+  if (found == connections_.end()) return;
+  // The notifier goes before its descriptor is closed; the notifier's own
+  // signal may be what runs here, so it is deleted once that returns.
+  QSocketNotifier* notifier = found->second.readable.release();
+  notifier->setEnabled(false);
+  notifier->deleteLater();
+  connections_.erase(found);
 }
 
 InstanceServer::HandOverResult InstanceServer::HandOver(const InstancePaths& paths, const InstanceRequest& request,
                                                         QString& error, int milliseconds) {
-  const QDeadlineTimer deadline(milliseconds);
-  QLocalSocket socket;
-  for (;;) {
-    socket.connectToServer(FromPath(paths.server));
-    if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) break;
-    if (deadline.hasExpired()) {
-      error = QStringLiteral("the running program does not answer on %1: %2")
-                  .arg(FromPath(paths.server), socket.errorString());
-      return HandOverResult::kNoAnswer;
-    }
-    QThread::msleep(50);
-  }
-  // Only a program of this user gets the request.
-  std::string stranger;
-  if (!PeerIsThisUser(static_cast<int>(socket.socketDescriptor()), stranger)) {
-    socket.abort();
-    error = QStringLiteral("%1 is not this user's: %2").arg(FromPath(paths.server), QString::fromStdString(stranger));
-    return HandOverResult::kNotThisUser;
-  }
-  const std::string bytes = EncodeRequest(request);
-  socket.write(bytes.data(), static_cast<qint64>(bytes.size()));
-  QByteArray answer;
-  while (!answer.contains(kRequestAnswer.data()) && !deadline.hasExpired()) {
-    if (!socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) break;
-    answer += socket.readAll();
-  }
-  if (!answer.contains(kRequestAnswer.data())) {
-    // Closing withdraws the request: the running program drops what it
-    // reads from a start that left.
-    socket.abort();
-    error = QStringLiteral(
-                "the running program did not answer within %1 s (busy or hanging); the request is "
-                "withdrawn and it will not open anything for this start")
-                .arg(milliseconds / 1000.0);
-    return HandOverResult::kNoAnswer;
-  }
-  return HandOverResult::kTaken;
+  std::string reason;
+  const HandOverResult result = HandOverRequest(paths, request, milliseconds, reason);
+  if (result != HandOverResult::kTaken) error = QString::fromLocal8Bit(reason);
+  return result;
 }
 
 }  // namespace ferli

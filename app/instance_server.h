@@ -4,13 +4,15 @@
 // hands its request over and ends.
 #pragma once
 
-#include <QLocalServer>
 #include <QObject>
 #include <QString>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "single_instance.h"
+
+class QSocketNotifier;
 
 namespace ferli {
 
@@ -19,17 +21,14 @@ class InstanceServer : public QObject {
 
  public:
   explicit InstanceServer(InstancePaths paths, QObject* parent = nullptr);
+  ~InstanceServer() override;
 
   // Takes the lock and listens. kHeldByOther: another program runs and this
   // one is to hand over its request; kUnavailable: no lock could be made,
   // this program runs without the single instance (the reason in error).
   InstanceLock::State Start(QString& error);
 
-  enum class HandOverResult {
-    kTaken,        // the running program answered: it has the request
-    kNoAnswer,     // no answer in time: the request is withdrawn, never taken later
-    kNotThisUser,  // the socket belongs to a program of another user: nothing was sent
-  };
+  using HandOverResult = ferli::HandOverResult;
   // Sends the request to the running program and waits for its answer
   // (the reason in error unless taken).
   static HandOverResult HandOver(const InstancePaths& paths, const InstanceRequest& request, QString& error,
@@ -45,10 +44,19 @@ class InstanceServer : public QObject {
 
  private:
   void Accept();
+  void Serve(int fd);
+  void Drop(int fd);
+
+  struct Connection {
+    std::unique_ptr<InstanceConnection> socket;
+    std::unique_ptr<QSocketNotifier> readable;
+  };
 
   InstancePaths paths_;
   std::unique_ptr<InstanceLock> lock_;
-  QLocalServer server_;
+  int listening_ = -1;
+  std::unique_ptr<QSocketNotifier> incoming_;
+  std::map<int, Connection> connections_;
 };
 
 }  // namespace ferli

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "key_face_button.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -42,11 +43,23 @@ struct WordFit {
   qreal widthScale;
 };
 
+// The width of the widest line in font. Faces of the same size share their
+// words (every function key fits "Storno"), and a repaint measures nothing
+// again.
+qreal WidestLine(const QFont& font, const QStringList& lines) {
+  static QHash<QString, qreal> known;
+  const QString key = font.key() + QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
+  if (const auto found = known.constFind(key); found != known.constEnd()) return *found;
+  qreal widest = 0;
+  for (const QString& line : lines) widest = qMax(widest, QFontMetricsF(font).horizontalAdvance(line));
+  known.insert(key, widest);
+  return widest;
+}
+
 WordFit FitWords(QFont font, const QStringList& lines, const QSizeF& box, qreal lineHeight) {
   WordFit fit{qMax(4, static_cast<int>(lineHeight)), 1.0};
   font.setPixelSize(fit.pixelSize);
-  qreal widest = 0;
-  for (const QString& line : lines) widest = qMax(widest, QFontMetricsF(font).horizontalAdvance(line));
+  const qreal widest = WidestLine(font, lines);
   if (widest <= box.width()) return fit;
   fit.widthScale = box.width() / widest;
   if (fit.widthScale < kNarrowest) {

@@ -18,15 +18,15 @@ qreal WidthAt(QFont font, const QString& text, int pixelSize) {
   return QFontMetricsF(font).horizontalAdvance(text);
 }
 
-// The largest size from largest down to the smallest at which the text is
-// no wider than room. The width grows about in step with the size, so the
-// search starts at the size that proportion gives and steps from there:
-// every size tried loads a font of its own.
+// A size from largest down to the smallest at which the text is no wider
+// than room. The width grows in step with the size, so the size that
+// proportion gives is taken once it fits, and a smaller one only where it
+// does not: every size tried loads a font of its own, and the start pays
+// for each.
 int FittingPixelSize(const QFont& font, const QString& text, int largest, qreal room) {
   const qreal widest = WidthAt(font, text, largest);
   if (largest <= kSmallestPixelSize || widest <= room) return largest;
   int size = qBound(kSmallestPixelSize, static_cast<int>(largest * room / widest), largest - 1);
-  while (size + 1 < largest && WidthAt(font, text, size + 1) <= room) ++size;
   while (size > kSmallestPixelSize && WidthAt(font, text, size) > room) --size;
   return size;
 }

@@ -173,10 +173,11 @@ BENCHMARK(BM_ReferenceReadReadoutBytes)->Unit(benchmark::kMicrosecond);
 
 void BM_EvaluateFullJournal(benchmark::State& state) {
   FillRegister();
+  const DeviceMemoryBytes memory = HeldDeviceMemory();
   std::size_t bytes = 0;
   for (auto _ : state) {
     EvaluationTimes times;
-    bytes = BuildEvaluation(false, times).size();
+    bytes = BuildEvaluation(memory, false, times).size();
   }
   state.counters["csv_bytes"] = static_cast<double>(bytes);
 }
@@ -186,7 +187,7 @@ BENCHMARK(BM_EvaluateFullJournal)->Unit(benchmark::kMicrosecond);
 void BM_ReferenceCopyEvaluationBytes(benchmark::State& state) {
   FillRegister();
   EvaluationTimes times;
-  const std::string evaluation = BuildEvaluation(false, times);
+  const std::string evaluation = BuildEvaluation(HeldDeviceMemory(), false, times);
   std::string copy(evaluation.size(), '\0');
   for (auto _ : state) {
     std::memcpy(copy.data(), evaluation.data(), evaluation.size());

@@ -12,7 +12,8 @@
 //
 // --seconds S (default 10) measures S seconds of the streaming readout after
 // a 3 s start; --full measures whole readouts from start to exit, and the
-// line's time from its opening until the register is done. window-idle is
+// line's time from its opening until the register has its acknowledgement
+// (as it says on its output; else until it ends). window-idle is
 // the window ticking with a stalled readout (its cost without bytes).
 // BENCH_LINE_PAINTS=1 makes the window list its widgets' paints at the end.
 #include <fcntl.h>
@@ -153,7 +154,7 @@ struct Figure {
   double cpuUsPerByte = 0;
   double switchesPerByte = 0;
   double wall = 0;
-  double fromOpen = 0;  // wall time from the line's opening to the register's end
+  double fromOpen = 0;  // wall time from the line's opening to the register's acknowledgement
   std::string threads;  // each thread's µs per byte
 };
 
@@ -198,6 +199,22 @@ Figure Measure(const Options& o, const std::string& kind, const fs::path& folder
   Child reg = Spawn(registerArgs, true);
   const std::string device = ReadLine(reg.out);
   if (device.empty()) Fail("the register gave no device");
+  // The register tells when it has its acknowledgement; it ends only once
+  // the receiver hangs up (or a second later), which a window that keeps
+  // its line open does in its own time.
+  std::optional<Clock::time_point> acknowledgedLine;
+  std::thread listener([&acknowledgedLine, out = reg.out] {
+    std::string line;
+    char c = 0;
+    while (::read(out, &c, 1) == 1) {
+      if (c != '\n') {
+        line += c;
+        continue;
+      }
+      if (line == "readout acknowledged" && !acknowledgedLine) acknowledgedLine = Clock::now();
+      line.clear();
+    }
+  });
   const Clock::time_point start = Clock::now();
   Child subject;
   if (kind == "reference") {
@@ -230,8 +247,8 @@ Figure Measure(const Options& o, const std::string& kind, const fs::path& folder
     // start is not the line's business.
     std::optional<Clock::time_point> opened;
     if (kind == "reference") opened = start;
-    // The register ends once the readout is acknowledged: the line's end of
-    // the transfer, whatever the receiver does after it.
+    // The register's end, where it gives no acknowledgement line: the
+    // line's end of the transfer, whatever the receiver does after it.
     std::optional<Clock::time_point> acknowledged;
     for (;;) {
       if (!acknowledged && ::waitpid(reg.pid, nullptr, WNOHANG) == reg.pid) {
@@ -253,6 +270,13 @@ Figure Measure(const Options& o, const std::string& kind, const fs::path& folder
     const Clock::time_point ended = Clock::now();
     const double bytes = static_cast<double>(ferli::kFullReadoutBytes);
     f = Difference({}, last, bytes);
+    if (reg.pid > 0) {
+      ::kill(reg.pid, SIGTERM);
+      ::waitpid(reg.pid, nullptr, 0);
+      reg.pid = -1;
+    }
+    listener.join();  // the register's output has ended with it
+    if (acknowledgedLine) acknowledged = acknowledgedLine;
     f.fromOpen = opened ? Seconds(acknowledged.value_or(ended) - *opened) : 0;
     f.wall = Seconds(ended - start);
     const double cpuUs = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 +
@@ -266,6 +290,7 @@ Figure Measure(const Options& o, const std::string& kind, const fs::path& folder
     ::kill(reg.pid, SIGTERM);
     ::waitpid(reg.pid, nullptr, 0);
   }
+  if (listener.joinable()) listener.join();
   ::close(reg.out);
   return f;
 }
@@ -433,7 +458,7 @@ int main(int argc, char** argv) {
       const Figure f = Measure(o, kind, folder);
       std::printf("round %u %-9s cpu %6.2f us/byte  switches %5.2f /byte", round + 1, kind.c_str(), f.cpuUsPerByte,
                   f.switchesPerByte);
-      if (o.full) std::printf("  wall %.3f s (line opened to register done %.3f s)", f.wall, f.fromOpen);
+      if (o.full) std::printf("  wall %.3f s (line opened to acknowledged %.3f s)", f.wall, f.fromOpen);
       std::printf("  threads:%s\n", f.threads.c_str());
       std::fflush(stdout);
     }

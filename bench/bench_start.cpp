@@ -2,9 +2,10 @@
 // The start of ferlidanti to its first painted window beside a minimal Qt
 // window with a menu bar, alternating: median and worst wall time from the
 // spawn to the child's line "first paint flushed", and its peak memory.
-// Run: QT_QPA_PLATFORM=offscreen build/bench/bench_start [ROUNDS [PROGRAM]],
-// or QT_QPA_PLATFORM=xcb xvfb-run -a build/bench/bench_start ...; PROGRAM
-// is another build of ferlidanti to measure in place of this one.
+// Run: QT_QPA_PLATFORM=offscreen build/bench/bench_start [ROUNDS [PROGRAM...]],
+// or QT_QPA_PLATFORM=xcb xvfb-run -a build/bench/bench_start ...; PROGRAMs
+// are builds of ferlidanti to measure in place of this one, each in every
+// round, so that two builds compare in the same run.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -111,17 +112,18 @@ void Report(const char* name, const std::vector<Sample>& samples) {
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 15;
   // Absolute: the child changes to its own folder before it starts.
-  const std::string program = std::filesystem::absolute(argc > 2 ? argv[2] : FERLIDANTI_BINARY).string();
-  if (rounds < 1 || argc > 3) {
-    std::fprintf(stderr, "usage: bench_start [ROUNDS [PROGRAM]]\n");
+  std::vector<std::string> programs;
+  for (int i = 2; i < argc; ++i) programs.push_back(std::filesystem::absolute(argv[i]).string());
+  if (programs.empty()) programs.push_back(std::filesystem::absolute(FERLIDANTI_BINARY).string());
+  if (rounds < 1) {
+    std::fprintf(stderr, "usage: bench_start [ROUNDS [PROGRAM...]]\n");
     return 2;
   }
   const char* platform = std::getenv("QT_QPA_PLATFORM");
-  std::printf("platform %s, %d alternating rounds, %s\n", platform != nullptr ? platform : "(default)", rounds,
-              program.c_str());
+  std::printf("platform %s, %d alternating rounds\n", platform != nullptr ? platform : "(default)", rounds);
   const std::filesystem::path base =
       std::filesystem::temp_directory_path() / ("bench_start." + std::to_string(getpid()));
-  std::vector<Sample> panel;
+  std::vector<std::vector<Sample>> panels(programs.size());
   std::vector<Sample> minimal;
   int failures = 0;
   for (int round = 0; round < rounds; ++round) {
@@ -129,28 +131,46 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = base / std::to_string(round);
     std::filesystem::create_directories(folder / "config");
     const std::string config = "XDG_CONFIG_HOME=" + (folder / "config").string();
-    const Sample p = RunOnce(
-        {program, "--instance", "bench-" + std::to_string(round), "--settings", (folder / "ferlidanti.ini").string()},
-        {"FERLIDANTI_FIRST_PAINT_EXIT=1", config}, folder.string());
-    const Sample m = RunOnce({MINIMAL_WINDOW_BINARY}, {config}, folder.string());
-    if (!p.ok || !m.ok) {
+    // Each round begins with the next one of them, so no program always
+    // follows the same other.
+    std::vector<Sample> got(programs.size());
+    Sample m;
+    bool ok = true;
+    const std::size_t starts = programs.size() + 1;
+    for (std::size_t i = 0; i < starts; ++i) {
+      const std::size_t n = (static_cast<std::size_t>(round) + i) % starts;
+      if (n == programs.size()) {
+        m = RunOnce({MINIMAL_WINDOW_BINARY}, {config}, folder.string());
+        continue;
+      }
+      got[n] = RunOnce({programs[n], "--instance", "bench-" + std::to_string(round) + "-" + std::to_string(n),
+                        "--settings", (folder / ("ferlidanti" + std::to_string(n) + ".ini")).string()},
+                       {"FERLIDANTI_FIRST_PAINT_EXIT=1", config}, folder.string());
+      ok = ok && got[n].ok;
+    }
+    if (!ok || !m.ok) {
       ++failures;
       continue;
     }
-    panel.push_back(p);
+    for (std::size_t n = 0; n < programs.size(); ++n) panels[n].push_back(got[n]);
     minimal.push_back(m);
   }
   std::filesystem::remove_all(base);
-  if (panel.empty()) {
+  if (minimal.empty()) {
     std::fprintf(stderr, "bench_start: no start reported its first paint\n");
     return 1;
   }
-  Report("ferlidanti", panel);
   Report("minimal menu window", minimal);
-  std::vector<double> panelTimes, minimalTimes, panelPeaks, minimalPeaks;
-  for (const Sample& s : panel) panelTimes.push_back(s.milliseconds), panelPeaks.push_back(s.peakMegabytes);
+  std::vector<double> minimalTimes, minimalPeaks;
   for (const Sample& s : minimal) minimalTimes.push_back(s.milliseconds), minimalPeaks.push_back(s.peakMegabytes);
-  std::printf("ratio: start %.2f x, peak memory %.2f x; %d failed rounds\n", Median(panelTimes) / Median(minimalTimes),
-              Median(panelPeaks) / Median(minimalPeaks), failures);
+  for (std::size_t n = 0; n < programs.size(); ++n) {
+    std::printf("%s\n", programs[n].c_str());
+    Report("ferlidanti", panels[n]);
+    std::vector<double> panelTimes, panelPeaks;
+    for (const Sample& s : panels[n]) panelTimes.push_back(s.milliseconds), panelPeaks.push_back(s.peakMegabytes);
+    std::printf("ratio: start %.2f x, peak memory %.2f x\n", Median(panelTimes) / Median(minimalTimes),
+                Median(panelPeaks) / Median(minimalPeaks));
+  }
+  std::printf("%d failed rounds\n", failures);
   return failures == 0 ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 #include "pc_clock.h"
 #include "pc_text.h"
 #include "piped_input.h"
+#include "programming_accessors.h"
 #include "register_session.h"
 #include "settings_file.h"
 
@@ -70,7 +71,7 @@ int RunFileCommand(const Arguments& args, CommonOptions options, const char* com
 int RunEvaluateCommand(const Arguments& args, CommonOptions options) {
   return RunFileCommand(args, options, "evaluate", kEvaluateHelp, ".csv", [](KeySession&) {
     EvaluationTimes times;
-    return BuildEvaluation(RestoreJournalOption(), times);
+    return BuildEvaluation(HeldDeviceMemory(), RestoreJournalOption(), times);
   });
 }
 

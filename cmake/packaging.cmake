@@ -65,14 +65,14 @@ install(FILES ${PROJECT_BINARY_DIR}/dist/changelog.Debian.gz DESTINATION ${CMAKE
 install(FILES ${PROJECT_SOURCE_DIR}/dist/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
         RENAME ferlidanti)
 
-# The programs leave the compiler's identification (.comment) behind, which
-# a package does not ship; this runs after the programs are installed (and
-# stripped, for the package).
+# The programs (and the window's module) leave the compiler's
+# identification (.comment) behind, which a package does not ship; this runs
+# after the programs are installed (and stripped, for the package).
 find_program(FERLI_OBJCOPY NAMES objcopy)
 if(FERLI_OBJCOPY)
   install(CODE "
-    foreach(program ferli ferlidanti)
-      set(installed \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\")
+    foreach(program ${CMAKE_INSTALL_BINDIR}/ferli ${CMAKE_INSTALL_BINDIR}/ferlidanti ${FERLI_SUMMARY_MODULE})
+      set(installed \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${program}\")
       if(EXISTS \"\${installed}\")
         execute_process(COMMAND \"${FERLI_OBJCOPY}\" --remove-section=.comment \"\${installed}\"
                         RESULT_VARIABLE removed)

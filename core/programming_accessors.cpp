@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "programming_accessors.h"
 
+#include <algorithm>
+
 #include "memory_areas.h"
 
 namespace ferli {
@@ -70,5 +72,32 @@ uint8_t* HeadingLine(unsigned index) {
 }
 
 uint8_t* TaxNumberText() { return ProgrammingBytes(prog::kTaxNumber); }
+
+void MarkEmptyNamesForRestoring() {
+  auto mark = [](uint8_t* field) {
+    if (field[0] != 0) return;
+    field[0] = '_';
+    field[1] = 0;
+  };
+  for (unsigned a = 0; a < prog::kArticleCount; ++a) {
+    mark(ArticleBytes(a) + art::kName);
+    mark(ArticleBytes(a) + art::kCombinationName);
+  }
+  for (unsigned k = 0; k < 3; ++k) mark(HeadingLine(k));
+}
+
+DeviceMemoryBytes HeldDeviceMemory() {
+  DeviceMemoryBytes memory = gImage.deviceMemory;
+  const WorkingSet& w = gImage.working;
+  auto place = [&memory](const auto& area, std::size_t at) {
+    std::copy(area.begin(), area.end(), memory.begin() + at);
+  };
+  place(w.programming, mem::kProgrammingArea);
+  place(w.priceTable, mem::kPriceTable);
+  place(w.pinArea, mem::kPinArea);
+  place(w.exchangeRate, mem::kExchangeRate);
+  place(w.systemBlock, mem::kSystemBlock);
+  return memory;
+}
 
 }  // namespace ferli

@@ -5,7 +5,10 @@
 // nothing (a null pointer).
 #pragma once
 
+#include <array>
 #include <cstdint>
+
+#include "memory_layout.h"
 
 namespace ferli {
 
@@ -36,5 +39,22 @@ uint8_t* CurrencyName(unsigned index);
 uint8_t* LandlordText(unsigned index);
 uint8_t* HeadingLine(unsigned index);
 uint8_t* TaxNumberText();
+
+// While the journal is restored, every article name, combination name and
+// heading line whose first byte is 0 becomes the text "_" in the WorkingSet
+// when the register is evaluated, so that what follows (the readout's file
+// names, the key labels) reads them so. The evaluation of a memory marks its
+// own copy; this is the running register's part.
+void MarkEmptyNamesForRestoring();
+
+// The bytes of a DeviceMemory, as a readout or programming-data file begins.
+using DeviceMemoryBytes = std::array<uint8_t, mem::kDeviceMemorySize>;
+
+// The DeviceMemory as the running register holds it: its stored bytes with
+// the WorkingSet's copies of the programming data, the price table, the PIN
+// area, the exchange rate and the system block in their places, as saving
+// those areas would leave it. What reads a memory (the evaluation, the
+// article table) takes this for the running register; nothing is changed.
+DeviceMemoryBytes HeldDeviceMemory();
 
 }  // namespace ferli

@@ -5,14 +5,20 @@
 #include <pwd.h>
 #include <sys/file.h>
 #ifndef _WIN32
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #endif
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace ferli {
 
@@ -38,6 +44,22 @@ std::optional<InstanceRequest> ParseRequest(std::string_view text) {
   }
   return std::nullopt;
 }
+
+#ifndef _WIN32
+// The socket's address; false when the path is too long for one.
+bool AddressOf(const std::string& path, sockaddr_un& address, std::string& error) {
+  address = {};
+  address.sun_family = AF_UNIX;
+  if (path.empty() || path.size() >= sizeof address.sun_path) {
+    error = path + ": the path is too long for a local socket";
+    return false;
+  }
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  return true;
+}
+
+std::string Reason() { return std::strerror(errno); }
+#endif
 
 }  // namespace
 
@@ -154,5 +176,144 @@ std::vector<InstanceRequest> RequestReader::Take(std::string_view bytes) {
   if (pending_.size() > kLongestRequest) bad_ = true;
   return requests;
 }
+
+#ifdef _WIN32
+// No local sockets of this kind there: every start runs on its own.
+int ListenOnInstanceSocket(const std::string& path, std::string& error) {
+  error = path + ": no local sockets on this system";
+  return -1;
+}
+
+InstanceConnection::~InstanceConnection() = default;
+
+std::vector<InstanceRequest> InstanceConnection::Serve() {
+  done_ = true;
+  return {};
+}
+
+HandOverResult HandOverRequest(const InstancePaths& paths, const InstanceRequest&, int, std::string& error) {
+  error = paths.server + ": no local sockets on this system";
+  return HandOverResult::kNoAnswer;
+}
+#else
+int ListenOnInstanceSocket(const std::string& path, std::string& error) {
+  sockaddr_un address;
+  if (!AddressOf(path, address, error)) return -1;
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    error = Reason();
+    return -1;
+  }
+  ::unlink(path.c_str());
+  // The folder lets only this user in; the socket itself too.
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, 16) != 0) {
+    error = Reason();
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+InstanceConnection::~InstanceConnection() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::vector<InstanceRequest> InstanceConnection::Serve() {
+  std::vector<InstanceRequest> requests;
+  if (done_) return requests;
+  std::string bytes;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (got > 0) {
+      bytes.append(buffer, static_cast<std::size_t>(got));
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    // An end of the stream, or an error: the start is gone.
+    if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) done_ = true;
+    break;
+  }
+  if (done_) return requests;
+  requests = reader_.Take(bytes);
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    // A start that left meanwhile gets no answer; it never blocks this one.
+    if (::send(fd_, kRequestAnswer.data(), kRequestAnswer.size(), MSG_DONTWAIT | MSG_NOSIGNAL) < 0) break;
+  }
+  if (reader_.Bad()) done_ = true;
+  return requests;
+}
+
+HandOverResult HandOverRequest(const InstancePaths& paths, const InstanceRequest& request, int milliseconds,
+                               std::string& error) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  const auto left = [deadline] {
+    const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return static_cast<int>(std::max<decltype(rest)>(0, rest));
+  };
+  sockaddr_un address;
+  if (!AddressOf(paths.server, address, error)) return HandOverResult::kNoAnswer;
+  int fd = -1;
+  for (;;) {
+    fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+      error = "the running program does not answer on " + paths.server + ": " + Reason();
+      return HandOverResult::kNoAnswer;
+    }
+    // Not yet there, not yet listening, or its queue full: knock again.
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) break;
+    const std::string reason = Reason();
+    ::close(fd);
+    if (left() == 0) {
+      error = "the running program does not answer on " + paths.server + ": " + reason;
+      return HandOverResult::kNoAnswer;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(50, left())));
+  }
+  // Only a program of this user gets the request.
+  std::string stranger;
+  if (!PeerIsThisUser(fd, stranger)) {
+    ::close(fd);
+    error = paths.server + " is not this user's: " + stranger;
+    return HandOverResult::kNotThisUser;
+  }
+  const std::string bytes = EncodeRequest(request);
+  std::size_t sent = 0;
+  std::string answer;
+  while (answer.find(kRequestAnswer) == std::string::npos) {
+    pollfd look{fd, static_cast<short>(sent < bytes.size() ? POLLIN | POLLOUT : POLLIN), 0};
+    const int ready = ::poll(&look, 1, left());
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    if ((look.revents & POLLOUT) != 0) {
+      const ssize_t put = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (put < 0 && errno != EAGAIN && errno != EINTR) break;
+      if (put > 0) sent += static_cast<std::size_t>(put);
+    }
+    if ((look.revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      char buffer[64];
+      const ssize_t got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (got > 0) {
+        answer.append(buffer, static_cast<std::size_t>(got));
+      } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+        break;  // the running program closed the connection
+      }
+    }
+  }
+  // Closing withdraws the request: the running program drops what it reads
+  // from a start that left.
+  ::close(fd);
+  if (answer.find(kRequestAnswer) == std::string::npos) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", milliseconds / 1000.0);
+    error = std::string("the running program did not answer within ") + seconds +
+            " s (busy or hanging); the request is withdrawn and it will not open anything for this start";
+    return HandOverResult::kNoAnswer;
+  }
+  return HandOverResult::kTaken;
+}
+#endif
 
 }  // namespace ferli

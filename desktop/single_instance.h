@@ -90,4 +90,45 @@ class RequestReader {
   bool bad_ = false;
 };
 
+// The running program's side of the local socket: listens at path (a
+// socket left there by a program that ended is removed first; the caller
+// holds the lock), non-blocking, only for this user. -1 with the reason in
+// error when it cannot.
+int ListenOnInstanceSocket(const std::string& path, std::string& error);
+
+// One later start's connection on the running program's side; closes its
+// descriptor when it goes.
+class InstanceConnection {
+ public:
+  explicit InstanceConnection(int fd) : fd_(fd) {}
+  ~InstanceConnection();
+  InstanceConnection(const InstanceConnection&) = delete;
+  InstanceConnection& operator=(const InstanceConnection&) = delete;
+
+  int Fd() const { return fd_; }
+  // Reads what waits and answers each whole request that came. A start that
+  // gave up waiting has closed its end: what it sent is withdrawn, so its
+  // file never opens after it said it was not handed over. Done() then, or
+  // after bad bytes: the connection is to be closed.
+  std::vector<InstanceRequest> Serve();
+  bool Done() const { return done_; }
+
+ private:
+  int fd_;
+  RequestReader reader_;
+  bool done_ = false;
+};
+
+enum class HandOverResult {
+  kTaken,        // the running program answered: it has the request
+  kNoAnswer,     // no answer in time: the request is withdrawn, never taken later
+  kNotThisUser,  // the socket belongs to a program of another user: nothing was sent
+};
+// A later start's side: sends the request to the program listening at
+// paths.server and waits up to milliseconds for its answer, knocking again
+// while nothing listens yet (the running program may still be starting).
+// The reason in error unless taken.
+HandOverResult HandOverRequest(const InstancePaths& paths, const InstanceRequest& request, int milliseconds,
+                               std::string& error);
+
 }  // namespace ferli

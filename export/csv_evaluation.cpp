@@ -6,9 +6,14 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <span>
 
+#include "device_text.h"
+#include "journal.h"
 #include "journal_decoder.h"
-#include "register_image.h"
+#include "little_endian.h"
+#include "memory_layout.h"
+#include "register_time.h"
 #include "text_format.h"
 
 namespace ferli {
@@ -54,12 +59,6 @@ std::string DeviceText(const uint8_t* field, std::size_t count) {
   std::string text;
   for (std::size_t i = 0; i < length; ++i) text.push_back(static_cast<char>(field[i]));
   return text;
-}
-
-void MarkEmpty(uint8_t* field) {
-  if (field[0] != 0) return;
-  field[0] = '_';
-  field[1] = 0;
 }
 
 unsigned Units(uint32_t cents) { return static_cast<unsigned>(cents / 100); }
@@ -129,48 +128,38 @@ constexpr char kRecordColumns[] =
     "LFD. NR. ;DATUM ;UHRZEIT ;KONTO ;ARTIKEL ;VORGANG ;ANZAHL ;EINZELPREIS ;GESAMTPREIS ;"
     "SUMME WAREN ;SUMME PFAND ;\r\n";
 
-void MarkEmptyNames() {
-  for (unsigned a = 0; a < prog::kArticleCount; ++a) {
-    MarkEmpty(ArticleBytes(a) + art::kName);
-    MarkEmpty(ArticleBytes(a) + art::kCombinationName);
-  }
-  for (unsigned k = 0; k < 3; ++k) MarkEmpty(HeadingLine(k));
-}
-
-void WriteDeviceAndSettings(std::string& out, bool restoreJournal) {
-  Append(out, "BERICHT GER\xE1T ;%u ;\r\n", unsigned{DeviceNumber()});
-  Append(out, "SOFTWARE ;%u ;\r\n\r\n", unsigned{LoadU16(SystemBytes(sys::kSoftwareVersion))});
-  if (restoreJournal) MarkEmptyNames();
+void WriteDeviceAndSettings(std::string& out, const RegisterMemory& m) {
+  Append(out, "BERICHT GER\xE1T ;%u ;\r\n", unsigned{m.DeviceNumber()});
+  Append(out, "SOFTWARE ;%u ;\r\n\r\n", unsigned{m.SoftwareVersion()});
   for (unsigned k = 0; k < 3; ++k) {
-    Append(out, "BONUEBERSCHRIFT %u ;%s ;\r\n", k + 1, PcText(HeadingLine(k), kNameCharacters).c_str());
+    Append(out, "BONUEBERSCHRIFT %u ;%s ;\r\n", k + 1, PcText(m.HeadingLine(k), kNameCharacters).c_str());
   }
   out += "\r\n";
 
-  const uint8_t* base = CurrencyName(0);
-  const uint8_t* second = CurrencyName(1);
+  const uint8_t* base = m.CurrencyName(0);
+  const uint8_t* second = m.CurrencyName(1);
   if (std::memcmp(base, second, kCurrencyCharacters) != 0) {
     Append(out, "BASISWAEHRUNG ;%s ;\r\n", PcText(base, kCurrencyCharacters).c_str());
     Append(out, "ZWEITWAEHRUNG ;%s ;\r\n", PcText(second, kCurrencyCharacters).c_str());
-    const uint32_t rate = GetExchangeRate();
+    const uint32_t rate = m.ExchangeRate();
     Append(out, "KURS ;%u,%04u ;\r\n\r\n", static_cast<unsigned>(rate / 10000), static_cast<unsigned>(rate % 10000));
   }
 
-  const uint16_t commission = GetCommission();
+  const uint16_t commission = m.Commission();
   Append(out, "PROVISION ;%2u,%02u ;\r\n\r\n", Units(commission), Cents(commission));
   for (unsigned l = 0; l < 3; ++l) {
-    Append(out, "NAME PREIS %u ;%s ;\r\n\r\n", l + 1, PcText(PriceLevelText(l), kShortCharacters).c_str());
+    Append(out, "NAME PREIS %u ;%s ;\r\n\r\n", l + 1, PcText(m.PriceLevelText(l), kShortCharacters).c_str());
   }
 }
 
-void WriteOperators(std::string& out) {
+void WriteOperators(std::string& out, const RegisterMemory& m) {
   out += "BEDIENERNAME ;KONTO ;DEFAULTPREIS ;PREIS WAEHLBAR ;DRUCK ;\r\n";
   for (unsigned o = 0; o < op::kOperators; ++o) {
-    LoadArea(Area::OperatorRecord, o);
-    const uint8_t* record = OperatorBytes(o);
+    const uint8_t* record = m.OperatorRecord(o);
     const unsigned key = record[op::kKeyNumber];
     if (key < 1 || key > 31) continue;
     const unsigned level = record[op::kDefaultPriceLevel];
-    const std::string levelText = level < 3 ? PcText(PriceLevelText(level), kShortCharacters) : "PRS. UNG\xDCLTIG";
+    const std::string levelText = level < 3 ? PcText(m.PriceLevelText(level), kShortCharacters) : "PRS. UNG\xDCLTIG";
     const bool single = record[op::kOperatingMode] == 1;
     const bool mayChoose = record[op::kPrivilege] != 0;
     const char* choiceAndPrint =
@@ -189,17 +178,17 @@ const char* PrintModeText(unsigned flags) {
 
 const char* CombinationModeText(unsigned flags) { return (flags & art::kFlagNoVoucher) != 0 ? "OHNE_BON" : "EINZEL"; }
 
-void WriteArticles(std::string& out) {
+void WriteArticles(std::string& out, const RegisterMemory& m) {
   out += "ARTIKEL ;THEKE ;PREIS1 ;PREIS2 ;PREIS3 ;DRUCK ;KOMBI ;PREIS ;KOMBIDRUCK ;\r\n";
   for (unsigned a = 0; a < prog::kArticleCount; ++a) {
-    const uint8_t* article = ArticleBytes(a);
+    const uint8_t* article = m.ArticleRecord(a);
     if (article[art::kActive] == 0) continue;
-    const uint32_t price1 = LoadU16(PriceBytes(a, 0));
-    const uint32_t price2 = LoadU16(PriceBytes(a, 1));
-    const uint32_t price3 = LoadU16(PriceBytes(a, 2));
+    const uint32_t price1 = m.Price(a, 0);
+    const uint32_t price2 = m.Price(a, 1);
+    const uint32_t price3 = m.Price(a, 2);
     const bool hasCombination = article[art::kHasCombination] != 0;
     const std::string combinationName = hasCombination ? PcText(article + art::kCombinationName, kNameCharacters) : "";
-    const uint32_t combinationPrice = hasCombination ? LoadU16(CombinationPriceBytes(a)) : 0;
+    const uint32_t combinationPrice = hasCombination ? m.CombinationPrice(a) : 0;
     const char* combinationMode = hasCombination ? CombinationModeText(article[art::kCombinationFlags]) : "";
     Append(out, "%s ;%u ;%u,%02u ;%u,%02u ;%u,%02u ;%s ;%s ;%u,%02u ;%s ;\r\n",
            PcText(article + art::kName, kNameCharacters).c_str(), article[art::kCounter] + 1u, Units(price1),
@@ -215,29 +204,26 @@ void WriteSalesOverview(std::string& out) {
   out += kSalesColumns;
 }
 
-unsigned Counter(unsigned o, unsigned a, unsigned c) { return LoadU16(CounterEntryBytes(o, a, c)); }
-
-void WriteArticleCounters(std::string& out) {
+void WriteArticleCounters(std::string& out, const RegisterMemory& m) {
   out += "ARTIKELZ\xE1HLER NACH ARTIKELN UND BEDIENERN\r\n";
   out += kCounterColumns;
   for (unsigned o = 0; o < mem::kOperatorNumbers; ++o) {
-    LoadArea(Area::OperatorRecord, o);
     bool anyCounted = false;
     for (unsigned a = 0; a < prog::kArticleCount; ++a) {
       for (unsigned c = 0; c < mem::kCounterColumns; ++c) {
-        LoadArea(Area::CounterEntry, o, a, c);
-        if (Counter(o, a, c) != 0) anyCounted = true;
+        if (m.Counter(o, a, c) != 0) anyCounted = true;
       }
     }
     if (!anyCounted) continue;
-    const std::string operatorName = PcText(OperatorBytes(o) + op::kName, kShortCharacters);
+    const std::string operatorName = PcText(m.OperatorRecord(o) + op::kName, kShortCharacters);
     for (unsigned a = 0; a < prog::kArticleCount; ++a) {
-      if (Counter(o, a, 0) == 0 && Counter(o, a, 1) == 0 && Counter(o, a, 2) == 0 && Counter(o, a, 3) == 0) continue;
-      const uint8_t* article = ArticleBytes(a);
+      if (m.Counter(o, a, 0) == 0 && m.Counter(o, a, 1) == 0 && m.Counter(o, a, 2) == 0 && m.Counter(o, a, 3) == 0)
+        continue;
+      const uint8_t* article = m.ArticleRecord(a);
       Append(out, "%s ;%s ;%u ;%u ;%u,%02u ;%u,%02u ;%u ;%u,%02u ;%u,%02u ;%u ;%u,%02u ;%u,%02u ;%u ;\r\n",
              operatorName.c_str(), PcText(article + art::kName, kNameCharacters).c_str(), article[art::kCounter] + 1u,
-             Counter(o, a, 0), 0u, 0u, 0u, 0u, Counter(o, a, 1), 0u, 0u, 0u, 0u, Counter(o, a, 2), 0u, 0u, 0u, 0u,
-             Counter(o, a, 3));
+             m.Counter(o, a, 0), 0u, 0u, 0u, 0u, m.Counter(o, a, 1), 0u, 0u, 0u, 0u, m.Counter(o, a, 2), 0u, 0u, 0u, 0u,
+             m.Counter(o, a, 3));
     }
   }
   out += "\r\n";
@@ -247,13 +233,13 @@ void WriteArticleCounters(std::string& out) {
 // the records before it.
 class SingleRecords {
  public:
-  SingleRecords(std::string& out, EvaluationTimes& times) : out_(out), times_(times) {}
+  SingleRecords(std::string& out, EvaluationTimes& times, const RegisterMemory& memory)
+      : out_(out), times_(times), memory_(memory) {}
 
-  void Write(bool restoreJournal) {
-    Append(out_, "EINZELAUFZEICHNUNGEN DES GER\xE1TS %u \r\n", unsigned{DeviceNumber()});
+  void Write() {
+    Append(out_, "EINZELAUFZEICHNUNGEN DES GER\xE1TS %u \r\n", unsigned{memory_.DeviceNumber()});
     out_ += kRecordColumns;
-    unsigned count = restoreJournal ? unsigned{mem::kJournalCapacity} : unsigned{JournalCount()};
-    if (count > mem::kJournalCapacity) count = mem::kJournalCapacity;
+    const unsigned count = JournalRecordsToRead(memory_.Bytes(), memory_.RestoresJournal());
     // A deposit item is one whose name (after the restoring marks) says so.
     for (unsigned a = 0; a < prog::kArticleCount; ++a) {
       for (const bool combination : {false, true}) {
@@ -263,8 +249,8 @@ class SingleRecords {
       }
     }
     for (unsigned i = 0; i < count; ++i) {
-      if (!ReadJournalRecord(i)) break;
-      if (!Record(gImage.run.recordBuffer.data())) break;
+      const uint8_t* record = JournalRecordAt(memory_.Bytes(), i);
+      if (record == nullptr || !Record(record)) break;
     }
     if (dated_) {
       times_.firstRecordTime = RecordTimeText(firstDate_);
@@ -382,22 +368,21 @@ class SingleRecords {
     dateKnown_ = true;
   }
 
-  static std::string OperatorName(unsigned operatorNumber) {
+  std::string OperatorName(unsigned operatorNumber) const {
     if (operatorNumber >= mem::kOperatorNumbers) return "";
-    LoadArea(Area::OperatorRecord, operatorNumber);
-    return DeviceText(OperatorBytes(operatorNumber) + op::kName, kShortCharacters);
+    return DeviceText(memory_.OperatorRecord(operatorNumber) + op::kName, kShortCharacters);
   }
 
-  static std::string AccountName(unsigned operatorNumber) {
+  // The name an operator's rows show: an empty name as "_".
+  std::string AccountName(unsigned operatorNumber) const {
     if (operatorNumber >= mem::kOperatorNumbers) return "";
-    LoadArea(Area::OperatorRecord, operatorNumber);
-    MarkEmpty(OperatorBytes(operatorNumber) + op::kName);
-    return DeviceText(OperatorBytes(operatorNumber) + op::kName, kShortCharacters);
+    const uint8_t* name = memory_.OperatorRecord(operatorNumber) + op::kName;
+    return name[0] == 0 ? std::string("_") : DeviceText(name, kShortCharacters);
   }
 
-  static const uint8_t* ArticleName(unsigned article, bool combination) {
+  const uint8_t* ArticleName(unsigned article, bool combination) const {
     if (article >= prog::kArticleCount) return nullptr;
-    return ArticleBytes(article) + (combination ? art::kCombinationName : art::kName);
+    return memory_.ArticleRecord(article) + (combination ? art::kCombinationName : art::kName);
   }
 
   void NoteTime() {
@@ -417,6 +402,7 @@ class SingleRecords {
 
   std::string& out_;
   EvaluationTimes& times_;
+  const RegisterMemory& memory_;
   JournalDecoder decoder_;
   bool xMark_ = false;
   uint16_t runningNumber_ = 0;
@@ -435,17 +421,25 @@ class SingleRecords {
 
 }  // namespace
 
-std::string BuildEvaluation(bool restoreJournal, EvaluationTimes& times) {
+std::string BuildEvaluation(const RegisterMemory& memory, EvaluationTimes& times) {
   times = EvaluationTimes{};
   std::string out;
   out.reserve(64 * 1024);
-  WriteDeviceAndSettings(out, restoreJournal);
-  if (gImage.run.operatorMode) WriteOperators(out);
-  WriteArticles(out);
+  WriteDeviceAndSettings(out, memory);
+  if (memory.OperatorMode()) WriteOperators(out, memory);
+  WriteArticles(out, memory);
   WriteSalesOverview(out);
-  WriteArticleCounters(out);
-  SingleRecords(out, times).Write(restoreJournal);
+  WriteArticleCounters(out, memory);
+  SingleRecords(out, times, memory).Write();
   return out;
+}
+
+std::string BuildEvaluation(std::span<const uint8_t> deviceMemory, bool restoreJournal, EvaluationTimes& times) {
+  if (deviceMemory.size() < mem::kDeviceMemorySize) {
+    times = EvaluationTimes{};
+    return {};
+  }
+  return BuildEvaluation(RegisterMemory(deviceMemory.first<mem::kDeviceMemorySize>(), restoreJournal), times);
 }
 
 }  // namespace ferli

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,18 @@ void ConvertReadoutBytes(ReadoutBytes& bytes, bool restoreJournal) {
   bytes[kCheckByte] = SumOfData(bytes);
 }
 
+// One buffer serves every load of a readout file, so that a load neither
+// allocates nor touches fresh pages.
+ReadoutBytes& LoadBuffer() {
+  static thread_local ReadoutBytes bytes;
+  return bytes;
+}
+
+// The DeviceMemory of readout bytes (65536).
+std::span<const uint8_t, mem::kDeviceMemorySize> DeviceMemoryOf(const ReadoutBytes& bytes) {
+  return std::span<const uint8_t, mem::kDeviceMemorySize>(bytes.data(), mem::kDeviceMemorySize);
+}
+
 void LoadReadoutBytes(const ReadoutBytes& bytes) {
   std::copy_n(bytes.begin(), mem::kDeviceMemorySize, gImage.deviceMemory.begin());
   std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(mem::kDeviceMemorySize), mem::kDataSetStoreSize,
@@ -263,11 +276,15 @@ struct FinalNames {
   bool dated = false;  // a .GOBD, read-only
 };
 
-FinalNames FinalNamesFor(const std::string& folder, const std::string& firstTime, const std::string& lastTime) {
+// The names come from the first receipt heading line and the device number
+// of the memory as the evaluation read it (an empty heading reads "_" while
+// restoring).
+FinalNames FinalNamesFor(const std::string& folder, const RegisterMemory& memory, const std::string& firstTime,
+                         const std::string& lastTime) {
   FinalNames names;
   names.dated = !firstTime.empty() && !lastTime.empty();
-  const std::string base = CompletedFolder(folder) +
-                           FormReadoutName(ProgrammingBytes(prog::kHeadingLines), firstTime, lastTime, DeviceNumber());
+  const std::string base =
+      CompletedFolder(folder) + FormReadoutName(memory.HeadingLine(0), firstTime, lastTime, memory.DeviceNumber());
   names.evaluation = base + ".csv";
   names.readout = base + (names.dated ? ".GOBD" : ".fer");
   return names;
@@ -440,9 +457,7 @@ ConvertResult ConvertReadout(const std::string& path, const std::string& folder,
 }
 
 bool LoadReadout(const std::string& path) {
-  // One buffer serves every load, so that a load neither allocates nor
-  // touches fresh pages.
-  static thread_local ReadoutBytes bytes;
+  ReadoutBytes& bytes = LoadBuffer();
   std::size_t size = 0;
   if (!ReadReadout(path, bytes, size)) return false;
   LoadReadoutBytes(bytes);
@@ -501,7 +516,9 @@ int NameReadoutFiles(const std::string& temporaryReadout, const std::string& fir
   const std::string temporaryEvaluation = EvaluationPathOf(temporaryReadout);
   if (temporaryEvaluation.empty()) return kEvaluationNotMoved;
   ReadoutStoreReport report;
-  MoveToFinalNames(temporaryReadout, temporaryEvaluation, FinalNamesFor(folder, firstTime, lastTime), report);
+  const DeviceMemoryBytes held = HeldDeviceMemory();
+  const RegisterMemory memory(held, false);
+  MoveToFinalNames(temporaryReadout, temporaryEvaluation, FinalNamesFor(folder, memory, firstTime, lastTime), report);
   return report.result;
 }
 
@@ -516,12 +533,16 @@ int FinishReadout(const std::string& name, const std::string& folder, bool resto
     if (report.result == kReadoutStored && SameFile(path, identity)) ::unlink(path.c_str());
     return report.result;
   }
-  if (!LoadReadout(name)) return kReadoutNotLoaded;
+  ReadoutBytes& bytes = LoadBuffer();
+  std::size_t size = 0;
+  if (!ReadReadout(name, bytes, size)) return kReadoutNotLoaded;
+  LoadReadoutBytes(bytes);
   DeriveConfiguration();
   EvaluationTimes times;
   const std::string evaluationPath = EvaluationPathOf(name);
   if (!evaluationPath.empty()) {
-    const std::string evaluation = BuildEvaluation(restoreJournal, times);
+    if (restoreJournal) MarkEmptyNamesForRestoring();
+    const std::string evaluation = BuildEvaluation(DeviceMemoryOf(bytes), restoreJournal, times);
     if (!ReplaceFileDurably(evaluationPath, evaluation)) return kEvaluationNotWritten;
   }
   return kReadoutStored;
@@ -601,9 +622,11 @@ ReadoutStoreReport StoreReceivedReadout(const std::vector<uint8_t>& received, st
   ConvertReadoutBytes(bytes, restoreJournal);
   LoadReadoutBytes(bytes);
   DeriveConfiguration();
+  if (restoreJournal) MarkEmptyNamesForRestoring();
   EvaluationTimes times;
-  const std::string evaluation = BuildEvaluation(restoreJournal, times);
-  const FinalNames names = FinalNamesFor(folder, times.firstRecordTime, times.lastRecordTime);
+  const RegisterMemory memory(DeviceMemoryOf(bytes), restoreJournal);
+  const std::string evaluation = BuildEvaluation(memory, times);
+  const FinalNames names = FinalNamesFor(folder, memory, times.firstRecordTime, times.lastRecordTime);
 
   const std::string readoutFile = CompletedFolder(folder) + std::string(kTemporaryArchiveName);
   const std::string evaluationFile = CompletedFolder(folder) + std::string(kTemporaryEvaluationName);
@@ -632,7 +655,7 @@ ReadoutStoreReport StoreReceivedReadout(const std::vector<uint8_t>& received, st
   return report;
 }
 
-std::vector<TripleDisagreement> FindTripleDisagreements(const std::vector<uint8_t>& readout) {
+std::vector<TripleDisagreement> FindTripleDisagreements(std::span<const uint8_t> readout) {
   std::vector<TripleDisagreement> found;
   if (readout.size() < mem::kDeviceMemorySize) return found;
   const bool bigEndian = readout[0] == kShortForm;

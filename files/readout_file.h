@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -216,10 +217,10 @@ ReadoutStoreReport StoreReceivedReadout(const std::vector<uint8_t>& received, st
                                         const std::string& folder, bool restoreJournal);
 
 // The values kept three times (those the register votes at power-up) whose
-// copies disagree in a readout in stream layout. A demo-mode booking that
-// changed only the first copy of a counter is the register's own doing
-// and not listed.
-std::vector<TripleDisagreement> FindTripleDisagreements(const std::vector<uint8_t>& readout);
+// copies disagree in a readout in stream layout (at least its DeviceMemory;
+// a shorter view has none). A demo-mode booking that changed only the first
+// copy of a counter is the register's own doing and not listed.
+std::vector<TripleDisagreement> FindTripleDisagreements(std::span<const uint8_t> readout);
 // "PIN: 58293 / 58293 / 1" and the like.
 std::string DescribeDisagreement(const TripleDisagreement& disagreement);
 

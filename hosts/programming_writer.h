@@ -15,9 +15,9 @@ struct ArticleProgramming {
   // Cents; kNoOwnPrice: the level has no price of its own and holds level 1's.
   static constexpr int kNoOwnPrice = -1;
   std::array<int, 3> prices{kNoOwnPrice, kNoOwnPrice, kNoOwnPrice};
-  unsigned counter = 1;       // "Theke" 1..30
-  uint8_t flags = 0;          // art::kFlagNoVoucher or art::kFlagCollective
-  std::string combination;    // empty: none (an old one goes)
+  unsigned counter = 1;     // "Theke" 1..30
+  uint8_t flags = 0;        // art::kFlagNoVoucher or art::kFlagCollective
+  std::string combination;  // empty: none (an old one goes)
   uint16_t combinationPrice = 0;
   bool combinationVoucher = true;
 };

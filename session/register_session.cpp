@@ -206,8 +206,9 @@ void RegisterSession::WriteEvaluationBeside(const std::string& path) {
   lastSave_.evaluationPath = WithExtension(path, ".csv");
   if (lastSave_.evaluationPath == path) return;
   EvaluationTimes times;
-  lastSave_.evaluationWritten =
-      ReplaceFileAtomically(lastSave_.evaluationPath, BuildEvaluation(RestoreJournalOption(), times));
+  if (RestoreJournalOption()) MarkEmptyNamesForRestoring();
+  lastSave_.evaluationWritten = ReplaceFileAtomically(
+      lastSave_.evaluationPath, BuildEvaluation(HeldDeviceMemory(), RestoreJournalOption(), times));
   if (!lastSave_.evaluationWritten) lastSave_.evaluationError = errno;
 }
 

@@ -56,17 +56,17 @@ void CopyPcText(uint8_t* target, const uint8_t* source, std::size_t count) {
   target[count] = 0;
 }
 
-void FillArticleRow(ArticleTableData& data, unsigned r) {
+void FillArticleRow(ArticleTableData& data, const RegisterMemory& memory, unsigned r) {
   using namespace table;
   data.ClearArticleRow(r);
-  const unsigned a = ArticleOnKey(KeyOfTableRow(r));
-  if (a >= prog::kArticleCount || ArticleBytes(a)[art::kActive] == 0) return;
-  const uint8_t* article = ArticleBytes(a);
+  const unsigned a = memory.ArticleOnKey(KeyOfTableRow(r));
+  if (a >= prog::kArticleCount || memory.ArticleRecord(a)[art::kActive] == 0) return;
+  const uint8_t* article = memory.ArticleRecord(a);
   CopyPcText(data.Field(ArticleField(r, kName)), article + art::kName, 27);
-  const uint16_t price1 = LoadU16(PriceBytes(a, 0));
+  const uint16_t price1 = memory.Price(a, 0);
   data.SetU16(PriceField(r, 0), price1);
   for (unsigned level = 1; level < 3; ++level) {
-    const uint16_t price = LoadU16(PriceBytes(a, level));
+    const uint16_t price = memory.Price(a, level);
     data.SetU16(PriceField(r, level), price == price1 ? kNoPrice : price);
   }
   data.SetU32(ArticleField(r, kCounter), article[art::kCounter] + 1u);
@@ -82,13 +82,13 @@ void FillArticleRow(ArticleTableData& data, unsigned r) {
     CopyPcText(data.Field(ArticleField(r, kCombinationName)), article + art::kCombinationName, 27);
     const bool noVoucher = (article[art::kCombinationFlags] & art::kFlagNoVoucher) != 0;
     data.SetU32(ArticleField(r, kCombinationPrintMode), noVoucher ? 0 : 1);
-    data.SetU32(ArticleField(r, kCombinationPrice), LoadU16(CombinationPriceBytes(a)));
+    data.SetU32(ArticleField(r, kCombinationPrice), memory.CombinationPrice(a));
   }
 }
 
-void FillOperator(ArticleTableData& data, unsigned j) {
+void FillOperator(ArticleTableData& data, const RegisterMemory& memory, unsigned j) {
   using namespace table;
-  const uint8_t* record = OperatorRecordOf(j);
+  const uint8_t* record = memory.OperatorRecord(j);
   CopyPcText(data.Field(OperatorField(j, kOperatorName)), record + op::kName, 13);
   const uint8_t key = record[op::kKeyNumber];
   data.SetU8(OperatorField(j, kKeyNumber), key == 0 || key > 31 ? kFreeSlot : key);
@@ -99,28 +99,39 @@ void FillOperator(ArticleTableData& data, unsigned j) {
 
 }  // namespace
 
-void FillTableData(ArticleTableData& data) {
+void FillTableData(ArticleTableData& data, const RegisterMemory& memory, std::span<const uint8_t> rentalNotes) {
   using namespace table;
   data = ArticleTableData{};
-  for (unsigned r = 0; r < kArticleRowCount; ++r) FillArticleRow(data, r);
+  for (unsigned r = 0; r < kArticleRowCount; ++r) FillArticleRow(data, memory, r);
   for (unsigned k = 0; k < 3; ++k) {
-    CopyPcText(data.Field(HeadingField(k)), HeadingLine(k), 27);
-    CopyPcText(data.Field(LandlordTextField(k)), LandlordText(k), 27);
-    CopyPcText(data.Field(PriceLevelTextField(k)), PriceLevelText(k), 13);
+    CopyPcText(data.Field(HeadingField(k)), memory.HeadingLine(k), 27);
+    CopyPcText(data.Field(LandlordTextField(k)), memory.LandlordText(k), 27);
+    CopyPcText(data.Field(PriceLevelTextField(k)), memory.PriceLevelText(k), 13);
   }
-  CopyPcText(data.Field(kTaxNumber), TaxNumberText(), 27);
-  for (unsigned n = 0; n < kNoteCount; ++n) CopyPcText(data.Field(NoteField(n)), RentalNote(n), 27);
-  for (unsigned j = 0; j < kOperatorCount; ++j) FillOperator(data, j);
-  CopyPcText(data.Field(kBaseCurrency), CurrencyName(0), 3);
-  CopyPcText(data.Field(kSecondCurrency), CurrencyName(1), 3);
+  CopyPcText(data.Field(kTaxNumber), memory.ProgrammingField(prog::kTaxNumber), 27);
+  for (unsigned n = 0; n < kNoteCount && kRentalNoteSize * (n + 1) <= rentalNotes.size(); ++n) {
+    CopyPcText(data.Field(NoteField(n)), rentalNotes.data() + kRentalNoteSize * n, 27);
+  }
+  for (unsigned j = 0; j < kOperatorCount; ++j) FillOperator(data, memory, j);
+  CopyPcText(data.Field(kBaseCurrency), memory.CurrencyName(0), 3);
+  CopyPcText(data.Field(kSecondCurrency), memory.CurrencyName(1), 3);
 
-  data.SetU16(kCommission, GetCommission());
+  data.SetU16(kCommission, memory.Commission());
   data.SetU16(kVat, static_cast<uint16_t>(GetVatPercent()));
-  data.SetU8(kFreeReceipts, *ProgrammingBytes(prog::kFreeReceipts));
-  data.SetU8(kTurboMode, *ProgrammingBytes(prog::kTurboMode));
-  data.SetU8(kAutoPrintList, *ProgrammingBytes(prog::kAutoPrintList));
-  data.SetU8(kShowSum, *ProgrammingBytes(prog::kShowSum));
-  data.SetU32(kExchangeRate, GetExchangeRate());
+  data.SetU8(kFreeReceipts, *memory.ProgrammingField(prog::kFreeReceipts));
+  data.SetU8(kTurboMode, *memory.ProgrammingField(prog::kTurboMode));
+  data.SetU8(kAutoPrintList, *memory.ProgrammingField(prog::kAutoPrintList));
+  data.SetU8(kShowSum, *memory.ProgrammingField(prog::kShowSum));
+  data.SetU32(kExchangeRate, memory.ExchangeRate());
+}
+
+void FillTableData(ArticleTableData& data) {
+  const DeviceMemoryBytes held = HeldDeviceMemory();
+  std::array<uint8_t, kRentalNotesSize> notes{};
+  for (unsigned n = 0; n < kRentalNoteCount; ++n) {
+    std::copy_n(RentalNote(n), kRentalNoteSize, notes.begin() + kRentalNoteSize * n);
+  }
+  FillTableData(data, RegisterMemory(held, false), notes);
 }
 
 }  // namespace ferli

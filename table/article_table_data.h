@@ -8,8 +8,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "register_memory.h"
 
 namespace ferli {
 
@@ -114,9 +117,13 @@ struct ArticleTableData {
 unsigned KeyOfTableRow(unsigned r);
 unsigned TableRowOfKey(unsigned k);
 
-// Fills the table copy from the register's WorkingSet. Price levels are
-// kept 1-based, as the grid shows them and the checks store them; an
-// operator slot whose key number is 0 or above 31 becomes a free slot (255).
+// Fills the table copy from a memory and the rental notes (10 texts of 28
+// bytes, as a programming-data file holds them after the two memories).
+// Price levels are kept 1-based, as the grid shows them and the checks store
+// them; an operator slot whose key number is 0 or above 31 becomes a free
+// slot (255).
+void FillTableData(ArticleTableData& data, const RegisterMemory& memory, std::span<const uint8_t> rentalNotes);
+// The same from the running register: its HeldDeviceMemory() and its rental notes.
 void FillTableData(ArticleTableData& data);
 
 }  // namespace ferli

@@ -93,7 +93,11 @@ class CsvEvaluationTest : public ::testing::Test {
     StoreU16(SystemBytes(sys::kSoftwareVersion), 470);
   }
 
-  std::string Evaluate(bool restoreJournal = false) { return BuildEvaluation(restoreJournal, times); }
+  // The register's evaluation as the program makes it of what it holds.
+  std::string Evaluate(bool restoreJournal = false) {
+    if (restoreJournal) MarkEmptyNamesForRestoring();
+    return BuildEvaluation(HeldDeviceMemory(), restoreJournal, times);
+  }
 
   EvaluationTimes times{"stale", "stale"};
 };

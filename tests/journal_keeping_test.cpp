@@ -126,7 +126,7 @@ TEST(JournalRecordsStored, ByReceipt) {
 TEST_F(KeptJournal, TheEvaluationListsTheRecords) {
   Keys("{K 7}3EBe{T 261}{K 5}Ee{T 7200}{K 7}3Ef");
   EvaluationTimes times;
-  const std::string csv = BuildEvaluation(false, times);
+  const std::string csv = BuildEvaluation(HeldDeviceMemory(), false, times);
   const std::size_t section = csv.find("EINZELAUFZEICHNUNGEN");
   ASSERT_NE(section, std::string::npos);
   const std::string records = csv.substr(section);

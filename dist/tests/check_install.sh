@@ -61,11 +61,16 @@ if ((desktop)); then
   if [[ $pngs == ON ]]; then
     for size in "${sizes[@]}"; do expected+=("share/icons/hicolor/${size}x${size}/apps/ferlidanti.png"); done
   fi
+  # The window's festival writers, in the program's own folder of the
+  # library folder (lib or lib/<multiarch>).
+  module=$(cd "$prefix" && find lib* -path '*/ferlidanti/ferlidanti_summary.so' 2>/dev/null | head -n 1)
+  [[ -n $module ]] || fail "not installed: the festival writers' module lib*/ferlidanti/ferlidanti_summary.so"
+  [[ -z $module ]] || expected+=("$module")
 fi
 for file in "${expected[@]}"; do
   [[ -f "$prefix/$file" ]] || fail "not installed: $file"
 done
-# Nothing else: no test program, no library, no header.
+# Nothing else: no test program, no other library, no header.
 while IFS= read -r file; do
   found=false
   for want in "${expected[@]}"; do [[ $file == "$want" ]] && found=true; done
@@ -81,6 +86,11 @@ if [[ $hardened == ON ]] && have readelf; then
   for program in "${programs[@]}"; do
     name=$(basename "$program")
     readelf -d "$program" | grep -q 'BIND_NOW' || fail "$name is not linked with -z now"
+    # The window's start loads no writer of the festival summary and no
+    # libcrypto: they come with their first use.
+    if [[ $name == ferlidanti ]] && readelf -d "$program" | grep -qE 'NEEDED.*(xlsxwriter|cairo|crypto)'; then
+      fail "ferlidanti needs the festival writers' libraries or libcrypto at start"
+    fi
     symbols=$(readelf --dyn-syms -W "$program")
     grep -q '__stack_chk_fail' <<<"$symbols" || fail "$name has no stack protector"
     if [[ $fortified == ON ]]; then
@@ -89,7 +99,7 @@ if [[ $hardened == ON ]] && have readelf; then
   done
 fi
 if have readelf; then
-  for program in "$prefix"/bin/*; do
+  for program in "$prefix"/bin/* ${module:+"$prefix/$module"}; do
     ! readelf -S -W "$program" | grep -q '\.comment' || fail "$(basename "$program") keeps a .comment section"
   done
 fi

@@ -2,6 +2,7 @@
 // The desktop's logic without its window: keyboard codes, the panel's
 // layout, the command line and the "Datei" menu with its save question.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "child_process.h"
 #include "desktop_command_line.h"
@@ -411,6 +413,50 @@ TEST(SingleInstanceTest, BadBytesEndTheConnection) {
     EXPECT_TRUE(reader.Bad());
     EXPECT_TRUE(reader.Take(EncodeRequest({})).empty());  // nothing more is taken
   }
+}
+
+// The running program's socket and a later start's hand-over: a request
+// served in time is answered and taken; one the program reads only after
+// the start gave up is withdrawn; where nothing listens the start waits its
+// time and says so.
+TEST(SingleInstanceTest, AHandOverIsTakenOnlyWhileTheStartWaits) {
+  test::ScratchFolder scratch;
+  const InstancePaths paths = PathsOfInstance(scratch.Folder().string(), "anna", "");
+  std::string error;
+  EXPECT_EQ(HandOverRequest(paths, {}, 120, error), HandOverResult::kNoAnswer);
+  EXPECT_NE(error.find("does not answer on " + paths.server), std::string::npos) << error;
+
+  std::ofstream(paths.server) << "left by a program that ended";
+  const int listening = ListenOnInstanceSocket(paths.server, error);
+  ASSERT_GE(listening, 0) << error;
+  struct stat status {};
+  ASSERT_EQ(::stat(paths.server.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISSOCK(status.st_mode));
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+  const InstanceRequest open{InstanceRequest::Kind::kOpen, "/home/anna/kasse.fer"};
+  for (const bool servedInTime : {true, false}) {
+    HandOverResult result = HandOverResult::kNotThisUser;
+    std::string said;
+    std::thread later([&] { result = HandOverRequest(paths, open, servedInTime ? 5000 : 150, said); });
+    pollfd knock{listening, POLLIN, 0};
+    ASSERT_EQ(::poll(&knock, 1, 5000), 1);
+    InstanceConnection connection(::accept4(listening, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    ASSERT_GE(connection.Fd(), 0);
+    if (!servedInTime) later.join();  // this program is busy meanwhile
+    pollfd sent{connection.Fd(), POLLIN, 0};
+    ASSERT_EQ(::poll(&sent, 1, 5000), 1);
+    const std::vector<InstanceRequest> requests = connection.Serve();
+    if (servedInTime) later.join();
+    EXPECT_EQ(result, servedInTime ? HandOverResult::kTaken : HandOverResult::kNoAnswer);
+    ASSERT_EQ(requests.size(), servedInTime ? 1u : 0u);
+    if (servedInTime) {
+      EXPECT_EQ(requests[0].path, open.path);
+    } else {
+      EXPECT_NE(said.find("withdrawn"), std::string::npos) << said;
+    }
+    EXPECT_EQ(connection.Done(), !servedInTime);
+  }
+  ::close(listening);
 }
 
 TEST(PanelPreferencesTest, RecentFilesKeepTheNewestFirstAndEachOnce) {

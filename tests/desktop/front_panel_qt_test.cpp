@@ -4,6 +4,7 @@
 // notice lists, the "Datei" menu with a file chooser that answers from a
 // list, and pictures of the panel for a person to look at.
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -783,6 +784,34 @@ class FrontPanelTest : public QObject {
       QListWidget* messages = List(*panel, "messageList");
       QTRY_VERIFY_WITH_TIMEOUT(messages->isVisible(), 3000);
       QVERIFY(messages->item(0)->text().startsWith(QStringLiteral("Bitte überprüfen")));
+    }
+    ::close(slave);
+    ::close(master);
+  }
+
+  // A readout from the menu asks the register as the command is given: its
+  // "#" is on the line before the window handles any event.
+  void aReadoutFromTheMenuAsksTheRegisterAtOnce() {
+    int master = -1;
+    int slave = -1;
+    char name[128] = "";
+    QCOMPARE(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    termios raw{};
+    ::tcgetattr(master, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(master, TCSANOW, &raw);
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    {
+      auto panel = StartPanel();
+      panel->Session().Settings().serialDevices[0] = name;
+      panel->findChild<QAction*>("action40022")->trigger();
+      QVERIFY(panel->Link().PortOpen());
+      panel->findChild<QAction*>("action40021")->trigger();
+      uint8_t request = 0;
+      pollfd line{master, POLLIN, 0};
+      QCOMPARE(::poll(&line, 1, 1000), 1);  // no event, no timer runs meanwhile
+      QCOMPARE(::read(master, &request, 1), 1);
+      QCOMPARE(request, uint8_t{'#'});
     }
     ::close(slave);
     ::close(master);

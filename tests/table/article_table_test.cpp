@@ -4,6 +4,9 @@
 // of the article keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <span>
 #include <string>
 
 #include "article_table_fixture.h"
@@ -194,6 +197,41 @@ TEST(ArticleTableDataTest, ReadoutLoadedRegisterShowsItsArticlesAndFreeSlots) {
   const std::vector<std::string> free{grid.At(44, 1), grid.At(44, 2), grid.At(44, 3), grid.At(44, 4), grid.At(44, 5)};
   EXPECT_EQ(free, (std::vector<std::string>{"", "0", "1", "2", "0"}));
   EXPECT_EQ(grid.At(63, 3), "1,0000");
+}
+
+// A stored memory fills the table as the register fills it once it has
+// loaded that memory, while the running register holds something else and
+// stays as it was. The stored bytes mark article 0 inactive although it lies
+// on key 0, which a load derives anew.
+TEST(ArticleTableDataTest, AStoredMemoryFillsAsTheRegisterThatLoadedIt) {
+  ArticleTableFixture fixture;
+  fixture.ProgramEverySheet();
+  std::string readout(kReadoutFileSize, '\0');
+  const DeviceMemoryBytes programmed = HeldDeviceMemory();
+  std::copy(programmed.begin(), programmed.end(), readout.begin());
+  readout[prog::kArticles + art::kActive] = 0;
+  std::array<uint8_t, kRentalNotesSize> notes{};
+  std::copy_n("NOTIZ", 5, notes.begin() + kRentalNoteSize * 3);
+
+  gImage = RegisterImage{};
+  PowerUp();
+  const RegisterImage running = gImage;
+  ArticleTableData stored;
+  const auto memory = std::span<const uint8_t, mem::kDeviceMemorySize>(reinterpret_cast<const uint8_t*>(readout.data()),
+                                                                       mem::kDeviceMemorySize);
+  FillTableData(stored, RegisterMemory(memory, false), notes);
+  EXPECT_EQ(gImage.deviceMemory, running.deviceMemory);
+  EXPECT_EQ(gImage.working.programming, running.working.programming);
+  EXPECT_EQ(gImage.working.slots[0].record, running.working.slots[0].record);
+  EXPECT_EQ(stored.Text(table::ArticleField(0, table::kName), table::kTextSize), "BIER 0.5L");
+  EXPECT_EQ(stored.Text(table::NoteField(3), table::kTextSize), "NOTIZ");
+
+  test::ScratchFolder folder;
+  ASSERT_TRUE(LoadReadout(folder.Write("fest.GOBD", readout)));
+  DeriveConfiguration();
+  ClearRentalNotes();
+  SetRentalNote(3, "NOTIZ");
+  EXPECT_TRUE(stored.bytes == fixture.Filled().bytes) << "the stored memory fills otherwise than the loaded register";
 }
 
 }  // namespace
