@@ -206,7 +206,7 @@ void FestivalWindow::ShowSummary() {
   const SummaryWriters* writers = LoadSummaryWriters(unloaded);
   if (writers == nullptr) {
     pageLayout->addWidget(new QLabel(
-        QStringLiteral("Die Seiten des Berichts fehlen: %1").arg(QString::fromLocal8Bit(unloaded.c_str())), pageList));
+        FromText(texts::festival_window::kPagesMissing).arg(QString::fromLocal8Bit(unloaded.c_str())), pageList));
   }
   for (int page = 0; writers != nullptr && page < writers->pdfPageCount(summary); ++page) {
     report::PageImage image = writers->drawPage(summary, page, kPageWidth);

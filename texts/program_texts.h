@@ -129,6 +129,7 @@ inline constexpr Text kChooseFolder = "Ordner der Kassenabzüge wählen";
 inline constexpr Text kReading = "Lese %1 …";
 inline constexpr Text kNoReadouts = "Der Ordner enthält keine Kassenabzüge (.GOBD).";
 inline constexpr Text kOverview = "Übersicht";
+inline constexpr Text kPagesMissing = "Die Seiten des Berichts fehlen: %1";
 inline constexpr Text kWriting = "Schreibe %1 …";
 inline constexpr Text kSaved = "Gespeichert: %1";
 inline constexpr Text kNotWritten = "%1 wurde nicht geschrieben: %2";
