@@ -7,6 +7,7 @@
 #include <QStyle>
 
 #include "dialog_units.h"
+#include "program_texts.h"
 #include "qt_text.h"
 #include "small_commands.h"
 
@@ -14,7 +15,7 @@ namespace ferli {
 
 AboutDialog::AboutDialog(const std::string& settingsPath, QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("aboutDialog"));
-  setWindowTitle(FromPcText(std::string(kAboutCaption)));
+  setWindowTitle(FromText(texts::about::kCaption));
   // Below the maker's lines, the settings file the program reads and writes.
   SetUpPanelDialog(this, {0, 0, 271, 106});
 
@@ -32,7 +33,7 @@ AboutDialog::AboutDialog(const std::string& settingsPath, QWidget* parent) : QDi
     line->setTextFormat(Qt::PlainText);
     PlaceInDialog(line, kLines[i]);
   }
-  auto* heading = new QLabel(QStringLiteral("Einstellungen:"), this);
+  auto* heading = new QLabel(FromText(texts::about::kSettingsHeading), this);
   heading->setObjectName(QStringLiteral("settingsHeading"));
   PlaceInDialog(heading, {11, 58, 250, 8});
   auto* settings = new QLabel(FromPath(settingsPath), this);
@@ -42,10 +43,10 @@ AboutDialog::AboutDialog(const std::string& settingsPath, QWidget* parent) : QDi
   settings->setWordWrap(true);
   settings->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   settings->setToolTip(settings->text());
-  settings->setAccessibleName(QStringLiteral("Einstellungsdatei"));
+  settings->setAccessibleName(FromText(texts::about::kSettingsFile));
   PlaceInDialog(settings, {11, 68, 250, 32});
 
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  auto* ok = new QPushButton(FromText(texts::buttons::kOk), this);
   ok->setObjectName(QStringLiteral("okButton"));
   ok->setDefault(true);
   PlaceInDialog(ok, {214, 7, 50, 14});

@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 
 #include "dialog_units.h"
+#include "program_texts.h"
+#include "qt_text.h"
 
 namespace ferli {
 
@@ -22,7 +24,7 @@ QString FromUtf8(const std::string& text) {
 ArchiveFindingsDialog::ArchiveFindingsDialog(const ArchiveCheck& check, QWidget* parent) : QDialog(parent) {
   UseDialogColours();
   setObjectName(QStringLiteral("archiveFindingsDialog"));
-  setWindowTitle(QStringLiteral("Archiv prüfen"));
+  setWindowTitle(FromText(texts::archive_check::kCaption));
   auto* layout = new QVBoxLayout(this);
   auto* summary = new QLabel(FromUtf8(check.Summary()), this);
   summary->setObjectName(QStringLiteral("archiveSummary"));
@@ -32,7 +34,7 @@ ArchiveFindingsDialog::ArchiveFindingsDialog(const ArchiveCheck& check, QWidget*
   layout->addWidget(summary);
   auto* findings = new QListWidget(this);
   findings->setObjectName(QStringLiteral("archiveFindings"));
-  findings->setAccessibleName(QStringLiteral("Befunde"));
+  findings->setAccessibleName(FromText(texts::archive_check::kFindings));
   // Long names wrap rather than run out of the list; the tooltip keeps the
   // whole path of the file.
   findings->setWordWrap(true);
@@ -44,7 +46,7 @@ ArchiveFindingsDialog::ArchiveFindingsDialog(const ArchiveCheck& check, QWidget*
   }
   findings->setVisible(!check.findings.empty());
   layout->addWidget(findings);
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  auto* ok = new QPushButton(FromText(texts::buttons::kOk), this);
   ok->setObjectName(QStringLiteral("okButton"));
   ok->setDefault(true);
   layout->addWidget(ok, 0, Qt::AlignRight);

@@ -9,6 +9,7 @@
 
 #include "article_table_delegate.h"
 #include "fixed_column_view.h"
+#include "program_texts.h"
 #include "qt_text.h"
 #include "table_clipboard.h"
 
@@ -32,7 +33,7 @@ Qt::Alignment AlignmentOf(CellFormat format) {
 
 ArticleTableGrid::ArticleTableGrid(QWidget* parent) : QTableWidget(kTableRows, kTableColumns, parent) {
   setObjectName(QStringLiteral("articleTable"));
-  setAccessibleName(QStringLiteral("Artikeltabelle"));
+  setAccessibleName(FromText(texts::table_window::kGrid));
   setItemDelegate(new ArticleTableDelegate(this));
   horizontalHeader()->hide();
   verticalHeader()->hide();

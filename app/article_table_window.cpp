@@ -12,6 +12,7 @@
 #include "article_table_grid.h"
 #include "dialog_units.h"
 #include "panel_message_box.h"
+#include "program_texts.h"
 #include "qt_text.h"
 #include "table_apply.h"
 #include "table_checks.h"
@@ -37,13 +38,13 @@ ArticleTableWindow::ArticleTableWindow(RegisterSession& session, QWidget* parent
   UseDialogColours();
   setObjectName(QStringLiteral("articleTableWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(QStringLiteral("Artikel programmieren"));
+  setWindowTitle(FromText(texts::table_window::kCaption));
   show_ = &PanelMessageBox::Inform;  // German buttons whatever the system's language
   ask_ = &PanelMessageBox::AskYesNo;
-  QAction* apply = menuBar()->addAction(QStringLiteral("&Daten übernehmen"));
+  QAction* apply = menuBar()->addAction(FromText(texts::table_window::kApply));
   apply->setObjectName(QStringLiteral("action40006"));
   connect(apply, &QAction::triggered, this, &ArticleTableWindow::ApplyTable);
-  QAction* leave = menuBar()->addAction(QStringLiteral("&Verlassen"));
+  QAction* leave = menuBar()->addAction(FromText(texts::table_window::kLeave));
   leave->setObjectName(QStringLiteral("action40007"));
   connect(leave, &QAction::triggered, this, &QWidget::close);
 
@@ -83,7 +84,7 @@ void ArticleTableWindow::ApplyTable() {
 // Closing discards the table copy; changes not yet applied are given up
 // only when the user agrees.
 void ArticleTableWindow::closeEvent(QCloseEvent* event) {
-  if (!applied_ && grid_->HasChanges() && !ask_(this, QStringLiteral("Änderungen verwerfen?"))) {
+  if (!applied_ && grid_->HasChanges() && !ask_(this, FromText(texts::table_window::kDiscardChanges))) {
     event->ignore();
     return;
   }

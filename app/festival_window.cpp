@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "dialog_units.h"
+#include "program_texts.h"
 #include "qt_text.h"
 #include "summary_formats.h"
 #include "summary_writers.h"
@@ -56,7 +57,7 @@ QTableWidget* TableOf(const report::SummaryTable& table, QWidget* parent) {
 FestivalWindow::FestivalWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   UseDialogColours();
   setObjectName(QStringLiteral("festivalWindow"));
-  setWindowTitle(QStringLiteral("Festival auswerten"));
+  setWindowTitle(FromText(texts::festival_window::kCaption));
   setAttribute(Qt::WA_DeleteOnClose, false);
   resize(1000, 700);
 
@@ -66,11 +67,11 @@ FestivalWindow::FestivalWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   status_->setObjectName(QStringLiteral("festivalStatus"));
   progress_ = new QProgressBar(this);
   progress_->setObjectName(QStringLiteral("festivalProgress"));
-  progress_->setAccessibleName(QStringLiteral("Fortschritt"));
+  progress_->setAccessibleName(FromText(texts::festival_window::kProgress));
   progress_->setVisible(false);
-  saveXlsx_ = new QPushButton(QStringLiteral("Als XLSX speichern…"), this);
+  saveXlsx_ = new QPushButton(FromText(texts::festival_window::kSaveXlsx), this);
   saveXlsx_->setObjectName(QStringLiteral("festivalSaveXlsx"));
-  savePdf_ = new QPushButton(QStringLiteral("Als PDF speichern…"), this);
+  savePdf_ = new QPushButton(FromText(texts::festival_window::kSavePdf), this);
   savePdf_->setObjectName(QStringLiteral("festivalSavePdf"));
   saveXlsx_->setEnabled(false);
   savePdf_->setEnabled(false);
@@ -91,15 +92,15 @@ FestivalWindow::FestivalWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   layout->addWidget(tabs_, 1);
 
   connect(saveXlsx_, &QPushButton::clicked, this, [this] {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Als XLSX speichern"),
+    const QString path = QFileDialog::getSaveFileName(this, FromText(texts::festival_window::kSaveXlsxCaption),
                                                       folder_ + QStringLiteral("/festival.xlsx"),
-                                                      QStringLiteral("Arbeitsmappe (*.xlsx)"));
+                                                      FromText(texts::festival_window::kXlsxFilter));
     if (!path.isEmpty()) SaveXlsx(path);
   });
   connect(savePdf_, &QPushButton::clicked, this, [this] {
-    const QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Als PDF speichern"),
-                                     folder_ + QStringLiteral("/festival.pdf"), QStringLiteral("PDF-Dokument (*.pdf)"));
+    const QString path = QFileDialog::getSaveFileName(this, FromText(texts::festival_window::kSavePdfCaption),
+                                                      folder_ + QStringLiteral("/festival.pdf"),
+                                                      FromText(texts::festival_window::kPdfFilter));
     if (!path.isEmpty()) SavePdf(path);
   });
 }
@@ -113,7 +114,7 @@ void FestivalWindow::ChooseAndRead(const QString& folder) {
   raise();
   activateWindow();
   const QString chosen =
-      QFileDialog::getExistingDirectory(this, QStringLiteral("Ordner der Kassenabzüge wählen"), folder);
+      QFileDialog::getExistingDirectory(this, FromText(texts::festival_window::kChooseFolder), folder);
   if (!chosen.isEmpty()) Read(chosen);
 }
 
@@ -144,7 +145,7 @@ void FestivalWindow::Read(const QString& folder) {
   if (working_) return;
   folder_ = folder;
   show();
-  SetWorking(true, QStringLiteral("Lese %1 …").arg(folder));
+  SetWorking(true, FromText(texts::festival_window::kReading).arg(folder));
   progress_->setRange(0, 0);
   auto result = std::make_shared<report::Summary>();
   auto error = std::make_shared<std::string>();
@@ -155,7 +156,7 @@ void FestivalWindow::Read(const QString& folder) {
         const std::vector<std::string> files = report::FindReadouts({path}, *error);
         if (!error->empty()) return;
         if (files.empty()) {
-          *error = "Der Ordner enthält keine Kassenabzüge (.GOBD).";
+          *error = texts::festival_window::kNoReadouts;
           return;
         }
         *result = report::Summarize(files, [self](std::size_t done, std::size_t count) {
@@ -205,7 +206,7 @@ void FestivalWindow::ShowSummary() {
   const SummaryWriters* writers = LoadSummaryWriters(unloaded);
   if (writers == nullptr) {
     pageLayout->addWidget(new QLabel(
-        QStringLiteral("Die Seiten des Berichts fehlen: %1").arg(QString::fromLocal8Bit(unloaded.c_str())), pageList));
+        FromText(texts::festival_window::kPagesMissing).arg(QString::fromLocal8Bit(unloaded.c_str())), pageList));
   }
   for (int page = 0; writers != nullptr && page < writers->pdfPageCount(summary); ++page) {
     report::PageImage image = writers->drawPage(summary, page, kPageWidth);
@@ -218,7 +219,7 @@ void FestivalWindow::ShowSummary() {
     pageLayout->addWidget(label);
   }
   pages->setWidget(pageList);
-  tabs_->addTab(pages, QStringLiteral("Übersicht"));
+  tabs_->addTab(pages, FromText(texts::festival_window::kOverview));
 
   for (const report::SummaryTable& table : report::SummaryTables(summary)) {
     tabs_->addTab(TableOf(table, tabs_), QString::fromUtf8(table.title.c_str()));
@@ -243,18 +244,18 @@ void FestivalWindow::SavePdf(const QString& path) {
 
 void FestivalWindow::SaveWith(const QString& path, std::function<bool(const std::string&, std::string&)> write) {
   if (working_ || summary_ == nullptr) return;
-  SetWorking(true, QStringLiteral("Schreibe %1 …").arg(path));
+  SetWorking(true, FromText(texts::festival_window::kWriting).arg(path));
   progress_->setRange(0, 0);
   auto error = std::make_shared<std::string>();
   auto ok = std::make_shared<bool>(false);
   const std::string target = ToPath(path);
   RunInWorker([write = std::move(write), target, error, ok] { *ok = write(target, *error); },
               [this, path, error, ok] {
-                SetWorking(false, *ok ? QStringLiteral("Gespeichert: %1").arg(path) : QString());
+                SetWorking(false, *ok ? FromText(texts::festival_window::kSaved).arg(path) : QString());
                 if (!*ok) {
                   QMessageBox::warning(
                       this, windowTitle(),
-                      QStringLiteral("%1 wurde nicht geschrieben: %2").arg(path, QString::fromUtf8(error->c_str())));
+                      FromText(texts::festival_window::kNotWritten).arg(path, QString::fromUtf8(error->c_str())));
                 }
                 Q_EMIT finished(*ok);
               });

@@ -34,6 +34,7 @@
 #include "panel_message_box.h"
 #include "paper_slot.h"
 #include "pc_keys.h"
+#include "program_texts.h"
 #include "qt_file_chooser.h"
 #include "qt_text.h"
 #include "serial_device_dialog.h"
@@ -132,7 +133,7 @@ QFont FittingStripFont(QFont font, const QListWidget& strip) {
 FrontPanel::FrontPanel(FrontPanelSetup setup, QWidget* parent)
     : QMainWindow(parent), settingsPath_(std::move(setup.settingsPath)), deviceRoot_(std::move(setup.deviceRoot)) {
   setObjectName(QStringLiteral("frontPanel"));
-  setWindowTitle(QStringLiteral("Ferlidanti"));
+  setWindowTitle(FromText(texts::panel::kTitle));
   FileChooser* chooser = setup.chooser;
   if (chooser == nullptr) {
     ownChooser_ = std::make_unique<QtFileChooser>(this);
@@ -193,7 +194,7 @@ void FrontPanel::CreateControls() {
       }
       case PanelControlKind::ArticleLabel: {
         const int n = control.id - 1029;
-        auto* label = new QLabel(QStringLiteral("Artikel %1").arg(n), case_);
+        auto* label = new QLabel(FromText(texts::panel::kArticleLabel).arg(n), case_);
         label->setObjectName(QString::fromStdString(control.objectName));
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -207,7 +208,7 @@ void FrontPanel::CreateControls() {
         auto* label = new QLabel(case_);
         label->setObjectName(QString::fromStdString(control.objectName));
         label->setTextFormat(Qt::PlainText);
-        label->setAccessibleName(QStringLiteral("Display Zeile %1").arg(line + 1));
+        label->setAccessibleName(FromText(texts::panel::kDisplayLine).arg(line + 1));
         QPalette palette = label->palette();
         palette.setColor(QPalette::Window, colours::kDisplayGreen);
         palette.setColor(QPalette::WindowText, Qt::black);
@@ -216,12 +217,14 @@ void FrontPanel::CreateControls() {
         displayLines_[line] = label;
         break;
       }
-      case PanelControlKind::StripList: strip_ = MakeList("stripList", QStringLiteral("Druckerstreifen"), case_); break;
+      case PanelControlKind::StripList:
+        strip_ = MakeList("stripList", FromText(texts::panel::kStripList), case_);
+        break;
       case PanelControlKind::TransferList:
-        transferList_ = MakeList("transferList", QStringLiteral("Übertragung"), case_);
+        transferList_ = MakeList("transferList", FromText(texts::panel::kTransferList), case_);
         break;
       case PanelControlKind::MessageList:
-        messageList_ = MakeList("messageList", QStringLiteral("Meldungen"), case_);
+        messageList_ = MakeList("messageList", FromText(texts::panel::kMessageList), case_);
         // A notice is read whole: a long line (a path) goes on over lines.
         messageList_->setUniformItemSizes(false);
         messageList_->setWordWrap(true);
@@ -235,33 +238,33 @@ void FrontPanel::CreateControls() {
   progress_->stackUnder(messageList_);
 }
 
-QAction* FrontPanel::AddCommand(QMenu* menu, int id, const char* text) {
-  QAction* action = menu->addAction(QString::fromUtf8(text));
+QAction* FrontPanel::AddCommand(QMenu* menu, int id, std::string_view text) {
+  QAction* action = menu->addAction(FromText(text));
   action->setObjectName(QStringLiteral("action%1").arg(id));
   return action;
 }
 
 void FrontPanel::CreateMenus() {
-  QMenu* file = menuBar()->addMenu(QStringLiteral("Datei"));
+  QMenu* file = menuBar()->addMenu(FromText(texts::menu::kFile));
   file->setObjectName(QStringLiteral("menuDatei"));
-  QAction* open = AddCommand(file, 40001, "&Öffnen...\tCtrl+O");
+  QAction* open = AddCommand(file, 40001, texts::menu::kOpen);
   open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   connect(open, &QAction::triggered, this, [this] { files_->Open(); });
-  save_ = AddCommand(file, 40002, "&Speichern... \tCtrl+S");
+  save_ = AddCommand(file, 40002, texts::menu::kSave);
   save_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   save_->setEnabled(false);
   connect(save_, &QAction::triggered, this, [this] { files_->Save(); });
-  QAction* saveAs = AddCommand(file, 40003, "Speichern &unter...");
+  QAction* saveAs = AddCommand(file, 40003, texts::menu::kSaveAs);
   connect(saveAs, &QAction::triggered, this, [this] { files_->SaveAs(); });
   // The festival summary reads in a window of its own; the panel goes on.
-  QAction* festival = file->addAction(QStringLiteral("Festival auswerten…"));
+  QAction* festival = file->addAction(FromText(texts::menu::kFestival));
   festival->setObjectName(QStringLiteral("actionFestival"));
   connect(festival, &QAction::triggered, this, [this] {
     auto* window = findChild<FestivalWindow*>(QStringLiteral("festivalWindow"));
     if (window == nullptr) window = new FestivalWindow(this);
     window->ChooseAndRead(FromPath(files_->WorkingFolder()));
   });
-  QAction* verify = AddCommand(file, 40070, kVerifyArchiveCommand);
+  QAction* verify = AddCommand(file, 40070, texts::menu::kArchiveCheck);
   connect(verify, &QAction::triggered, this, [this] {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const ArchiveCheck check = files_->VerifyArchive();
@@ -269,7 +272,7 @@ void FrontPanel::CreateMenus() {
     ArchiveFindingsDialog(check, this).exec();
   });
   file->addSeparator();
-  recentMenu_ = file->addMenu(QStringLiteral("Zuletzt geöffnet"));
+  recentMenu_ = file->addMenu(FromText(texts::menu::kRecent));
   recentMenu_->setObjectName(QStringLiteral("menuZuletztGeoeffnet"));
   ShowRecentFiles();
   file->addMenu(CreateSizeMenu());
@@ -279,19 +282,21 @@ void FrontPanel::CreateMenus() {
 }
 
 QMenu* FrontPanel::CreateFunctionsMenu() {
-  auto* functions = new QMenu(QStringLiteral("&Funktionen"), this);
+  auto* functions = new QMenu(FromText(texts::menu::kFunctions), this);
   functions->setObjectName(QStringLiteral("menuFunktionen"));
-  programming_ = functions->addMenu(QStringLiteral("&Programmieren"));
+  programming_ = functions->addMenu(FromText(texts::menu::kProgramming));
   programming_->setObjectName(QStringLiteral("menuProgrammieren"));
-  connect(AddCommand(programming_, 40005, "&Artikeltabelle"), &QAction::triggered, this, &FrontPanel::OpenArticleTable);
-  connect(AddCommand(programming_, 40054, "&Sortieren"), &QAction::triggered, this, [this] { SortKeys(*session_); });
-  connect(AddCommand(programming_, 40060, "&Zentrieren Überschrift"), &QAction::triggered, this,
+  connect(AddCommand(programming_, 40005, texts::menu::kArticleTable), &QAction::triggered, this,
+          &FrontPanel::OpenArticleTable);
+  connect(AddCommand(programming_, 40054, texts::menu::kSort), &QAction::triggered, this,
+          [this] { SortKeys(*session_); });
+  connect(AddCommand(programming_, 40060, texts::menu::kCentreHeadings), &QAction::triggered, this,
           [this] { CentreRegisterHeadings(*session_); });
-  connect(AddCommand(functions, 40048, "&Bediener anwählen"), &QAction::triggered, this, [this] {
+  connect(AddCommand(functions, 40048, texts::menu::kChooseOperator), &QAction::triggered, this, [this] {
     OperatorKeyDialog dialog(*session_, this);
     dialog.exec();
   });
-  connect(AddCommand(functions, 40062, "Optionen"), &QAction::triggered, this, [this] {
+  connect(AddCommand(functions, 40062, texts::menu::kOptions), &QAction::triggered, this, [this] {
     SettingsDialog dialog(*session_, settingsPath_, this);
     dialog.exec();
   });
@@ -299,9 +304,9 @@ QMenu* FrontPanel::CreateFunctionsMenu() {
 }
 
 QMenu* FrontPanel::CreateTransferMenu() {
-  auto* transfer = new QMenu(QStringLiteral("D&atentransfer"), this);
+  auto* transfer = new QMenu(FromText(texts::menu::kTransfer), this);
   transfer->setObjectName(QStringLiteral("menuDatentransfer"));
-  portsMenu_ = transfer->addMenu(QStringLiteral("&Auswahl Schnittstelle"));
+  portsMenu_ = transfer->addMenu(FromText(texts::menu::kPorts));
   portsMenu_->setObjectName(QStringLiteral("menuAuswahlSchnittstelle"));
   constexpr std::array<int, kSerialPorts> kPortIds = {40022, 40023, 40055, 40056};
   for (unsigned n = 1; n <= kSerialPorts; ++n) {
@@ -310,41 +315,40 @@ QMenu* FrontPanel::CreateTransferMenu() {
     portActions_[n - 1] = port;
   }
   portsMenu_->addSeparator();
-  QAction* choose = portsMenu_->addAction(QStringLiteral("Schnittstelle wählen..."));
+  QAction* choose = portsMenu_->addAction(FromText(texts::menu::kChoosePort));
   choose->setObjectName(QStringLiteral("actionChooseDevice"));
   connect(choose, &QAction::triggered, this, &FrontPanel::ChooseDevice);
 
   // A new command starts its transfer whatever the link is doing, at once:
   // its first step is the tick that follows.
-  transferActions_[0] = AddCommand(transfer, 40020, "&Programmiere Kasse");
+  transferActions_[0] = AddCommand(transfer, 40020, texts::menu::kProgramRegister);
   connect(transferActions_[0], &QAction::triggered, this, [this] {
     HideStoredReadout();
     transfers_->Program();
     TickNow();
   });
   // Programs as above, then reads the register out and compares.
-  transferActions_[3] = transfer->addAction(QStringLiteral("P&rüfen"));
+  transferActions_[3] = transfer->addAction(FromText(texts::menu::kVerify));
   transferActions_[3]->setObjectName(QStringLiteral("actionVerify"));
-  transferActions_[3]->setStatusTip(
-      QStringLiteral("Programmiert die Kasse und vergleicht danach ihre Programmierdaten mit den gesendeten"));
+  transferActions_[3]->setStatusTip(FromText(texts::menu::kVerifyTip));
   connect(transferActions_[3], &QAction::triggered, this, [this] {
     HideStoredReadout();
     transfers_->Program(true);
     TickNow();
   });
-  transferActions_[1] = AddCommand(transfer, 40021, "&Hole Kassendaten");
+  transferActions_[1] = AddCommand(transfer, 40021, texts::menu::kReadout);
   connect(transferActions_[1], &QAction::triggered, this, [this] {
     HideStoredReadout();
     transfers_->ReadOut();
     TickNow();
   });
-  transferActions_[2] = AddCommand(transfer, 40050, "&Makro senden");
+  transferActions_[2] = AddCommand(transfer, 40050, texts::menu::kSendMacro);
   connect(transferActions_[2], &QAction::triggered, this, [this] {
     HideStoredReadout();
     transfers_->SendMacro();
     TickNow();
   });
-  QAction* play = AddCommand(transfer, 40059, "Ma&kro lesen");
+  QAction* play = AddCommand(transfer, 40059, texts::menu::kPlayMacro);
   connect(play, &QAction::triggered, this, [this] { transfers_->PlayMacro(); });
   ShowTransferState();
   return transfer;
@@ -369,19 +373,18 @@ void FrontPanel::ChooseDevice() {
   settings_.serialDevices[dialog.ChosenPort() - 1] = dialog.ChosenPath();
   ShowTransferState();
   if (session_->WriteSettings(settingsPath_) != 0) {
-    PanelMessageBox::Inform(
-        this, QStringLiteral("Die Einstellungen konnten nicht in %1 geschrieben werden.").arg(FromPath(settingsPath_)));
+    PanelMessageBox::Inform(this, FromText(texts::panel::kSettingsNotWritten).arg(FromPath(settingsPath_)));
   }
 }
 
 QMenu* FrontPanel::CreateHelpMenu() {
   auto* help = new QMenu(QStringLiteral("?"), this);
   help->setObjectName(QStringLiteral("menuHilfe"));
-  connect(AddCommand(help, 40004, "&Info..."), &QAction::triggered, this, [this] {
+  connect(AddCommand(help, 40004, texts::menu::kInfo), &QAction::triggered, this, [this] {
     AboutDialog dialog(settingsPath_, this);
     dialog.exec();
   });
-  connect(AddCommand(help, 40063, "Kurzanleitung"), &QAction::triggered, this,
+  connect(AddCommand(help, 40063, texts::menu::kShortHelp), &QAction::triggered, this,
           [this] { ShowShortHelp(*session_, *this); });
   return help;
 }
@@ -389,7 +392,7 @@ QMenu* FrontPanel::CreateHelpMenu() {
 // The panel's size: three steps, and Ctrl with + and - between them. With
 // Ctrl held no key reaches the register, so the shortcuts take nothing.
 QMenu* FrontPanel::CreateSizeMenu() {
-  auto* size = new QMenu(QStringLiteral("&Größe"), this);
+  auto* size = new QMenu(FromText(texts::menu::kSize), this);
   size->setObjectName(QStringLiteral("menuGroesse"));
   auto* steps = new QActionGroup(size);
   for (const double step : kZoomSteps) {
@@ -402,11 +405,11 @@ QMenu* FrontPanel::CreateSizeMenu() {
     zoomActions_[step] = action;
   }
   size->addSeparator();
-  QAction* larger = size->addAction(QStringLiteral("Größer"));
+  QAction* larger = size->addAction(FromText(texts::menu::kLarger));
   larger->setObjectName(QStringLiteral("actionZoomIn"));
   larger->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
   connect(larger, &QAction::triggered, this, [this] { SetZoom(NextZoom(zoom_, +1)); });
-  QAction* smaller = size->addAction(QStringLiteral("Kleiner"));
+  QAction* smaller = size->addAction(FromText(texts::menu::kSmaller));
   smaller->setObjectName(QStringLiteral("actionZoomOut"));
   smaller->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
   connect(smaller, &QAction::triggered, this, [this] { SetZoom(NextZoom(zoom_, -1)); });
@@ -431,7 +434,7 @@ void FrontPanel::OpenRecent(const std::string& path) {
   if (!QFileInfo::exists(FromPath(path))) {
     recent_.Remove(path);
     KeepRecentFiles();
-    PanelMessageBox::Inform(this, QStringLiteral("Die Datei %1 gibt es nicht mehr.").arg(FromPath(path)));
+    PanelMessageBox::Inform(this, FromText(texts::panel::kFileGone).arg(FromPath(path)));
     return;
   }
   OpenFromOutside(FromPath(path));
@@ -700,7 +703,7 @@ void FrontPanel::AddMessage(const std::string& text) {
   const QFileInfo file(item->text().mid(at + 2));
   if (!file.exists()) return;
   item->setData(Qt::UserRole, file.absolutePath());
-  item->setToolTip(QStringLiteral("%1\nDoppelklick öffnet den Ordner").arg(file.absoluteFilePath()));
+  item->setToolTip(FromText(texts::panel::kRecentFileTip).arg(file.absoluteFilePath()));
 }
 
 void FrontPanel::OpenNoticeFolder(QListWidgetItem* item) {

@@ -120,7 +120,7 @@ class FrontPanel : public QMainWindow, public RegisterPanel {
   void OpenRecent(const std::string& path);
   void UseFile(const std::string& path);
   void KeepRecentFiles();
-  QAction* AddCommand(QMenu* menu, int id, const char* text);
+  QAction* AddCommand(QMenu* menu, int id, std::string_view text);
   void PlaceControls();
   void StackLists();
   void SetListShown(QListWidget* list, bool on);

@@ -4,6 +4,8 @@
 #include <QPainter>
 
 #include "panel_colours.h"
+#include "program_texts.h"
+#include "qt_text.h"
 
 namespace ferli {
 
@@ -33,7 +35,7 @@ int FittingPixelSize(const QFont& font, const QString& text, int largest, qreal 
 
 LogoPicture::LogoPicture(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("logo"));
-  setAccessibleName(QStringLiteral("Ferlidanti"));
+  setAccessibleName(FromText(texts::panel::kLogo));
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 

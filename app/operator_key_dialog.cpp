@@ -7,6 +7,7 @@
 
 #include "dialog_units.h"
 #include "panel_message_box.h"
+#include "program_texts.h"
 #include "qt_text.h"
 #include "small_commands.h"
 
@@ -14,10 +15,10 @@ namespace ferli {
 
 OperatorKeyDialog::OperatorKeyDialog(RegisterSession& session, QWidget* parent) : QDialog(parent), session_(session) {
   setObjectName(QStringLiteral("operatorKeyDialog"));
-  setWindowTitle(FromPcText(std::string(kOperatorDialogCaption)));
+  setWindowTitle(FromText(texts::operator_dialog::kCaption));
   SetUpPanelDialog(this, {0, 0, 186, 95});
 
-  auto* label = new QLabel(FromPcText(std::string(kOperatorKeyLabel)), this);
+  auto* label = new QLabel(FromText(texts::operator_dialog::kKeyLabel), this);
   label->setObjectName(QStringLiteral("label1101"));
   // Its place ends where the edit starts; a font wider than the dialog
   // font's gets the room to the left of it.
@@ -29,11 +30,11 @@ OperatorKeyDialog::OperatorKeyDialog(RegisterSession& session, QWidget* parent) 
   PlaceInDialog(number_, {74, 60, 40, 14});
   label->setBuddy(number_);
 
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  auto* ok = new QPushButton(FromText(texts::buttons::kOk), this);
   ok->setObjectName(QStringLiteral("okButton"));
   ok->setDefault(true);
   PlaceInDialog(ok, {129, 7, 50, 14});
-  auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+  auto* cancel = new QPushButton(FromText(texts::buttons::kCancel), this);
   cancel->setObjectName(QStringLiteral("cancelButton"));
   PlaceInDialog(cancel, {129, 24, 50, 14});
   connect(ok, &QPushButton::clicked, this, &OperatorKeyDialog::accept);

@@ -4,12 +4,14 @@
 #include <QAbstractButton>
 
 #include "dialog_units.h"
+#include "program_texts.h"
+#include "qt_text.h"
 
 namespace ferli {
 
 namespace {
 
-const QString kTitle = QStringLiteral("Ferlidanti");
+const QString kTitle = FromText(texts::panel::kTitle);
 
 }  // namespace
 
@@ -20,11 +22,13 @@ QMessageBox::StandardButton PanelMessageBox::Run(QWidget* parent, QMessageBox::I
   box.setObjectName(QStringLiteral("messageBox"));
   const struct {
     QMessageBox::StandardButton button;
-    const char* text;
-  } germanTexts[] = {
-      {QMessageBox::Ok, "OK"}, {QMessageBox::Yes, "Ja"}, {QMessageBox::No, "Nein"}, {QMessageBox::Cancel, "Abbrechen"}};
+    std::string_view text;
+  } germanTexts[] = {{QMessageBox::Ok, texts::buttons::kOk},
+                     {QMessageBox::Yes, texts::buttons::kYes},
+                     {QMessageBox::No, texts::buttons::kNo},
+                     {QMessageBox::Cancel, texts::buttons::kCancel}};
   for (const auto& german : germanTexts) {
-    if (QAbstractButton* button = box.button(german.button)) button->setText(QString::fromUtf8(german.text));
+    if (QAbstractButton* button = box.button(german.button)) button->setText(FromText(german.text));
   }
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
@@ -38,7 +42,7 @@ bool PanelMessageBox::AskYesNo(QWidget* parent, const QString& text) {
 }
 
 void PanelMessageBox::PortError(QWidget* parent, const QString& text) {
-  Run(parent, QMessageBox::Critical, QStringLiteral("Application Error"), text, QMessageBox::Ok);
+  Run(parent, QMessageBox::Critical, FromText(texts::kPortErrorCaption), text, QMessageBox::Ok);
 }
 
 }  // namespace ferli

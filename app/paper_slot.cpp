@@ -4,12 +4,14 @@
 #include <QPainter>
 
 #include "panel_colours.h"
+#include "program_texts.h"
+#include "qt_text.h"
 
 namespace ferli {
 
 PaperSlot::PaperSlot(double slitFraction, QWidget* parent) : QWidget(parent), slitFraction_(slitFraction) {
   setObjectName(QStringLiteral("paperSlot"));
-  setAccessibleName(QStringLiteral("Papierschacht"));
+  setAccessibleName(FromText(texts::panel::kPaperSlot));
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 

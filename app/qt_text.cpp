@@ -7,6 +7,8 @@
 
 namespace ferli {
 
+QString FromText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
 QString FromPcText(const std::string& text) { return QString::fromStdString(Windows1252ToUtf8(text)); }
 
 QString FromLabelText(const std::string& text) {

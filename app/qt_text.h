@@ -5,9 +5,12 @@
 
 #include <QString>
 #include <string>
+#include <string_view>
 
 namespace ferli {
 
+// A text of the program's catalogue (UTF-8).
+QString FromText(std::string_view text);
 QString FromPcText(const std::string& text);
 // A label or display text of the link, where "&&" stands for one "&" as in
 // the labels of the register's original window.

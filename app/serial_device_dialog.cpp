@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "dialog_units.h"
+#include "program_texts.h"
 #include "qt_text.h"
 
 namespace ferli {
@@ -21,26 +22,27 @@ SerialDeviceDialog::SerialDeviceDialog(const std::array<std::string, kSerialPort
     : QDialog(parent), root_(std::move(root)) {
   UseDialogColours();
   setObjectName(QStringLiteral("serialDeviceDialog"));
-  setWindowTitle(QStringLiteral("Schnittstelle wählen"));
+  setWindowTitle(FromText(texts::serial_dialog::kCaption));
 
-  auto* heading = new QLabel(QStringLiteral("Serielle Geräte an diesem Computer:"), this);
+  auto* heading = new QLabel(FromText(texts::serial_dialog::kHeading), this);
   list_ = new QTreeWidget(this);
   list_->setObjectName(QStringLiteral("deviceList"));
-  list_->setAccessibleName(QStringLiteral("Serielle Geräte"));
+  list_->setAccessibleName(FromText(texts::serial_dialog::kList));
   list_->setRootIsDecorated(false);
-  list_->setHeaderLabels({QStringLiteral("Gerät"), QStringLiteral("Name"), QStringLiteral("Zugriff")});
+  list_->setHeaderLabels({FromText(texts::serial_dialog::kDeviceColumn), FromText(texts::serial_dialog::kNameColumn),
+                          FromText(texts::serial_dialog::kAccessColumn)});
   list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   list_->setMinimumWidth(640);
   heading->setBuddy(list_);
 
   port_ = new QComboBox(this);
   port_->setObjectName(QStringLiteral("portChoice"));
-  port_->setAccessibleName(QStringLiteral("Zuordnen zu"));
+  port_->setAccessibleName(FromText(texts::serial_dialog::kPort));
   for (unsigned n = 1; n <= kSerialPorts; ++n) {
-    port_->addItem(QStringLiteral("COM%1 (bisher %2)").arg(n).arg(FromPath(ports[n - 1])));
+    port_->addItem(FromText(texts::serial_dialog::kPortItem).arg(n).arg(FromPath(ports[n - 1])));
   }
   auto* form = new QFormLayout;
-  form->addRow(QStringLiteral("&Zuordnen zu:"), port_);
+  form->addRow(FromText(texts::serial_dialog::kPortField), port_);
 
   hint_ = new QLabel(this);
   hint_->setObjectName(QStringLiteral("accessHint"));
@@ -48,11 +50,11 @@ SerialDeviceDialog::SerialDeviceDialog(const std::array<std::string, kSerialPort
   hint_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
   auto* buttons = new QDialogButtonBox(this);
-  ok_ = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+  ok_ = buttons->addButton(FromText(texts::buttons::kOk), QDialogButtonBox::AcceptRole);
   ok_->setObjectName(QStringLiteral("okButton"));
-  QPushButton* cancel = buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+  QPushButton* cancel = buttons->addButton(FromText(texts::buttons::kCancel), QDialogButtonBox::RejectRole);
   cancel->setObjectName(QStringLiteral("cancelButton"));
-  QPushButton* again = buttons->addButton(QStringLiteral("&Neu suchen"), QDialogButtonBox::ActionRole);
+  QPushButton* again = buttons->addButton(FromText(texts::buttons::kSearchAgain), QDialogButtonBox::ActionRole);
   again->setObjectName(QStringLiteral("searchButton"));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -79,9 +81,10 @@ void SerialDeviceDialog::ListDevices() {
     auto* item = new QTreeWidgetItem(list_);
     item->setText(0, FromPath(device.device));
     item->setText(1, FromPath(device.name));
-    item->setText(2, device.accessible      ? QStringLiteral("ja")
-                     : device.group.empty() ? QStringLiteral("nein")
-                                            : QStringLiteral("nein (Gruppe %1)").arg(FromPath(device.group)));
+    item->setText(2, device.accessible ? FromText(texts::serial_dialog::kAccessible)
+                     : device.group.empty()
+                         ? FromText(texts::serial_dialog::kNotAccessible)
+                         : FromText(texts::serial_dialog::kNotAccessibleGroup).arg(FromPath(device.group)));
     if (device.path == selected) list_->setCurrentItem(item);
   }
   if (list_->currentItem() == nullptr && list_->topLevelItemCount() > 0) list_->setCurrentItem(list_->topLevelItem(0));
@@ -92,12 +95,11 @@ void SerialDeviceDialog::ShowSelected() {
   const int row = list_->currentItem() != nullptr ? list_->indexOfTopLevelItem(list_->currentItem()) : -1;
   ok_->setEnabled(row >= 0);
   if (row < 0) {
-    hint_->setText(devices_.empty() ? QStringLiteral("Kein serielles Gerät gefunden. Ist der Adapter eingesteckt?")
-                                    : QString());
+    hint_->setText(devices_.empty() ? FromText(texts::serial_dialog::kNoDevice) : QString());
     return;
   }
   const SerialDevice& device = devices_[static_cast<std::size_t>(row)];
-  QString text = QStringLiteral("Eingetragen wird: %1").arg(FromPath(device.path));
+  QString text = FromText(texts::serial_dialog::kEntered).arg(FromPath(device.path));
   if (!device.accessible) {
     for (const std::string& line : JoinGroupHint(device.device, device.group)) text += '\n' + FromPcText(line);
   }

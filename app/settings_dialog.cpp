@@ -11,6 +11,7 @@
 
 #include "dialog_units.h"
 #include "panel_message_box.h"
+#include "program_texts.h"
 #include "qt_text.h"
 #include "register_session.h"
 
@@ -44,10 +45,10 @@ SettingsDialog::SettingsDialog(RegisterSession& session, std::string settingsPat
       settingsPath_(std::move(settingsPath)),
       model_(session.Settings()),
       pickFolder_([](QWidget* owner, const QString& start) {
-        return QFileDialog::getExistingDirectory(owner, QStringLiteral("Ablage GOBD"), start);
+        return QFileDialog::getExistingDirectory(owner, FromText(texts::options::kReadoutFolder), start);
       }) {
   setObjectName(QStringLiteral("optionsDialog"));
-  setWindowTitle(FromPcText(std::string(kOptionsCaption)));
+  setWindowTitle(FromText(texts::options::kCaption));
   SetUpPanelDialog(this, {0, 0, 375, 237});
 
   for (std::size_t i = 0; i < kOptionsRadioPairs.size(); ++i) {
@@ -55,13 +56,13 @@ SettingsDialog::SettingsDialog(RegisterSession& session, std::string settingsPat
     const DluRect line = kRadioLabels[i];
     auto* label = new QLabel(FromPcText(std::string(pair.label)), this);
     PlaceInDialog(label, line);
-    auto* yes = new QRadioButton(QStringLiteral("JA"), this);
+    auto* yes = new QRadioButton(FromText(texts::options::kYes), this);
     yes->setObjectName(QStringLiteral("radio%1").arg(pair.yesId));
-    yes->setAccessibleName(label->text() + QStringLiteral(" JA"));
+    yes->setAccessibleName(label->text() + FromText(texts::options::kAccessibleYes));
     PlaceInDialog(yes, {99, line.y - 1, 24, 10});
-    auto* no = new QRadioButton(QStringLiteral("NEIN"), this);
+    auto* no = new QRadioButton(FromText(texts::options::kNo), this);
     no->setObjectName(QStringLiteral("radio%1").arg(pair.noId));
-    no->setAccessibleName(label->text() + QStringLiteral(" NEIN"));
+    no->setAccessibleName(label->text() + FromText(texts::options::kAccessibleNo));
     PlaceInDialog(no, {152, line.y - 1, 33, 10});
     radios_[i] = new QButtonGroup(this);
     radios_[i]->addButton(yes, kRadioYes);
@@ -84,24 +85,24 @@ SettingsDialog::SettingsDialog(RegisterSession& session, std::string settingsPat
   }
   auto* folder = new QPushButton(QStringLiteral("..."), this);
   folder->setObjectName(QStringLiteral("folderButton"));
-  folder->setAccessibleName(QStringLiteral("Ordner wählen"));
-  folder->setToolTip(QStringLiteral("Ordner für die Kassendaten wählen"));
+  folder->setAccessibleName(FromText(texts::options::kChooseFolder));
+  folder->setToolTip(FromText(texts::options::kChooseFolderTip));
   folder->setAutoDefault(false);
   PlaceInDialog(folder, {kEditX + kEditWidth + 3, kEditLines[kFolderEdit], 16, kEditHeight});
   connect(folder, &QPushButton::clicked, this, [this] { PickFolder(kFolderEdit); });
   auto* copy = new QPushButton(QStringLiteral("..."), this);
   copy->setObjectName(QStringLiteral("copyFolderButton"));
-  copy->setAccessibleName(QStringLiteral("Ordner für die Sicherung wählen"));
-  copy->setToolTip(QStringLiteral("Ordner für die zweite Kopie jedes Datenabzugs wählen, z. B. auf einem USB-Stick"));
+  copy->setAccessibleName(FromText(texts::options::kChooseCopyFolder));
+  copy->setToolTip(FromText(texts::options::kChooseCopyFolderTip));
   copy->setAutoDefault(false);
   PlaceInDialog(copy, {kEditX + kEditWidth + 3, kEditLines[kCopyEdit], 16, kEditHeight});
   connect(copy, &QPushButton::clicked, this, [this] { PickFolder(kCopyEdit); });
 
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  auto* ok = new QPushButton(FromText(texts::buttons::kOk), this);
   ok->setObjectName(QStringLiteral("okButton"));
   ok->setDefault(true);
   PlaceInDialog(ok, {318, 7, 50, 14});
-  auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+  auto* cancel = new QPushButton(FromText(texts::buttons::kCancel), this);
   cancel->setObjectName(QStringLiteral("cancelButton"));
   cancel->setAutoDefault(false);
   PlaceInDialog(cancel, {318, 24, 50, 14});
@@ -121,8 +122,7 @@ void SettingsDialog::accept() {
   for (std::size_t i = 0; i < radios_.size(); ++i) chosen.SetRadio(i, radios_[i]->checkedId());
   for (std::size_t i = 0; i < edits_.size(); ++i) chosen.SetEditText(i, edits_[i]->text().toStdString());
   if (chosen.Accept(session_, settingsPath_) != 0) {
-    PanelMessageBox::Inform(
-        this, QStringLiteral("Die Einstellungen konnten nicht in %1 geschrieben werden.").arg(FromPath(settingsPath_)));
+    PanelMessageBox::Inform(this, FromText(texts::panel::kSettingsNotWritten).arg(FromPath(settingsPath_)));
   }
   QDialog::accept();
 }

@@ -10,11 +10,14 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "program_texts.h"
+#include "qt_text.h"
+
 namespace ferli {
 
 TransferProgressPanel::TransferProgressPanel(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("transferProgress"));
-  setAccessibleName(QStringLiteral("Fortschritt der Übertragung"));
+  setAccessibleName(FromText(texts::panel::kProgress));
   setAutoFillBackground(true);
   QPalette colours = palette();
   colours.setColor(QPalette::Window, colours.color(QPalette::Base));
@@ -23,12 +26,12 @@ TransferProgressPanel::TransferProgressPanel(QWidget* parent) : QWidget(parent) 
 
   bar_ = new QProgressBar(this);
   bar_->setObjectName(QStringLiteral("transferBar"));
-  bar_->setAccessibleName(QStringLiteral("Übertragene Bytes"));
+  bar_->setAccessibleName(FromText(texts::panel::kProgressBar));
   bar_->setFormat(QStringLiteral("%p %"));
   text_ = new QLabel(this);
   text_->setObjectName(QStringLiteral("transferText"));
   text_->setTextFormat(Qt::PlainText);
-  openFolder_ = new QPushButton(QStringLiteral("&Ordner öffnen"), this);
+  openFolder_ = new QPushButton(FromText(texts::panel::kOpenFolder), this);
   openFolder_->setObjectName(QStringLiteral("openReadoutFolder"));
   openFolder_->setFocusPolicy(Qt::NoFocus);  // the keyboard stays the register's
   connect(openFolder_, &QPushButton::clicked, this, &TransferProgressPanel::OpenFolder);
@@ -62,7 +65,7 @@ void TransferProgressPanel::ShowStored(const QString& file) {
   openFolder_->show();
   const QFileInfo info(file);
   const int room = width() - 12;
-  text_->setText(QStringLiteral("Gespeichert:\n") +
+  text_->setText(FromText(texts::panel::kStoredHeading) +
                  QFontMetrics(text_->font()).elidedText(info.fileName(), Qt::ElideMiddle, room));
   text_->setToolTip(info.absoluteFilePath());
   show();

@@ -10,9 +10,12 @@
 #include <cstring>
 
 #include "durable_file.h"
+#include "fill.h"
 #include "manifest.h"
 #include "pc_text.h"
+#include "program_texts.h"
 #include "sha256.h"
+#include "windows1252.h"
 
 namespace ferli {
 
@@ -36,49 +39,51 @@ bool WriteSynced(int fd, const std::vector<uint8_t>& bytes) {
   return ::fsync(fd) == 0;
 }
 
+namespace ac = texts::archive_copy;
+using texts::Fill;
+using texts::Pc;
+
 // One file into the copy folder; see CopyIntoArchive.
 bool CopyOne(const std::string& source, const std::string& digest, const std::string& target, std::string& reason) {
   const std::string name = Utf8ToWindows1252(NameOf(target));
   std::vector<uint8_t> bytes;
   std::string found;
   if (!Sha256OfFile(source, found, &bytes)) {
-    reason = name + " kann nicht gelesen werden: " + SystemReason(errno);
+    reason = Fill(Pc<ac::kUnreadable>, {{"file", name}, {"reason", SystemReason(errno)}});
     return false;
   }
   if (found != digest) {
-    reason = name + " hat sich seit dem Speichern ge\xE4ndert";
+    reason = Fill(Pc<ac::kChangedSinceSaved>, {{"file", name}});
     return false;
   }
   struct stat status {};
   if (::lstat(target.c_str(), &status) == 0) {
     if (Sha256OfFile(target, found) && found == digest) return true;
-    reason = "dort liegt schon eine andere Datei " + name;
+    reason = Fill(Pc<ac::kOtherFileThere>, {{"file", name}});
     return false;
   }
   const std::string temporary = FolderOf(target) + "/" + std::string(kTemporaryPrefix) + "kopie";
   ::unlink(temporary.c_str());  // a leftover of an interrupted copy: the copy folder is held
   const int fd = CreateNewFile(temporary);
   if (fd < 0) {
-    reason = name + " kann nicht angelegt werden: " + SystemReason(errno);
+    reason = Fill(Pc<ac::kCannotCreate>, {{"file", name}, {"reason", SystemReason(errno)}});
     return false;
   }
   const bool written = WriteSynced(fd, bytes);
   const int writeError = errno;
   const bool closed = ::close(fd) == 0;
   if (!written || !closed) {
-    reason = name + " kann nicht geschrieben werden: " + SystemReason(written ? errno : writeError);
+    reason = Fill(Pc<ac::kCannotWrite>, {{"file", name}, {"reason", SystemReason(written ? errno : writeError)}});
     ::unlink(temporary.c_str());
     return false;
   }
   if (!Sha256OfFile(temporary, found) || found != digest) {
-    reason = name +
-             ": die Kopie stimmt beim Nachlesen nicht mit dem Original \xFC"
-             "berein";
+    reason = Fill(Pc<ac::kReadBackDiffers>, {{"file", name}});
     ::unlink(temporary.c_str());
     return false;
   }
   if ((target.ends_with(".GOBD") && !MarkReadOnly(temporary)) || !MoveWithoutReplacing(temporary, target)) {
-    reason = name + " kann nicht benannt werden: " + SystemReason(errno);
+    reason = Fill(Pc<ac::kCannotRename>, {{"file", name}, {"reason", SystemReason(errno)}});
     ::unlink(temporary.c_str());
     return false;
   }
@@ -101,7 +106,7 @@ bool CopyIntoArchive(const std::string& folder, const std::vector<std::string>& 
   std::vector<std::string> copied;
   if (!RecordInManifest(copy, names, copied, reason)) return false;
   if (copied != digests) {
-    reason = "die Kopie weicht vom Original ab";
+    reason = Pc<ac::kManifestDiffers>;
     return false;
   }
   return true;

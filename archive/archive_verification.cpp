@@ -12,10 +12,12 @@
 #include <map>
 #include <set>
 
+#include "fill.h"
 #include "journal.h"
 #include "little_endian.h"
 #include "manifest.h"
 #include "memory_layout.h"
+#include "program_texts.h"
 #include "readout_file.h"
 #include "register_time.h"
 #include "sha256.h"
@@ -60,6 +62,11 @@ bool FilesOf(const std::string& folder, std::set<std::string>& names) {
 
 std::string Why(int error) { return std::strerror(error); }
 
+namespace af = texts::archive_findings;
+using texts::Fill;
+
+std::string Unreadable(int error) { return Fill(af::kUnreadable, {{"reason", Why(error)}}); }
+
 struct StoredReadout {
   std::string file;
   ReadoutFacts facts;
@@ -74,18 +81,18 @@ class FolderCheck {
     const std::string manifestPath = folder_ + std::string(kManifestName);
     std::set<std::string> files;
     if (!FilesOf(folder_, files)) {
-      Add(folder_, "kann nicht gelesen werden: " + Why(errno));
+      Add(folder_, Unreadable(errno));
       return findings_;
     }
     Manifest manifest;
     bool exists = false;
     if (!ReadManifest(folder_, manifest, exists)) {
-      Add(manifestPath, "kann nicht gelesen werden: " + Why(errno));
+      Add(manifestPath, Unreadable(errno));
     } else if (!exists && !files.empty()) {
-      Add(manifestPath, "fehlt: kein Eintrag beweist eine Datei dieses Ordners");
+      Add(manifestPath, std::string(af::kManifestMissing));
     }
     for (const ManifestFault& fault : manifest.faults) {
-      Add(manifestPath, "Zeile " + std::to_string(fault.lineNumber) + " ist weder Eintrag noch Kettenglied");
+      Add(manifestPath, Fill(af::kNoManifestLine, {{"line", std::to_string(fault.lineNumber)}}));
     }
     CheckChain(manifest);
     total_ = files.size();
@@ -94,25 +101,23 @@ class FolderCheck {
       const std::string path = folder_ + entry.name;
       const std::string line = std::to_string(entry.lineNumber);
       if (const auto first = listed.find(entry.name); first != listed.end()) {
-        Add(path, "steht zweimal in " + std::string(kManifestName) + " (Zeile " + std::to_string(first->second) +
-                      " und " + line + ")");
+        Add(path, Fill(af::kListedTwice,
+                       {{"manifest", kManifestName}, {"first", std::to_string(first->second)}, {"line", line}}));
         continue;
       }
       listed.emplace(entry.name, entry.lineNumber);
       if (files.count(entry.name) == 0) {
-        Add(path, "fehlt (Eintrag in Zeile " + line + ")");
+        Add(path, Fill(af::kMissing, {{"line", line}}));
         continue;
       }
       std::string digest;
       if (ReadOne(entry.name, digest) && digest != entry.digest) {
-        Add(path, "wurde ver\xC3\xA4ndert: SHA-256 stimmt nicht mit Zeile " + line +
-                      " \xC3\xBC"
-                      "berein");
+        Add(path, Fill(af::kChanged, {{"line", line}}));
       }
     }
     for (const std::string& name : files) {
       if (listed.count(name) != 0) continue;
-      Add(folder_ + name, "hat keinen Eintrag in " + std::string(kManifestName));
+      Add(folder_ + name, Fill(af::kNotListed, {{"manifest", kManifestName}}));
       std::string ignored;
       ReadOne(name, ignored);
     }
@@ -131,14 +136,12 @@ class FolderCheck {
       const std::string expected = NextChainValue(chain, entry.line);
       const std::string path = folder_ + entry.name;
       if (entry.chain.empty()) {
-        Add(path, "Zeile " + std::to_string(entry.lineNumber) + ": das Kettenglied danach fehlt");
+        Add(path, Fill(af::kChainLinkMissing, {{"line", std::to_string(entry.lineNumber)}}));
         chain = expected;
         continue;
       }
       if (entry.chain != expected) {
-        Add(path, "Zeile " + std::to_string(entry.lineNumber) +
-                      ": die Kette bricht (diese Zeile oder eine davor wurde ge\xC3\xA4ndert, entfernt oder "
-                      "umgestellt)");
+        Add(path, Fill(af::kChainBroken, {{"line", std::to_string(entry.lineNumber)}}));
       }
       chain = entry.chain;
     }
@@ -153,19 +156,16 @@ class FolderCheck {
     const bool read = Sha256OfFile(path, digest, readout ? &bytes : nullptr);
     if (progress_) progress_(++done_, total_);
     if (!read) {
-      Add(path, "kann nicht gelesen werden: " + Why(errno));
+      Add(path, Unreadable(errno));
       return false;
     }
     if (!readout) return true;
     const ReadoutFacts facts = ReadoutFactsOf(bytes);
     if (!facts.readoutSize) {
-      Add(path, "ist kein Datenabzug: " + std::to_string(bytes.size()) + " statt " + std::to_string(kReadoutFileSize) +
-                    " Bytes");
+      Add(path, Fill(af::kNoReadout,
+                     {{"size", std::to_string(bytes.size())}, {"readoutSize", std::to_string(kReadoutFileSize)}}));
     } else if (!facts.checkByteRight) {
-      Add(path,
-          "Pr\xC3\xBC"
-          "fbyte falsch: der Datenabzug ist besch\xC3\xA4"
-          "digt");
+      Add(path, std::string(af::kCheckByteWrong));
     } else if (facts.dated) {
       readouts_.push_back({path, facts});
     }
@@ -186,18 +186,18 @@ class FolderCheck {
       if (before.facts.device != after.facts.device) continue;
       const std::string device = std::to_string(after.facts.device);
       if (after.facts.firstTime < before.facts.lastTime) {
-        Add(after.file,
-            "\xC3\xBC"
-            "berschneidet sich mit " +
-                NameOf(before.file) + " (Ger\xC3\xA4t " + device + ": beginnt " +
-                ArchiveTimeText(after.facts.firstTime) + ", jener endet " + ArchiveTimeText(before.facts.lastTime) +
-                ")");
+        Add(after.file, Fill(af::kOverlaps, {{"other", NameOf(before.file)},
+                                             {"device", device},
+                                             {"first", ArchiveTimeText(after.facts.firstTime)},
+                                             {"otherLast", ArchiveTimeText(before.facts.lastTime)}}));
       }
       const uint32_t from = before.facts.reportNumber;
       const uint32_t to = after.facts.reportNumber;
       if (to > from + 1 || to < from) {
-        Add(after.file, "Berichtsnummer springt von " + std::to_string(from) + " (" + NameOf(before.file) + ") auf " +
-                            std::to_string(to) + " (Ger\xC3\xA4t " + device + ")");
+        Add(after.file, Fill(af::kReportNumberJumps, {{"from", std::to_string(from)},
+                                                      {"other", NameOf(before.file)},
+                                                      {"to", std::to_string(to)},
+                                                      {"device", device}}));
       }
     }
   }
@@ -262,16 +262,15 @@ std::vector<ArchiveFinding> CompareArchiveCopy(const std::string& copy, const st
   Manifest copyManifest;
   bool exists = false;
   if (!ReadManifest(original, originalManifest, exists) || !exists) {
-    findings.push_back({original + manifestName, exists ? "kann nicht gelesen werden: " + Why(errno) : "fehlt"});
+    findings.push_back({original + manifestName, exists ? Unreadable(errno) : std::string(af::kManifestAbsent)});
     return findings;
   }
   if (!ReadManifest(copied, copyManifest, exists) || !exists) {
-    findings.push_back(
-        {copied + manifestName, exists ? "kann nicht gelesen werden: " + Why(errno) : "fehlt in der Kopie"});
+    findings.push_back({copied + manifestName, exists ? Unreadable(errno) : std::string(af::kAbsentInCopy)});
   }
   std::set<std::string> files;
   if (!FilesOf(copied, files)) {
-    findings.push_back({copied, "kann nicht gelesen werden: " + Why(errno)});
+    findings.push_back({copied, Unreadable(errno)});
     return findings;
   }
   std::map<std::string, std::string> wanted;  // name -> digest, as the original lists them
@@ -285,25 +284,25 @@ std::vector<ArchiveFinding> CompareArchiveCopy(const std::string& copy, const st
     if (progress) progress(++done, files.size());
     const auto it = wanted.find(name);
     if (!read) {
-      findings.push_back({copied + name, "kann nicht gelesen werden: " + Why(errno)});
+      findings.push_back({copied + name, Unreadable(errno)});
     } else if (it == wanted.end()) {
-      findings.push_back({copied + name, "liegt nur in der Kopie, das Original f\xC3\xBChrt sie nicht"});
+      findings.push_back({copied + name, std::string(af::kOnlyInCopy)});
     } else if (digest != it->second) {
-      findings.push_back({copied + name, "weicht vom Original ab"});
+      findings.push_back({copied + name, std::string(af::kDiffersFromOriginal)});
     }
   }
   for (const auto& [name, digest] : wanted) {
-    if (files.count(name) == 0) findings.push_back({copied + name, "fehlt in der Kopie"});
+    if (files.count(name) == 0) findings.push_back({copied + name, std::string(af::kAbsentInCopy)});
     const auto it = listed.find(name);
     if (it == listed.end()) {
-      findings.push_back({copied + manifestName, "f\xC3\xBChrt " + name + " nicht"});
+      findings.push_back({copied + manifestName, Fill(af::kCopyManifestLacks, {{"file", name}})});
     } else if (it->second != digest) {
-      findings.push_back({copied + manifestName, "f\xC3\xBChrt " + name + " mit anderem SHA-256"});
+      findings.push_back({copied + manifestName, Fill(af::kCopyManifestOtherDigest, {{"file", name}})});
     }
   }
   for (const auto& [name, digest] : listed) {
     if (wanted.count(name) == 0 && files.count(name) == 0) {
-      findings.push_back({copied + manifestName, "f\xC3\xBChrt " + name + ", das Original nicht"});
+      findings.push_back({copied + manifestName, Fill(af::kCopyManifestExtra, {{"file", name}})});
     }
   }
   return findings;

@@ -7,8 +7,11 @@
 #include <cstring>
 
 #include "durable_file.h"
+#include "fill.h"
 #include "pc_text.h"
+#include "program_texts.h"
 #include "sha256.h"
+#include "windows1252.h"
 
 namespace ferli {
 
@@ -64,6 +67,10 @@ bool ParseEntry(std::string_view line, ManifestEntry& entry) {
 }
 
 std::string SystemReason(int error) { return Utf8ToWindows1252(std::strerror(error)); }
+
+namespace ac = texts::archive_copy;
+using texts::Fill;
+using texts::Pc;
 
 }  // namespace
 
@@ -166,7 +173,7 @@ bool RecordInManifest(const std::string& folder, const std::vector<std::string>&
   struct stat status {};
   if (::lstat(path.c_str(), &status) == 0 || errno != ENOENT) {
     if (!ReadWholeFile(path, old, kManifestLimit)) {
-      reason = std::string(kManifestName) + " kann nicht gelesen werden: " + SystemReason(errno);
+      reason = Fill(Pc<ac::kUnreadable>, {{"file", kManifestName}, {"reason", SystemReason(errno)}});
       return false;
     }
   }
@@ -177,7 +184,7 @@ bool RecordInManifest(const std::string& folder, const std::vector<std::string>&
   for (const std::string& name : names) {
     std::string digest;
     if (!Sha256OfFile(base + name, digest)) {
-      reason = Utf8ToWindows1252(name) + " kann nicht gelesen werden: " + SystemReason(errno);
+      reason = Fill(Pc<ac::kUnreadable>, {{"file", Utf8ToWindows1252(name)}, {"reason", SystemReason(errno)}});
       return false;
     }
     digests.push_back(digest);
@@ -191,7 +198,7 @@ bool RecordInManifest(const std::string& folder, const std::vector<std::string>&
     manifest.entries.push_back({digest, name, line, 0, chain, 0});
   }
   if (!ReplaceFileDurably(path, text)) {
-    reason = std::string(kManifestName) + " kann nicht geschrieben werden: " + SystemReason(errno);
+    reason = Fill(Pc<ac::kCannotWrite>, {{"file", kManifestName}, {"reason", SystemReason(errno)}});
     return false;
   }
   return true;

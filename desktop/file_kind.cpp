@@ -4,7 +4,10 @@
 
 #include <sys/stat.h>
 
+#include "fill.h"
 #include "pc_text.h"
+#include "program_texts.h"
+#include "windows1252.h"
 
 namespace ferli {
 
@@ -15,8 +18,7 @@ PathKind KindOfPath(const std::string& path) {
 }
 
 std::string NotARegularFileText(const std::string& path) {
-  return Utf8ToWindows1252(path) +
-         " ist keine gew\xF6hnliche Datei (sondern ein Ordner, eine Pipe oder ein Ger\xE4t) und wird nicht gelesen.";
+  return texts::Fill(texts::Pc<texts::file_notices::kNotARegularFile>, {{"path", Utf8ToWindows1252(path)}});
 }
 
 }  // namespace ferli

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "file_kind.h"
+#include "fill.h"
 #include "function_dispatcher.h"
 #include "manifest.h"
 
@@ -159,10 +160,17 @@ ArchiveCheck FileMenu::VerifyArchive() const {
 
 std::string ArchiveCheck::Summary() const {
   if (!findings.empty()) {
-    return std::to_string(findings.size()) + (findings.size() == 1 ? " Befund" : " Befunde") + " in " + folder;
+    return texts::Fill(
+        texts::archive_check::kFound,
+        {{"count", std::to_string(findings.size())},
+         {"findings", findings.size() == 1 ? texts::archive_check::kOneFinding : texts::archive_check::kManyFindings},
+         {"folder", folder}});
   }
-  const std::string counted = std::to_string(entries) + (entries == 1 ? " Eintrag" : " Eintr\xC3\xA4ge");
-  return "Alles in Ordnung: " + counted + " in " + folder + ", Kette " + chain;
+  return texts::Fill(texts::archive_check::kAllGood,
+                     {{"count", std::to_string(entries)},
+                      {"entries", entries == 1 ? texts::archive_check::kOneEntry : texts::archive_check::kManyEntries},
+                      {"folder", folder},
+                      {"chain", chain}});
 }
 
 std::string ArchiveCheck::FindingLine(const ArchiveFinding& finding) const {

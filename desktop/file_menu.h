@@ -10,8 +10,10 @@
 
 #include "archive_verification.h"
 #include "file_dialogs.h"
+#include "program_texts.h"
 #include "register_panel.h"
 #include "register_session.h"
+#include "windows1252.h"
 
 namespace ferli {
 
@@ -25,13 +27,9 @@ class FileChooser {
 };
 
 inline constexpr const char* kDefaultFilePath = "ferli_m.fer";
-inline constexpr const char* kSaveQuestion = "Daten speichern?";
-// Asked when the save dialog of a save that must happen is cancelled again.
-inline constexpr const char* kLeaveUnsavedQuestion = "Ohne Speichern fortfahren?";
+inline constexpr const char* kSaveQuestion = texts::Pc<texts::questions::kSaveData>.data();
+inline constexpr const char* kLeaveUnsavedQuestion = texts::Pc<texts::questions::kLeaveUnsaved>.data();
 inline constexpr const char* kPrintFileName = "A_DRUCK.txt";
-inline constexpr const char* kVerifyArchiveCommand =
-    "&Archiv pr\xC3\xBC"
-    "fen\xE2\x80\xA6";
 
 // What the verification of the readout folder found, for its dialog.
 struct ArchiveCheck {

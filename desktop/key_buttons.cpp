@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "key_buttons.h"
+#include "fill.h"
+#include "program_texts.h"
 
 #include <string>
 
@@ -24,9 +26,9 @@ const std::array<KeyButton, kKeyButtonCount> kKeyButtons = {{
     {1009, 0x244A, K::Article, "J", "%", "J"},
     {1010, 0x254B, K::Article, "K", "#", "K"},
     {1011, 0x264C, K::Article, "L", "+", "L"},
-    {1012, 0x324D, K::Article, "M", "\u2212", "M"},
+    {1012, 0x324D, K::Article, "M", "−", "M"},
     {1013, 0x314E, K::Article, "N", "*", "N"},
-    {1014, 0x2C59, K::Article, "\u21E7", "", "Y"},
+    {1014, 0x2C59, K::Article, "⇧", "", "Y"},
     {1015, 0x184F, K::Article, "O", "/", "O"},
     {1016, 0x1950, K::Article, "P", "@", "P"},
     {1017, 0x1051, K::Article, "Q", "", "Q"},
@@ -38,14 +40,14 @@ const std::array<KeyButton, kKeyButtonCount> kKeyButtons = {{
     {1023, 0x1157, K::Article, "W", "", "W"},
     {1024, 0x2D58, K::Article, "X", "y", "X"},
     {1025, 0x155A, K::Article, "Z", "", "Z"},
-    {1026, 0x288E, K::Article, "\u00C4", "", "\u00C4"},
-    {1027, 0x2799, K::Article, "\u00D6", "", "\u00D6"},
-    {1028, 0x1A9A, K::Article, "\u00DC", "", "\u00DC"},
-    {1029, 0x3920, K::Article, "\u2014", "", "Leertaste"},
+    {1026, 0x288E, K::Article, "Ä", "", "Ä"},
+    {1027, 0x2799, K::Article, "Ö", "", "Ö"},
+    {1028, 0x1A9A, K::Article, "Ü", "", "Ü"},
+    {1029, 0x3920, K::Article, "—", "", "Leertaste"},
     {1060, 0x3B00, K::Function, "Reset", "", "F1 oder Esc"},
     {1061, 0x3C00, K::Function, "Info", "", "F2"},
     {1062, 0x3D00, K::Function, "Frei", "", "F3"},
-    {1063, 0x5300, K::Function, "Storno", "", "Entf oder R\u00FCcktaste"},
+    {1063, 0x5300, K::Function, "Storno", "", "Entf oder Rücktaste"},
     {1064, 0x3E00, K::Price, "Preis 1", "", "F4"},
     {1065, 0x3F00, K::Price, "Preis 2", "", "F5"},
     {1066, 0x4000, K::Price, "Preis 3", "", "F6"},
@@ -74,7 +76,7 @@ const KeyButton* FindKeyButton(int id) {
 std::string KeyToolTip(const KeyButton& key) {
   std::string text(key.face);
   if (!key.symbol.empty()) text.append(" ").append(key.symbol);
-  text.append(" (PC-Taste: ").append(key.pcKey).append(")");
+  text.append(texts::Fill(texts::panel::kKeyTip, {{"key", key.pcKey}}));
   return text;
 }
 

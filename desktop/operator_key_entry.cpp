@@ -5,14 +5,15 @@
 
 #include <cctype>
 
+#include "fill.h"
+#include "program_texts.h"
 #include "register_session.h"
 #include "text_format.h"
+#include "windows1252.h"
 
 namespace ferli {
 
 namespace {
-
-constexpr std::string_view kNoWholeNumber = "Geben Sie bitte eine ganze Zahl ein.";
 
 bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
@@ -31,11 +32,13 @@ OperatorKeyEntry ReadOperatorKeyEntry(std::string_view text) {
   }
   const bool hasDigits = at > digits;
   while (at < text.size() && IsBlank(text[at])) ++at;
-  if (!hasDigits || at != text.size()) return {std::nullopt, std::string(kNoWholeNumber)};
+  if (!hasDigits || at != text.size())
+    return {std::nullopt, std::string(texts::Pc<texts::operator_dialog::kNoWholeNumber>)};
   if (negative) value = -value;
   if (value < kFirstOperatorKey || value > kLastOperatorKey) {
     return {std::nullopt,
-            FormatText("Geben Sie bitte eine ganze Zahl zwischen %d und %d ein.", kFirstOperatorKey, kLastOperatorKey)};
+            texts::Fill(texts::Pc<texts::operator_dialog::kOutOfRange>,
+                        {{"first", std::to_string(kFirstOperatorKey)}, {"last", std::to_string(kLastOperatorKey)}})};
   }
   return {static_cast<uint8_t>(value), {}};
 }

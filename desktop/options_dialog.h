@@ -11,13 +11,13 @@
 #include <string>
 #include <string_view>
 
+#include "program_texts.h"
 #include "settings_file.h"
+#include "windows1252.h"
 
 namespace ferli {
 
 class RegisterSession;
-
-inline constexpr std::string_view kOptionsCaption = "Kategorie_FER";
 
 struct OptionsRadioPair {
   std::string_view label;
@@ -26,11 +26,11 @@ struct OptionsRadioPair {
   bool DesktopSettings::*flag;
 };
 inline constexpr std::array<OptionsRadioPair, 5> kOptionsRadioPairs = {{
-    {"Zentriere Mietertext", 1119, 1125, &DesktopSettings::centreHeadings},
-    {"L\366sche FER-Dateien", 1120, 1121, &DesktopSettings::hideProgrammingFiles},
-    {"L\366sche CSV-Dateien", 1122, 1127, &DesktopSettings::noCsvBesideSaved},
-    {"L\366sche TST-Dateien", 1124, 1123, &DesktopSettings::hideMacroFiles},
-    {"Drucken in Datei", 1126, 1128, &DesktopSettings::printToFile},
+    {texts::Pc<texts::options::kCentreHeadings>, 1119, 1125, &DesktopSettings::centreHeadings},
+    {texts::Pc<texts::options::kHideProgrammingFiles>, 1120, 1121, &DesktopSettings::hideProgrammingFiles},
+    {texts::Pc<texts::options::kNoCsvBesideSaved>, 1122, 1127, &DesktopSettings::noCsvBesideSaved},
+    {texts::Pc<texts::options::kHideMacroFiles>, 1124, 1123, &DesktopSettings::hideMacroFiles},
+    {texts::Pc<texts::options::kPrintToFile>, 1126, 1128, &DesktopSettings::printToFile},
 }};
 
 struct OptionsEdit {
@@ -39,11 +39,11 @@ struct OptionsEdit {
   std::size_t limit;  // characters
 };
 inline constexpr std::array<OptionsEdit, 5> kOptionsEdits = {{
-    {"Vermietertext 1", 1113, 27},
-    {"Vermietertext 2", 1114, 27},
-    {"Vermietertext 3", 1115, 27},
-    {"Ablage GOBD", 1116, 255},
-    {"Sicherung GOBD", 1117, 255},
+    {texts::Pc<texts::options::kLandlordText1>, 1113, 27},
+    {texts::Pc<texts::options::kLandlordText2>, 1114, 27},
+    {texts::Pc<texts::options::kLandlordText3>, 1115, 27},
+    {texts::Pc<texts::options::kReadoutFolder>, 1116, 255},
+    {texts::Pc<texts::options::kCopyFolder>, 1117, 255},
 }};
 inline constexpr std::size_t kFolderEdit = 3;
 // GOBD_SICHERUNG: the second copy's folder; empty keeps none.

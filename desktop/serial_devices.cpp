@@ -15,6 +15,9 @@
 #include <system_error>
 
 #include "device_group.h"
+#include "fill.h"
+#include "program_texts.h"
+#include "windows1252.h"
 
 namespace ferli {
 
@@ -120,11 +123,10 @@ std::vector<std::string> PermissionHint(const std::string& device) {
 
 std::vector<std::string> JoinGroupHint(const std::string& device, const std::string& group) {
   const std::string name = group.empty() ? "dialout" : group;
-  return {
-      "Kein Zugriff auf " + device + ": das Ger\xE4t geh\xF6rt der Gruppe \"" + name + "\".",
-      "Aufnehmen in die Gruppe mit: sudo usermod -aG " + name + " $USER",
-      "und danach ab- und wieder anmelden.",
-  };
+  std::vector<std::string> lines;
+  for (const std::string_view line : texts::PcLines<texts::port_access::kJoinGroup>)
+    lines.push_back(texts::Fill(line, {{"device", device}, {"group", name}}));
+  return lines;
 }
 
 }  // namespace ferli

@@ -4,61 +4,21 @@
 #include "small_commands.h"
 
 #include "access_codes.h"
+#include "fill.h"
+#include "program_texts.h"
 #include "register_panel.h"
 #include "register_session.h"
 #include "text_format.h"
+#include "windows1252.h"
 
 namespace ferli {
 
-namespace {
-
-// Where the manual is offered; line 3 of the short help shows it.
-constexpr std::string_view kManualAddress = "README.md im Ordner des Programms";
-
-}  // namespace
-
 std::vector<std::string> ShortHelpLines() {
-  const unsigned pin = TypedCode(ConfiguredAccessCodes().defaultPin);
-  return {
-      "Die Bedienungsanleitung als pdf-Dokument finden sie auf",
-      "",
-      std::string(16, ' ') + std::string(kManualAddress),
-      "",
-      "Die Programmierung und Bedienung kann komplett \374ber die",
-      "Tasten des Ger\344ts erfolgen. Zum Start einer Funktion",
-      "dr\374cken Sie RESET, geben die Funktionsnummer ein und",
-      FormatText("best\344tigen Sie mit ENTER. Die Geheimzahl lautet %05u.", pin),
-      "",
-      "Anstelle der Maus k\366nnen Sie auch Ihre Tastatur zur",
-      "Eingabe verwenden.",
-      "",
-      "Funktionsnummern:",
-      "",
-      "100 Programmierung W\344hrungsdaten",
-      "101 Programmierung Bon\374bersachrift",
-      "102 Programmierung Artikeldaten",
-      "103 Progammierung Mehrwertsteuer",
-      "104 Progammierung Bedienerdaten",
-      "105 Progammierung Bedienerprofision",
-      "106 Geheimzahl \344ndern",
-      "107 Progammierung Preisstufentexte",
-      "108 Progammierung Einstellungen",
-      "109 Druck der programierten Daten",
-      "110 Druck des Tastenfelds",
-      "111 Druck Gesamtumsatz",
-      "112 Druck Umsatz einer Bedienung",
-      "113 Langer Umsatzbericht",
-      "115 L\366sche Gesamtumsatz",
-      "116 L\366sche Umsatz einer Bedienung",
-      "117 Tasten tauschen",
-      "121 Bargeld zuf\374hren",
-      "122 Bargeld entnehmen",
-      "123 Programmierung der Steuernummer",
-      "999 Alle Daten l\366schen",
-      "",
-      "Dr\374cken Sie eine beliebige Taste um dieses Fenster",
-      "zu schlie\337en.",
-  };
+  const std::string pin = FormatText("%05u", TypedCode(ConfiguredAccessCodes().defaultPin));
+  std::vector<std::string> lines;
+  for (const std::string_view line : texts::PcLines<texts::short_help::kLines>)
+    lines.push_back(texts::Fill(line, {{"pin", pin}}));
+  return lines;
 }
 
 void ShowShortHelp(RegisterSession& session, RegisterPanel& panel) {

@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "program_texts.h"
+#include "windows1252.h"
+
 namespace ferli {
 
 class RegisterSession;
@@ -20,8 +23,6 @@ struct OperatorKeyEntry {
   std::optional<uint8_t> keyNumber;  // 1..31; none keeps the dialog open
   std::string message;               // the message box text when it stays open
 };
-inline constexpr std::string_view kOperatorDialogCaption = "Eingabe Bedienernummer";
-inline constexpr std::string_view kOperatorKeyLabel = "Bedienerschl\374ssel";
 inline constexpr int kFirstOperatorKey = 1;
 inline constexpr int kLastOperatorKey = 31;
 // A whole number: blanks around it and a sign allowed, nothing else.
@@ -38,7 +39,7 @@ void ShowShortHelp(RegisterSession& session, RegisterPanel& panel);
 
 // "Info über Ferlidanti": the version line (the project's version) and the
 // two lines about the maker.
-inline constexpr std::string_view kAboutCaption = "Info \374ber Ferlidanti";
+inline constexpr std::string_view kAboutCaption = texts::Pc<texts::about::kCaption>;
 std::array<std::string, 3> AboutLines();
 
 }  // namespace ferli

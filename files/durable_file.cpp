@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "durable_file.h"
+#include "program_texts.h"
+#include "windows1252.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -297,9 +299,8 @@ bool IsNoRegularFile(const std::string& path) {
 std::string ReadingProblemText(FileReading problem, int error) {
   switch (problem) {
     case FileReading::kRead: return {};
-    case FileReading::kNotRegular:
-      return "Sie ist keine gew\xF6hnliche Datei, sondern ein Ordner, ein Ger\xE4t oder eine Pipe.";
-    case FileReading::kTooLong: return "Sie ist l\xE4nger, als eine Datei dieser Art sein kann.";
+    case FileReading::kNotRegular: return std::string(texts::Pc<texts::file_problems::kNotRegular>);
+    case FileReading::kTooLong: return std::string(texts::Pc<texts::file_problems::kTooLong>);
     case FileReading::kCannotOpen:
     case FileReading::kReadError: break;
   }

@@ -13,9 +13,12 @@
 
 #include "article_programming.h"
 #include "durable_file.h"
+#include "fill.h"
+#include "program_texts.h"
 #include "programming_file.h"
 #include "register_image.h"
 #include "text_format.h"
+#include "windows1252.h"
 
 namespace ferli {
 
@@ -69,6 +72,13 @@ bool TakenAsText(const std::string& keys) {
   return true;
 }
 
+namespace fd = texts::fields;
+namespace mn = texts::macro_notices;
+using texts::Fill;
+using texts::Pc;
+
+std::string Number(unsigned n) { return std::to_string(n); }
+
 // A character that was left out, as the notice shows it.
 std::string ShownChar(uint8_t c) {
   if (c >= 0x20 && c < 0x7F) return FormatText("\"%c\"", static_cast<char>(c));
@@ -96,7 +106,7 @@ class MacroWriter {
     for (std::size_t i = 0; i < leftOut.size(); ++i) {
       const char c = leftOut[i];
       if (leftOut.find(c) < i) continue;  // each character once a field
-      Notice(field, "Zeichen " + ShownChar(static_cast<uint8_t>(c)) + " ausgelassen, die Kasse kann es nicht eingeben");
+      Notice(field, Fill(Pc<mn::kCharacterLeftOut>, {{"character", ShownChar(static_cast<uint8_t>(c))}}));
     }
     return keys;
   }
@@ -127,15 +137,15 @@ class MacroWriter {
 // left out, since the rest of its answers would reach the key choice.
 void MacroWriter::ArticleLine(unsigned k, unsigned a) {
   const uint8_t* article = ArticleBytes(a);
-  const std::string field = FormatText("Artikel auf Taste %u", k + 1);
+  const std::string field = Fill(Pc<fd::kArticleOnKey>, {{"key", Number(k + 1)}});
   const std::string name = Typed(FieldText(article + art::kName, prog::kTextSize), field);
   const unsigned first = PriceOf(a, 0);
   if (!TakenAsText(name)) {
-    Notice(field, "kein eingebbarer Name, Artikel ausgelassen");
+    Notice(field, std::string(Pc<mn::kArticleWithoutName>));
     return;
   }
   if (first > kLargestPrice) {
-    Notice(field, "Preis 1 " + Amount(first) + " nicht eingebbar, Artikel ausgelassen");
+    Notice(field, Fill(Pc<mn::kFirstPrice>, {{"price", Amount(first)}}));
     return;
   }
   std::string line;
@@ -149,7 +159,7 @@ void MacroWriter::ArticleLine(unsigned k, unsigned a) {
     // price the dialogue refuses would make the next answers slide.
     const unsigned price = PriceOf(a, level);
     if (price != first && price > kLargestPrice && price != kNoPrice) {
-      Notice(field, FormatText("Preis %u ", level + 1) + Amount(price) + " nicht eingebbar, bleibt ohne Preis");
+      Notice(field, Fill(Pc<mn::kLevelPrice>, {{"level", Number(level + 1)}, {"price", Amount(price)}}));
     }
     line += price == first || price > kLargestPrice ? std::string("e") : Amount(price) + "e";
   }
@@ -157,16 +167,16 @@ void MacroWriter::ArticleLine(unsigned k, unsigned a) {
   if (article[art::kCounter] < kCounters) {
     line += FormatText("%ue", article[art::kCounter] + 1u);
   } else {
-    Notice(field, FormatText("Theke %u nicht eingebbar, bleibt Theke 1", article[art::kCounter] + 1u));
+    Notice(field, Fill(Pc<mn::kCounter>, {{"counter", Number(article[art::kCounter] + 1u)}}));
     line += 'e';
   }
-  const std::string combinationField = FormatText("Kombiartikel auf Taste %u", k + 1);
+  const std::string combinationField = Fill(Pc<fd::kCombinationOnKey>, {{"key", Number(k + 1)}});
   const std::string combination =
       article[art::kHasCombination] == 1
           ? Typed(FieldText(article + art::kCombinationName, prog::kTextSize), combinationField)
           : std::string();
   if (article[art::kHasCombination] == 1 && !TakenAsText(combination)) {
-    Notice(combinationField, "kein eingebbarer Name, Kombiartikel ausgelassen");
+    Notice(combinationField, std::string(Pc<mn::kCombinationWithoutName>));
   }
   if (TakenAsText(combination)) {
     line += combination + "e";
@@ -174,7 +184,7 @@ void MacroWriter::ArticleLine(unsigned k, unsigned a) {
     // register, or that of a namesake.
     const unsigned price = LoadU16(CombinationPriceBytes(a));
     if (price > kLargestPrice && price != kNoPrice) {
-      Notice(combinationField, "Preis " + Amount(price) + " nicht eingebbar, bleibt ohne Preis");
+      Notice(combinationField, Fill(Pc<mn::kCombinationPrice>, {{"price", Amount(price)}}));
     }
     line += price > kLargestPrice ? std::string("e") : Amount(price) + "e";
     line += (article[art::kCombinationFlags] & art::kFlagNoVoucher) != 0 ? "0e" : "1e";
@@ -194,18 +204,18 @@ void MacroWriter::OperatorLines() {
     const uint8_t* record = OperatorRecordOf(o);
     const unsigned keyNumber = record[op::kKeyNumber];
     if (keyNumber < 1 || keyNumber > 31) continue;
-    const std::string field = FormatText("Bediener %u", keyNumber);
+    const std::string field = Fill(Pc<fd::kOperator>, {{"key", Number(keyNumber)}});
     const unsigned level = record[op::kDefaultPriceLevel];
     const unsigned mode = record[op::kOperatingMode];
     const unsigned privilege = record[op::kPrivilege];
     if (level > 2 || mode < 1 || mode > 2 || privilege > 1) {
-      Notice(field, "Preisstufe, Betriebsmodus oder Recht nicht eingebbar, Bediener ausgelassen");
+      Notice(field, std::string(Pc<mn::kOperatorValues>));
       continue;
     }
     std::string name = Typed(FieldText(record + op::kName, op::kNameSize), field);
     if (!TakenAsText(name)) {
       // Enter alone keeps the name the register gives a new operator.
-      Notice(field, FormatText("kein eingebbarer Name, er hei\xDFt BED %u", keyNumber));
+      Notice(field, Fill(Pc<mn::kOperatorWithoutName>, {{"key", Number(keyNumber)}}));
       name.clear();
     }
     Line(FormatText("%ue", keyNumber) + name + FormatText("e%ue%ue%ue", level + 1u, mode, privilege));
@@ -216,13 +226,14 @@ void MacroWriter::OperatorLines() {
 // The answers of function 100: the two names, and the rate unless it is
 // 1:1 (equal names end the function without it).
 void MacroWriter::CurrencyLine(const std::string& pin) {
-  const std::string base = Typed(FieldText(CurrencyName(0), prog::kCurrencyNameSize - 1), "W\xE4hrung 1");
+  const std::string base =
+      Typed(FieldText(CurrencyName(0), prog::kCurrencyNameSize - 1), std::string(Pc<fd::kBaseCurrency>));
   const uint32_t rate = GetExchangeRate();
   std::string line = "l100e" + pin + "e" + base + "e";
   if (rate == 10000) {
     line += base + "e";
   } else {
-    line += Typed(FieldText(CurrencyName(1), prog::kCurrencyNameSize - 1), "W\xE4hrung 2") + "e";
+    line += Typed(FieldText(CurrencyName(1), prog::kCurrencyNameSize - 1), std::string(Pc<fd::kSecondCurrency>)) + "e";
     line += RateText(rate) + "e";
   }
   Line(line);
@@ -235,7 +246,7 @@ std::string MacroWriter::Pin() {
   const unsigned pin = GetPin();
   if (pin != 0) return FormatText("%05u", pin);
   const std::string kept = TypedDigits(ConfiguredAccessCodes().defaultPin);
-  Notice("Geheimzahl", "00000 nicht eingebbar, die Kasse beh\xE4lt " + kept);
+  Notice(std::string(Pc<fd::kPin>), Fill(Pc<mn::kPin>, {{"pin", kept}}));
   return kept;
 }
 
@@ -303,14 +314,14 @@ std::string BuildProgrammingMacro(std::vector<std::string>* notices) {
   macro.Line("lg145e" + service + "eeeee0.01ee0.01ee0.01el");
   macro.Line("l140e" + landlord + "e");
   for (unsigned k = 0; k < 3; ++k) {
-    macro.Line(macro.LineOrDelete(LandlordText(k), FormatText("Vermietertext %u", k + 1)) + "e");
+    macro.Line(macro.LineOrDelete(LandlordText(k), Fill(Pc<fd::kLandlordText>, {{"n", Number(k + 1)}})) + "e");
   }
   // Clearing gave the register its default PIN; it becomes ours.
   macro.Line("l106e" + TypedDigits(codes.defaultPin) + "e" + pin + "e" + pin + "e");
   macro.CurrencyLine(pin);
   macro.Line("l101e" + pin + "e");
   for (unsigned k = 0; k < 3; ++k) {
-    macro.Line(macro.LineOrDelete(HeadingLine(k), FormatText("Bonkopf Zeile %u", k + 1)) + "e");
+    macro.Line(macro.LineOrDelete(HeadingLine(k), Fill(Pc<fd::kHeadingLine>, {{"n", Number(k + 1)}})) + "e");
   }
   macro.Line("l102e" + pin + "e");
   for (unsigned k = 0; k < prog::kKeyCount; ++k) {
@@ -328,10 +339,10 @@ std::string BuildProgrammingMacro(std::vector<std::string>* notices) {
   macro.Line("l107e" + pin + "e");
   for (unsigned level = 0; level < 3; ++level) {
     // Blanks alone are no price-level text: the function would ask again.
-    const std::string field = FormatText("Preisstufentext %u", level + 1);
+    const std::string field = Fill(Pc<fd::kPriceLevelText>, {{"n", Number(level + 1)}});
     std::string keys = macro.Typed(FieldText(PriceLevelText(level), kPriceLevelTextSize), field);
     if (!keys.empty() && !TakenAsText(keys)) {
-      macro.Notice(field, "nicht eingebbar, bleibt wie er ist");
+      macro.Notice(field, std::string(Pc<mn::kPriceLevelText>));
       keys.clear();
     }
     macro.Line(keys + "e");
@@ -343,7 +354,7 @@ std::string BuildProgrammingMacro(std::vector<std::string>* notices) {
   macro.Line("l124e");
   macro.Line("l");
   macro.Line("l126e" + pin + "e");
-  macro.Line(macro.Typed(FieldText(TaxNumberText(), prog::kTextSize), "Steuernummer") + "e");
+  macro.Line(macro.Typed(FieldText(TaxNumberText(), prog::kTextSize), std::string(Pc<fd::kTaxNumber>)) + "e");
   macro.Line("$");
   return macro.Text();
 }

@@ -5,8 +5,11 @@
 #include <string_view>
 
 #include "device_text.h"
+#include "fill.h"
 #include "little_endian.h"
+#include "program_texts.h"
 #include "text_format.h"
+#include "windows1252.h"
 
 namespace ferli {
 
@@ -52,6 +55,16 @@ class Programming {
   DeviceMemoryView memory_;
 };
 
+namespace fd = texts::fields;
+namespace vf = texts::verification_fields;
+using texts::Fill;
+using texts::Pc;
+
+std::string Number(unsigned n) { return std::to_string(n); }
+
+// A field's part: "Artikel auf Taste 4 Preis 2".
+std::string Part(std::string_view format, const std::string& field) { return Fill(format, {{"field", field}}); }
+
 // A register text as the PC shows it, in quotes.
 std::string QuotedText(const uint8_t* field, std::size_t size) {
   std::string text = "\"";
@@ -62,23 +75,23 @@ std::string QuotedText(const uint8_t* field, std::size_t size) {
 
 std::string Amount(unsigned cents) { return FormatText("%u,%02u", cents / 100u, cents % 100u); }
 
-std::string PriceText(uint16_t price) { return price == kNoPrice ? std::string("kein Preis") : Amount(price); }
+std::string PriceText(uint16_t price) { return price == kNoPrice ? std::string(Pc<vf::kNoPrice>) : Amount(price); }
 
 std::string RateText(uint32_t rate) {
   return FormatText("%lu,%04lu", static_cast<unsigned long>(rate / 10000u), static_cast<unsigned long>(rate % 10000u));
 }
 
-std::string OnOff(uint8_t value) { return value != 0 ? "JA" : "NEIN"; }
+std::string OnOff(uint8_t value) { return std::string(value != 0 ? Pc<vf::kOn> : Pc<vf::kOff>); }
 
 std::string PrintModeText(uint8_t flags) {
-  if ((flags & art::kFlagNoVoucher) != 0) return "OHNE BON";
-  if ((flags & art::kFlagCollective) != 0) return "SAMMEL";
-  return "EINZEL";
+  if ((flags & art::kFlagNoVoucher) != 0) return std::string(Pc<vf::kNoVoucher>);
+  if ((flags & art::kFlagCollective) != 0) return std::string(Pc<vf::kCollective>);
+  return std::string(Pc<vf::kSingle>);
 }
 
 std::string OperatingModeText(uint8_t mode) {
-  if (mode == 1) return "EINZEL";
-  if (mode == 2) return "SAMMEL";
+  if (mode == 1) return std::string(Pc<vf::kSingle>);
+  if (mode == 2) return std::string(Pc<vf::kCollective>);
   return FormatText("%u", unsigned{mode});
 }
 
@@ -122,32 +135,34 @@ class Comparison {
 };
 
 void Comparison::Article(unsigned k, unsigned sentIndex, const uint8_t* sent, unsigned heldIndex, const uint8_t* held) {
-  const std::string field = FormatText("Artikel auf Taste %u", k + 1);
-  Text(field + " Name", sent + art::kName, held + art::kName, prog::kTextSize);
+  const std::string field = Fill(Pc<fd::kArticleOnKey>, {{"key", Number(k + 1)}});
+  Text(Part(Pc<vf::kName>, field), sent + art::kName, held + art::kName, prog::kTextSize);
   for (unsigned level = 0; level < 3; ++level) {
-    Value(field + FormatText(" Preis %u", level + 1), PriceText(LevelPrice(sent_, sentIndex, level)),
-          PriceText(LevelPrice(held_, heldIndex, level)));
+    Value(Fill(Pc<vf::kLevelPrice>, {{"field", field}, {"level", Number(level + 1)}}),
+          PriceText(LevelPrice(sent_, sentIndex, level)), PriceText(LevelPrice(held_, heldIndex, level)));
   }
-  Value(field + " Bonart", PrintModeText(sent[art::kFlags]), PrintModeText(held[art::kFlags]));
-  Value(field + " Theke", FormatText("%u", sent[art::kCounter] + 1u), FormatText("%u", held[art::kCounter] + 1u));
+  Value(Part(Pc<vf::kPrintMode>, field), PrintModeText(sent[art::kFlags]), PrintModeText(held[art::kFlags]));
+  Value(Part(Pc<vf::kCounter>, field), FormatText("%u", sent[art::kCounter] + 1u),
+        FormatText("%u", held[art::kCounter] + 1u));
   const bool sentCombination = sent[art::kHasCombination] == 1;
   const bool heldCombination = held[art::kHasCombination] == 1;
   if (sentCombination != heldCombination) {
-    Value(field + " Kombiartikel",
-          sentCombination ? QuotedText(sent + art::kCombinationName, prog::kTextSize) : "keiner",
-          heldCombination ? QuotedText(held + art::kCombinationName, prog::kTextSize) : "keiner");
+    const std::string none(Pc<vf::kNoCombination>);
+    Value(Part(Pc<vf::kCombination>, field),
+          sentCombination ? QuotedText(sent + art::kCombinationName, prog::kTextSize) : none,
+          heldCombination ? QuotedText(held + art::kCombinationName, prog::kTextSize) : none);
     return;
   }
   if (!sentCombination) return;
-  const std::string combination = field + " Kombiartikel";
+  const std::string combination = Part(Pc<vf::kCombination>, field);
   Text(combination, sent + art::kCombinationName, held + art::kCombinationName, prog::kTextSize);
-  Value(combination + " Preis", PriceText(sent_.CombinationPrice(sentIndex)),
+  Value(Part(Pc<vf::kPrice>, combination), PriceText(sent_.CombinationPrice(sentIndex)),
         PriceText(held_.CombinationPrice(heldIndex)));
   const auto noVoucher = [](const uint8_t* article) {
-    return (article[art::kCombinationFlags] & art::kFlagNoVoucher) != 0 ? std::string("OHNE BON")
-                                                                        : std::string("EINZEL");
+    return std::string((article[art::kCombinationFlags] & art::kFlagNoVoucher) != 0 ? Pc<vf::kNoVoucher>
+                                                                                    : Pc<vf::kSingle>);
   };
-  Value(combination + " Bonart", noVoucher(sent), noVoucher(held));
+  Value(Part(Pc<vf::kPrintMode>, combination), noVoucher(sent), noVoucher(held));
 }
 
 // Each key in turn: the article the PC had on it against the one the
@@ -161,9 +176,9 @@ void Comparison::Articles() {
     if (sent == nullptr && held == nullptr) continue;
     if (sent == nullptr || held == nullptr) {
       const auto named = [](const uint8_t* article) {
-        return article == nullptr ? std::string("kein Artikel") : QuotedText(article + art::kName, prog::kTextSize);
+        return article == nullptr ? std::string(Pc<vf::kNoArticle>) : QuotedText(article + art::kName, prog::kTextSize);
       };
-      Value(FormatText("Artikel auf Taste %u", k + 1), named(sent), named(held));
+      Value(Fill(Pc<fd::kArticleOnKey>, {{"key", Number(k + 1)}}), named(sent), named(held));
       continue;
     }
     Article(k, sentIndex, sent, heldIndex, held);
@@ -171,18 +186,18 @@ void Comparison::Articles() {
 }
 
 void Comparison::Operator(unsigned keyNumber, const uint8_t* sent, const uint8_t* held) {
-  const std::string field = FormatText("Bediener %u", keyNumber);
+  const std::string field = Fill(Pc<fd::kOperator>, {{"key", Number(keyNumber)}});
   if (held == nullptr) {
-    Value(field, QuotedText(sent + op::kName, op::kNameSize), "kein Bediener");
+    Value(field, QuotedText(sent + op::kName, op::kNameSize), std::string(Pc<vf::kNoOperator>));
     return;
   }
   // Without a name of its own an operator is named by the register.
-  if (sent[op::kName] != 0) Text(field + " Name", sent + op::kName, held + op::kName, op::kNameSize);
-  Value(field + " Preisstufe", FormatText("%u", sent[op::kDefaultPriceLevel] + 1u),
+  if (sent[op::kName] != 0) Text(Part(Pc<vf::kName>, field), sent + op::kName, held + op::kName, op::kNameSize);
+  Value(Part(Pc<vf::kPriceLevel>, field), FormatText("%u", sent[op::kDefaultPriceLevel] + 1u),
         FormatText("%u", held[op::kDefaultPriceLevel] + 1u));
-  Value(field + " Betriebsmodus", OperatingModeText(sent[op::kOperatingMode]),
+  Value(Part(Pc<vf::kOperatingMode>, field), OperatingModeText(sent[op::kOperatingMode]),
         OperatingModeText(held[op::kOperatingMode]));
-  Value(field + " Recht", FormatText("%u", unsigned{sent[op::kPrivilege]}),
+  Value(Part(Pc<vf::kPrivilege>, field), FormatText("%u", unsigned{sent[op::kPrivilege]}),
         FormatText("%u", unsigned{held[op::kPrivilege]}));
 }
 
@@ -195,38 +210,41 @@ void Comparison::Operators() {
     if (sent != nullptr) {
       Operator(keyNumber, sent, held);
     } else if (held != nullptr) {
-      Value(FormatText("Bediener %u", keyNumber), "kein Bediener", QuotedText(held + op::kName, op::kNameSize));
+      Value(Fill(Pc<fd::kOperator>, {{"key", Number(keyNumber)}}), std::string(Pc<vf::kNoOperator>),
+            QuotedText(held + op::kName, op::kNameSize));
     }
   }
 }
 
 void Comparison::Everything() {
   for (unsigned k = 0; k < 3; ++k) {
-    TextAt(FormatText("Vermietertext %u", k + 1), mem::kSystemBlock + sys::kLandlordTexts + prog::kTextSize * k,
-           prog::kTextSize);
+    TextAt(Fill(Pc<fd::kLandlordText>, {{"n", Number(k + 1)}}),
+           mem::kSystemBlock + sys::kLandlordTexts + prog::kTextSize * k, prog::kTextSize);
   }
-  Value("Geheimzahl", FormatText("%05u", unsigned{LoadU16(sent_.At(mem::kPin))}),
+  Value(std::string(Pc<fd::kPin>), FormatText("%05u", unsigned{LoadU16(sent_.At(mem::kPin))}),
         FormatText("%05u", unsigned{LoadU16(held_.At(mem::kPin))}));
-  TextAt("W\344hrung 1", prog::kBaseCurrency, prog::kCurrencyNameSize);
+  TextAt(std::string(Pc<fd::kBaseCurrency>), prog::kBaseCurrency, prog::kCurrencyNameSize);
   const uint32_t sentRate = LoadU32(sent_.At(mem::kExchangeRate));
   // At 1:1 the second currency is not typed: the register takes the first.
-  if (sentRate != 10000) TextAt("W\344hrung 2", prog::kSecondCurrency, prog::kCurrencyNameSize);
-  Value("Kurs", RateText(sentRate), RateText(LoadU32(held_.At(mem::kExchangeRate))));
+  if (sentRate != 10000) TextAt(std::string(Pc<fd::kSecondCurrency>), prog::kSecondCurrency, prog::kCurrencyNameSize);
+  Value(std::string(Pc<fd::kRate>), RateText(sentRate), RateText(LoadU32(held_.At(mem::kExchangeRate))));
   for (unsigned k = 0; k < 3; ++k) {
-    TextAt(FormatText("Bonkopf Zeile %u", k + 1), prog::kHeadingLines + prog::kTextSize * k, prog::kTextSize);
+    TextAt(Fill(Pc<fd::kHeadingLine>, {{"n", Number(k + 1)}}), prog::kHeadingLines + prog::kTextSize * k,
+           prog::kTextSize);
   }
   Articles();
   Operators();
-  Value("Provision", Amount(LoadU16(sent_.At(mem::kCommission))), Amount(LoadU16(held_.At(mem::kCommission))));
+  Value(std::string(Pc<fd::kCommission>), Amount(LoadU16(sent_.At(mem::kCommission))),
+        Amount(LoadU16(held_.At(mem::kCommission))));
   for (unsigned level = 0; level < 3; ++level) {
-    TextAt(FormatText("Preisstufentext %u", level + 1), prog::kPriceLevelTexts + prog::kPriceLevelTextSize * level,
-           kPriceLevelTextSize);
+    TextAt(Fill(Pc<fd::kPriceLevelText>, {{"n", Number(level + 1)}}),
+           prog::kPriceLevelTexts + prog::kPriceLevelTextSize * level, kPriceLevelTextSize);
   }
-  SettingAt("AUTO DRUCKLISTE", prog::kAutoPrintList);
-  SettingAt("GRATISBONS", prog::kFreeReceipts);
-  SettingAt("SUMMENANZEIGE", prog::kShowSum);
-  SettingAt("TURBOBETRIEB", prog::kTurboMode);
-  TextAt("Steuernummer", prog::kTaxNumber, prog::kTextSize);
+  SettingAt(std::string(Pc<vf::kAutoPrintList>), prog::kAutoPrintList);
+  SettingAt(std::string(Pc<vf::kFreeReceipts>), prog::kFreeReceipts);
+  SettingAt(std::string(Pc<vf::kShowSum>), prog::kShowSum);
+  SettingAt(std::string(Pc<vf::kTurboMode>), prog::kTurboMode);
+  TextAt(std::string(Pc<fd::kTaxNumber>), prog::kTaxNumber, prog::kTextSize);
 }
 
 bool AnyByteSet(DeviceMemoryView memory, std::size_t from, std::size_t count) {
@@ -250,7 +268,7 @@ bool HoldsSalesData(DeviceMemoryView memory) {
 }
 
 std::string DifferenceLine(const ProgrammingDifference& difference) {
-  return difference.field + ": gesendet " + difference.sent + ", Kasse " + difference.held;
+  return Fill(Pc<vf::kDifference>, {{"field", difference.field}, {"sent", difference.sent}, {"held", difference.held}});
 }
 
 }  // namespace ferli

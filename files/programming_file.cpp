@@ -283,36 +283,16 @@ void ClearRentalNotes() {
 std::vector<std::string> LoadCorrectionLines(uint32_t correctionFlags) {
   std::vector<std::string> lines;
   if (correctionFlags == 0) return lines;
+  using texts::PcLines;
+  namespace lc = texts::load_corrections;
   if ((correctionFlags & (kLoadFourthPrice | kLoadPriceLevel4)) == 0) {
-    lines = {
-        "Die Datei konnte nicht ausgewertet werden. Bitte \xFC"
-        "ber-",
-        "pr\xFC"
-        "fen Sie diese Daten."};
-    return lines;
+    return {PcLines<lc::kNotEvaluated>.begin(), PcLines<lc::kNotEvaluated>.end()};
   }
   if ((correctionFlags & kLoadPriceLevel4) != 0) {
-    lines.insert(lines.end(), {
-                                  "Hinweis zur Korrektur:",
-                                  "Bei mindestens einer Bedienung ist als Preisstufe die",
-                                  "Preisstufe 4 programmiert. Diese Preisstufe gibt es",
-                                  "nicht mehr. Korrigieren Sie diesen Wert bitte in der",
-                                  "Artikeltabelle. Zum \xD6"
-                                  "ffnen der Artikeltabelle klicken",
-                                  "Sie im Men\xFC",
-                                  "",
-                                  "\"Funktionen\" - \"Programmieren\" - \"Artikeltabelle\"",
-                                  "",
-                              });
+    lines.insert(lines.end(), PcLines<lc::kPriceLevel4>.begin(), PcLines<lc::kPriceLevel4>.end());
   }
   if ((correctionFlags & kLoadFourthPrice) != 0) {
-    lines.insert(lines.end(), {
-                                  "Hinweis zur Beachtung:",
-                                  "Mindestens ein Artikel hat einen 4. Artikelpreis. Es",
-                                  "gibt nur noch 3 unterschiedliche Artikelpreise. Der 4.",
-                                  "programmierte Preis wird ignoriert.",
-                                  "",
-                              });
+    lines.insert(lines.end(), PcLines<lc::kFourthPrice>.begin(), PcLines<lc::kFourthPrice>.end());
   }
   return lines;
 }

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "program_texts.h"
+#include "windows1252.h"
+
 namespace ferli {
 
 // --- File layouts -------------------------------------------------------------
@@ -100,6 +103,6 @@ std::vector<std::string> LoadCorrectionLines(uint32_t correctionFlags);
 uint32_t RecomputeCorrectionFlags();
 
 // The message box of a save that did not succeed.
-inline constexpr const char* kWriteFailedText = "Schreiben nicht erfolgreich";
+inline constexpr const char* kWriteFailedText = texts::Pc<texts::file_problems::kWriteFailed>.data();
 
 }  // namespace ferli

@@ -17,9 +17,12 @@
 #include "csv_evaluation.h"
 #include "device_text.h"
 #include "durable_file.h"
+#include "fill.h"
 #include "majority_repair.h"
 #include "pc_text.h"
+#include "program_texts.h"
 #include "register_image.h"
+#include "windows1252.h"
 
 namespace ferli {
 
@@ -358,36 +361,43 @@ struct VotedValue {
 
 std::vector<VotedValue> VotedValues() {
   std::vector<VotedValue> values;
+  namespace vv = texts::voted_values;
+  using texts::Fill;
+  using texts::Pc;
   auto system = [](std::size_t at) { return mem::kSystemBlock + at; };
-  values.push_back({system(sys::kDemoMode), 1, "Demomodus"});
-  values.push_back({prog::kCurrentPriceLevel, 1, "Preisstufe"});
-  values.push_back({prog::kCurrentOperator, 1, "Bediener"});
-  for (const std::size_t at : kVotedSystemU8) values.push_back({system(at), 1, "Systemwert " + std::to_string(at)});
-  values.push_back({mem::kCommission, 2, "Provision"});
-  for (const std::size_t at : kVotedSystemU16) values.push_back({system(at), 2, "Systemwert " + std::to_string(at)});
-  values.push_back({mem::kPin, 2, "PIN"});
-  values.push_back({mem::kVoucherCounter, 2, "Bonz\xE4hler"});
-  for (const std::size_t at : kVotedSystemU32) values.push_back({system(at), 4, "Systemwert " + std::to_string(at)});
+  auto systemValue = [](std::size_t at) { return Fill(Pc<vv::kSystemValue>, {{"offset", std::to_string(at)}}); };
+  values.push_back({system(sys::kDemoMode), 1, std::string(Pc<vv::kDemoMode>)});
+  values.push_back({prog::kCurrentPriceLevel, 1, std::string(Pc<vv::kPriceLevel>)});
+  values.push_back({prog::kCurrentOperator, 1, std::string(Pc<vv::kOperator>)});
+  for (const std::size_t at : kVotedSystemU8) values.push_back({system(at), 1, systemValue(at)});
+  values.push_back({mem::kCommission, 2, std::string(Pc<vv::kCommission>)});
+  for (const std::size_t at : kVotedSystemU16) values.push_back({system(at), 2, systemValue(at)});
+  values.push_back({mem::kPin, 2, std::string(Pc<vv::kPin>)});
+  values.push_back({mem::kVoucherCounter, 2, std::string(Pc<vv::kVoucherCounter>)});
+  for (const std::size_t at : kVotedSystemU32) values.push_back({system(at), 4, systemValue(at)});
   for (unsigned o = 0; o < mem::kOperatorNumbers; ++o) {
     for (unsigned a = 0; a < prog::kArticleCount; ++a) {
       for (unsigned c = 0; c < mem::kCounterColumns; ++c) {
         const std::size_t at = mem::kCounterTable + mem::kCountersPerOperator * o + mem::kCountersPerArticle * a +
                                mem::kCounterEntrySize * c;
         values.push_back({at, 2,
-                          "Z\xE4hler Bediener " + std::to_string(o) + " Artikel " + std::to_string(a + 1) + " Spalte " +
-                              std::to_string(c + 1),
+                          Fill(Pc<vv::kCounter>, {{"operator", std::to_string(o)},
+                                                  {"article", std::to_string(a + 1)},
+                                                  {"column", std::to_string(c + 1)}}),
                           true});
       }
     }
   }
   for (unsigned a = 0; a < prog::kArticleCount; ++a) {
     for (unsigned level = 0; level < 3; ++level) {
-      values.push_back({mem::kPriceTable + 18 * a + 6 * level, 2,
-                        "Preis Artikel " + std::to_string(a + 1) + " Stufe " + std::to_string(level + 1)});
+      values.push_back(
+          {mem::kPriceTable + 18 * a + 6 * level, 2,
+           Fill(Pc<vv::kPrice>, {{"article", std::to_string(a + 1)}, {"level", std::to_string(level + 1)}})});
     }
   }
   for (unsigned a = 0; a < prog::kArticleCount; ++a) {
-    values.push_back({mem::kCombinationPrices + 6 * a, 2, "Verbundpreis Artikel " + std::to_string(a + 1)});
+    values.push_back(
+        {mem::kCombinationPrices + 6 * a, 2, Fill(Pc<vv::kCombinationPrice>, {{"article", std::to_string(a + 1)}})});
   }
   return values;
 }
@@ -555,7 +565,7 @@ bool ReadoutFolderLock::Take(const std::string& folder, std::string& reason) {
     // A file system without locks still takes readouts; every file of a
     // store is created exclusively all the same.
     if (errno == EWOULDBLOCK) {
-      reason = "ein anderer Datenabzug wird gerade dort gespeichert";
+      reason = texts::Pc<texts::readout_notices::kFolderBusy>;
       ::close(fd);
       return false;
     }
@@ -636,7 +646,7 @@ ReadoutStoreReport StoreReceivedReadout(const std::vector<uint8_t>& received, st
     // Something else took the work file's place: what carries the final
     // name is not what was tested and written.
     report.result = kReadoutNotMoved;
-    report.reason = "die Datei wurde w\xE4hrend des Speicherns ersetzt";
+    report.reason = texts::Pc<texts::readout_notices::kReplacedWhileStoring>;
   }
   if (report.result != kReadoutStored) {
     ::unlink(readoutFile.c_str());

@@ -14,6 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "program_texts.h"
+#include "windows1252.h"
+
 namespace ferli {
 
 // Six fixed bytes at DeviceMemory 2668 that mark a file stored by this
@@ -45,18 +48,10 @@ bool IsTemporaryReadoutName(std::string_view name);
 
 // Notice lines (PC character set) shown when an opened readout file fails
 // its checksum test or its identifier test.
-inline constexpr std::array<std::string_view, 3> kChecksumNotice = {
-    "Die Pr\xFC"
-    "fsumme ist fehlerhaft. Bitte bet\xE4"
-    "tigen Sie am",
-    "Bondrucker und am Computer-Programm die RESET-Taste",
-    "und starten Sie den Vorgang erneut.",
-};
-inline constexpr std::array<std::string_view, 3> kIdentifierNotice = {
-    "Die interne Kennung der Datei ist fehlerhaft.",
-    "Diese Datei entstand nicht im Verlauf eines",
-    "Abzugs der Daten von einem Bondrucker.",
-};
+inline constexpr const std::array<std::string_view, 3>& kChecksumNotice =
+    texts::PcLines<texts::readout_notices::kChecksum>;
+inline constexpr const std::array<std::string_view, 3>& kIdentifierNotice =
+    texts::PcLines<texts::readout_notices::kIdentifier>;
 
 // Results of the two tests of a readout file.
 inline constexpr int kChecksumRight = 0;

@@ -20,10 +20,13 @@
 
 #include "device_text.h"
 #include "durable_file.h"
+#include "fill.h"
 #include "pc_text.h"
 #include "printer.h"
+#include "program_texts.h"
 #include "programming_accessors.h"
 #include "programming_file.h"
+#include "windows1252.h"
 
 namespace ferli {
 
@@ -105,8 +108,8 @@ void SetLandlordText(std::array<char, kLandlordTextSize>& field, std::string_vie
     }
   }
   if (leftOut.empty()) return;
-  notices.push_back("In " + std::string(key) + " wurden Zeichen weggelassen, die die Kasse");
-  notices.push_back("nicht darstellen kann: " + leftOut);
+  for (const std::string_view line : texts::PcLines<texts::file_problems::kLandlordCharactersLeftOut>)
+    notices.push_back(texts::Fill(line, {{"key", key}, {"characters", leftOut}}));
 }
 
 // Leaving characters out can join what is left into the text of a key that
@@ -207,7 +210,8 @@ bool ReadSettings(const std::string& path, DesktopSettings& settings, std::vecto
   if (const FileReading read = ReadRegularFile(path, bytes, kSettingsFileLimit); read != FileReading::kRead) {
     // A missing file is the first start; anything else is told.
     if (read == FileReading::kNotRegular) {
-      notices.push_back("Die Einstellungsdatei " + Utf8ToWindows1252(path) + " kann nicht gelesen werden.");
+      notices.push_back(
+          texts::Fill(texts::Pc<texts::file_problems::kSettingsUnreadable>, {{"path", Utf8ToWindows1252(path)}}));
       notices.push_back(ReadingProblemText(read, 0));
     }
     return false;

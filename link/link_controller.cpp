@@ -23,10 +23,12 @@
 
 #include "archive_store.h"
 #include "durable_file.h"
+#include "fill.h"
 #include "function_dispatcher.h"
 #include "macro_file.h"
 #include "pc_clock.h"
 #include "pc_text.h"
+#include "program_texts.h"
 #include "readout_file.h"
 #include "received_bytes.h"
 #include "register_image.h"
@@ -35,6 +37,7 @@
 #include "text_format.h"
 #include "transfer_engine.h"
 #include "transfer_protocol.h"
+#include "windows1252.h"
 
 namespace ferli {
 
@@ -61,152 +64,30 @@ constexpr uint32_t kTicksPerSecond = 1000 / kTickMilliseconds;
 // The register function that receives a memory image from another register.
 constexpr uint16_t kReceiveFunction = 119;
 
-// Notices, in the PC character set (Windows-1252). The sample line of the
-// version notices has 15 blanks before and 18 after its text.
-// clang-format off
-constexpr std::string_view kVersionSample = "               GER\xC4" "T abcde fgh Vijk                  ";
-// clang-format on
-
-// clang-format off
-constexpr std::array<std::string_view, 5> kNoDataMessage = {
-    "Es findet kein Datenaustausch statt. Bitte \xFC" "berpr\xFC" "fen",
-    "Sie die Verbindung zwischen Computer und Bondrucker.",
-    "Bet\xE4" "tigen Sie anschlie\xDF" "end am Bondrucker und am Compu-",
-    "terprogramm die Taste RESET und wiederholen Sie den",
-    "Vorgang.",
-};
-// clang-format on
-
-// clang-format off
-constexpr std::array<std::string_view, 15> kNoAnswerMessage = {
-    "Bitte \xFC" "berpr\xFC" "fen Sie die Verbindung zwischen Computer",
-    "und Bondrucker. Bei fehlerfreier Verbindung \xFC" "berpr\xFC" "fen",
-    "bitte die Software-Verson des Bondruckers. Hierzu",
-    "schalten Sie das Ger\xE4" "t aus und wieder ein. Die letzte",
-    "Zeile des dabei erstellten Ausdrucks enth\xE4" "lt folgendes:",
-    "",
-    kVersionSample,
-    "",
-    "Anstelle der kleinen Buchstaben stehen Ziffern. Dabei",
-    "steht ijk f\xFC" "r die Softwareversion. Diese muss zwischen",
-    "252 und 299 oder 352 und 399 (je einschlie\xDF" "lich) lie-",
-    "gen. Ist dies nicht der Fall, darf der Bondrucker ab",
-    "1.1.2023 nicht mehr eingesetzt werden. Bitte setzen",
-    "Sie sich wegen eines Updates der Software mit der",
-    "Brantel GmbH in Verbindung.",
-};
-// clang-format on
-
-// clang-format off
-constexpr std::array<std::string_view, 13> kWrongAnswerMessage = {
-    "Bitte \xFC" "berpr\xFC" "fen Softwareversion des Druckers. Hierzu",
-    "schalten Sie das Ger\xE4" "t aus und wieder ein. Die letzte",
-    "Zeile des dabei erstellten Ausdrucks enth\xE4" "lt folgendes:",
-    "",
-    kVersionSample,
-    "",
-    "Anstelle der kleinen Buchstaben stehen Ziffern. Dabei",
-    "steht ijk f\xFC" "r die Softwareversion. Diese muss zwischen",
-    "255 und 299 oder 355 und 399 (je einschlie\xDF" "lich) lie-",
-    "gen. Ist dies nicht der Fall, darf der Bondrucker ab",
-    "1.1.2023 nicht mehr eingesetzt werden. Bitte setzen",
-    "Sie sich wegen eines Updates der Software mit der",
-    "Brantel GmbH in Verbindung.",
-};
-// clang-format on
-
-// clang-format off
-constexpr std::array<std::string_view, 5> kFileMessage = {
-    "Die Datei ferli_tmp.GOBD kann nicht ge\xF6" "ffnet werden.",
-    "Pr\xFC" "fen Sie bitte, ob diese Datei mit Schreibschutz be-",
-    "reits existiert. Falls ja, benennen Sie diese Datei um,",
-    "dr\xFC" "cken Sie am Bondrucker und am Computerprogtamm die",
-    "Taste RESET und wiederholen Sie den Vorgang.",
-};
-// clang-format on
-
-// clang-format off
-constexpr std::array<std::string_view, 4> kReadoutStartedLines = {
-    "Datenabzug ist gestartet.",
-    "Dauer ungef\xE4" "hr 60 Sekunden.",
-    "Meldung wird gel\xF6" "scht, wenn",
-    "Vorgang beendet ist.",
-};
-// clang-format on
-
-// clang-format off
-constexpr std::array<std::string_view, 5> kReadoutFaultyMessage = {
-    "Der Datenabzug war fehlerhaft. Dr\xFC" "cken Sie am Bon-",
-    "drucker und am Computerprogramm die Taste RESET und",
-    "wiederholen Sie den Vorgang. Die Daten auf dem Bon-",
-    "drucker werden erst nach erfolgreichem Datenabzug ge-",
-    "l\xF6" "scht.",
-};
-// clang-format on
-
-// Message G: these lines, the folder line, then kNotStoredAfter.
-// clang-format off
-constexpr std::array<std::string_view, 3> kNotStoredBefore = {
-    "Die Datei wurde nicht gespeichert! \xDC" "berpr\xFC" "fen Sie",
-    "folgenden Pfad:",
-    "",
-};
-// clang-format on
-// clang-format off
-constexpr std::array<std::string_view, 4> kNotStoredAfter = {
-    "",
-    "Falls erforderlich, korrigienen Sie den Pfad, dr\xFC" "cken",
-    "am Bondrucker und am Computer-Programm die Taste RESET",
-    "und wiederholen Sie den Vorgang.",
-};
-// clang-format on
-
-// clang-format off
-constexpr std::array<std::string_view, 4> kProgrammingStartedLines = {
-    "Programmierung gestartet.",
-    "Dauer ungef\xE4" "hr 20 Sekunden.",
-    "Meldung wird gel\xF6" "scht, wenn",
-    "Vorgang beendet ist.",
-};
-// clang-format on
-
-// The lines added to messages D, F and G: where to look and why.
-constexpr std::string_view kFolderLine = "Ordner: ";
-constexpr std::string_view kReasonLine = "Grund: ";
-constexpr std::string_view kTakenLine = "Diesen Datenabzug enth\xE4lt bereits: ";
-constexpr std::string_view kLeftBehindLine = "Die empfangenen Daten liegen in: ";
-constexpr std::string_view kDisagreementLine =
-    "Mehrfach gespeicherte Werte stimmen nicht \xFC"
-    "berein:";
+// Notices, in the PC character set (Windows-1252).
+namespace lm = texts::link_messages;
+using texts::Fill;
+using texts::Pc;
+using texts::PcLines;
+constexpr const auto& kNoDataMessage = PcLines<lm::kNoData>;
+constexpr const auto& kNoAnswerMessage = PcLines<lm::kNoAnswer>;
+constexpr const auto& kWrongAnswerMessage = PcLines<lm::kWrongAnswer>;
+constexpr const auto& kFileMessage = PcLines<lm::kFileNotOpened>;
+constexpr const auto& kReadoutStartedLines = PcLines<lm::kReadoutStarted>;
+constexpr const auto& kReadoutFaultyMessage = PcLines<lm::kReadoutFaulty>;
+constexpr const auto& kNotStoredBefore = PcLines<lm::kNotStoredBefore>;
+constexpr const auto& kNotStoredAfter = PcLines<lm::kNotStoredAfter>;
+constexpr const auto& kProgrammingStartedLines = PcLines<lm::kProgrammingStarted>;
+constexpr std::string_view kFolderLine = Pc<lm::kFolderLine>;
+constexpr std::string_view kReasonLine = Pc<lm::kReasonLine>;
+constexpr std::string_view kTakenLine = Pc<lm::kTakenLine>;
+constexpr std::string_view kLeftBehindLine = Pc<lm::kLeftBehindLine>;
+constexpr std::string_view kDisagreementLine = Pc<lm::kDisagreementLine>;
 // Disagreeing values named at most, the rest counted.
 constexpr std::size_t kDisagreementsNamed = 8;
-
-// A readout whose triple-stored values disagreed came the same way twice:
-// the register itself holds them so, and it is stored.
-constexpr std::array<std::string_view, 3> kStoredDespiteDisagreement = {
-    "Der Datenabzug kam zweimal gleich und wurde gespeichert.",
-    "Der Bondrucker selbst h\xE4lt Werte, deren Kopien nicht",
-    "\xFC"
-    "bereinstimmen; bitte lassen Sie das Ger\xE4t pr\xFC"
-    "fen.",
-};
-
-// The acknowledgement of a stored readout could not be written.
-constexpr std::array<std::string_view, 3> kAcknowledgementLost = {
-    "Der Datenabzug ist gespeichert, die Best\xE4tigung hat den",
-    "Bondrucker aber nicht erreicht. Die Daten auf dem Bon-",
-    "drucker sind daher nicht gel\xF6scht.",
-};
-
-// The readout is stored and acknowledged, its second copy is not.
-// clang-format off
-constexpr std::array<std::string_view, 4> kCopyFailed = {
-    "Die Sicherungskopie des Datenabzugs ist fehlgeschlagen.",
-    "Der Datenabzug ist im Archivordner gespeichert, im",
-    "Sicherungsordner fehlt er aber. Pr\xFC" "fen Sie den Siche-",
-    "rungsordner und kopieren Sie die Dateien selbst dorthin.",
-};
-// clang-format on
+constexpr const auto& kStoredDespiteDisagreement = PcLines<lm::kStoredDespiteDisagreement>;
+constexpr const auto& kAcknowledgementLost = PcLines<lm::kAcknowledgementLost>;
+constexpr const auto& kCopyFailed = PcLines<lm::kCopyFailed>;
 
 // A path in a notice line: the notices are in the PC character set.
 std::string PathText(const std::string& path) { return Utf8ToWindows1252(path); }
@@ -240,7 +121,8 @@ void AddDisagreements(RegisterPanel& panel, const std::vector<TripleDisagreement
     panel.AddMessage(DescribeDisagreement(disagreements[i]));
   }
   if (disagreements.size() > kDisagreementsNamed) {
-    panel.AddMessage("und " + std::to_string(disagreements.size() - kDisagreementsNamed) + " weitere");
+    panel.AddMessage(
+        Fill(Pc<lm::kMoreDisagreements>, {{"count", std::to_string(disagreements.size() - kDisagreementsNamed)}}));
   }
 }
 
@@ -497,7 +379,7 @@ void RegisterLink::ReportFaultyReadout(const std::vector<TripleDisagreement>& di
 // where the received data is.
 void RegisterLink::ReportNotStored(const std::string& folder, const ReadoutStoreReport& report) {
   session_.AddMessageLines(kNotStoredBefore);
-  panel_->AddMessage("Pfad: " + PathText(folder));
+  panel_->AddMessage(Fill(Pc<lm::kPathLine>, {{"path", PathText(folder)}}));
   session_.AddMessageLines(kNotStoredAfter);
   if (!report.takenName.empty()) {
     panel_->AddMessage(std::string(kTakenLine) + PathText(report.takenName));
@@ -516,18 +398,10 @@ namespace {
 // system, then the device and the system's reason (SerialPort::OpenError).
 std::vector<std::string> PortNotOpenedLines(const std::string& device) {
   const std::string group = OwningGroup(device).value_or("dialout");
-  return {
-      "Die Initialisierung der Schnittstelle war nicht erfolg-",
-      "reich. Pr\xFC"
-      "fen Sie, ob der Adapter eingesteckt ist, und",
-      "w\xE4hlen Sie unter \"Auswahl Schnittstelle\" das Ger\xE4t, an",
-      "dem der Bondrucker h\xE4ngt. Ein USB-Adapter hat unter",
-      "/dev/serial/by-id einen festen Namen. Ihr Benutzer muss",
-      "zur Gruppe \"" + group + "\" geh\xF6ren, der das Ger\xE4t geh\xF6rt",
-      "(danach neu anmelden), und kein anderes Programm darf",
-      "die Schnittstelle benutzen. Weitere Infos hierzu finden",
-      "Sie in unserer Bedienungsanleitung.",
-  };
+  std::vector<std::string> lines;
+  for (const std::string_view line : PcLines<texts::port_messages::kNotOpened>)
+    lines.push_back(Fill(line, {{"group", group}}));
+  return lines;
 }
 
 }  // namespace
@@ -542,9 +416,7 @@ bool RegisterLink::ChooseComPort(unsigned n, std::function<void()> wakeOwner) {
   portOpenError_.clear();
   portFailureShown_ = false;
   if (!port->OpenPort(received_.get(), n, SerialLineSettings{.device = device}) || !port->StartMonitor()) {
-    portOpenError_ = port->OpenError().empty() ? device +
-                                                     ": die Schnittstelle kann nicht \xFC"
-                                                     "berwacht werden"
+    portOpenError_ = port->OpenError().empty() ? Fill(Pc<texts::port_messages::kNotWatched>, {{"device", device}})
                                                : port->OpenError();
     for (const std::string& line : PortNotOpenedLines(device)) panel_->AddMessage(line);
     // The device and the system's reason come last.
@@ -617,42 +489,15 @@ std::string PortFailureBox(const std::string& text) {
   const std::string& op = report.operation;
   std::string box;
   if (op == "poll()" || op == "read()") {
-    box =
-        "Die Verbindung zum Bondrucker ist unterbrochen: die Schnitt-\n"
-        "stelle liefert keine Daten mehr. Der Vorgang wurde nicht\n"
-        "abgeschlossen.\n"
-        "Pr\xFC"
-        "fen Sie, ob der Adapter eingesteckt ist und das Kabel\n"
-        "fest sitzt. Beenden Sie dann das Programm und starten Sie\n"
-        "es neu, dr\xFC"
-        "cken Sie am Bondrucker die Taste RESET und\n"
-        "wiederholen Sie den Vorgang.\n";
+    box = Pc<texts::port_messages::kLineInterrupted>;
   } else if (op == "write()") {
-    box =
-        "Ein Zeichen konnte nicht an den Bondrucker gesendet werden.\n"
-        "Der Vorgang wurde nicht abgeschlossen.\n"
-        "Pr\xFC"
-        "fen Sie, ob der Adapter eingesteckt ist und das Kabel\n"
-        "fest sitzt, dr\xFC"
-        "cken Sie am Bondrucker die Taste RESET und\n"
-        "wiederholen Sie den Vorgang. Hilft das nicht, beenden Sie\n"
-        "das Programm und starten Sie es neu.\n";
+    box = Pc<texts::port_messages::kNotSent>;
   } else if (!op.empty() && (op.starts_with("tc") || op.starts_with("cf") || op.starts_with("termios"))) {
-    box =
-        "Die Schnittstelle nimmt die Einstellungen (9600 Baud, 8 Daten-\n"
-        "bits, keine Parit\xE4t, 1 Stoppbit) nicht an; sie ist wohl keine\n"
-        "serielle Schnittstelle zum Bondrucker.\n"
-        "W\xE4hlen Sie nach einem Neustart des Programms die Schnitt-\n"
-        "stelle, an der der Bondrucker h\xE4ngt (ein USB-Adapter hat\n"
-        "unter /dev/serial/by-id einen festen Namen).\n";
+    box = Pc<texts::port_messages::kSettingsRefused>;
   } else {
-    box =
-        "Die Schnittstelle meldet einen Fehler.\n"
-        "Dr\xFC"
-        "cken Sie am Bondrucker die Taste RESET und wiederholen\n"
-        "Sie den Vorgang.\n";
+    box = Pc<texts::port_messages::kPortFault>;
   }
-  return box + "Grund: " + report.reason + (op.empty() ? "" : " (" + op + ")");
+  return box + std::string(Pc<texts::port_messages::kReason>) + report.reason + (op.empty() ? "" : " (" + op + ")");
 }
 
 }  // namespace
@@ -684,7 +529,7 @@ void RegisterLink::SendToPort(std::optional<uint8_t> byte) {
   if (!acknowledgement || sent) return;
   ++acknowledgementsLost_;
   session_.AddMessageLines(kAcknowledgementLost);
-  panel_->AddMessage("Gespeichert: " + PathText(lastStoredReadout_));
+  panel_->AddMessage(Fill(Pc<lm::kStoredLine>, {{"path", PathText(lastStoredReadout_)}}));
   session_.ShowMessageList(true);
 }
 
@@ -846,12 +691,7 @@ void RegisterLink::AnswerEcho(uint8_t c, std::optional<uint8_t>& result) {
 namespace {
 
 // Shown when "Makro senden" is given a file that is no keystroke macro.
-constexpr std::array<std::string_view, 2> kNoMacroAfter = {
-    "Nur Tastaturmakros (.tst) werden gesendet. Programmier-",
-    "daten \xFC"
-    "bertr\xE4"
-    "gt \"Programmiere Kasse\".",
-};
+constexpr const auto& kNoMacroAfter = PcLines<lm::kNoMacroAfter>;
 
 }  // namespace
 
@@ -881,7 +721,7 @@ bool RegisterLink::StartMacroSend(const std::string& path, int mode) {
       // word: none starts, and the list says why.
       const int reason = errno;
       session_.ClearMessages();
-      panel_->AddMessage("Das Makro " + macroPath_ + " kann nicht geschrieben werden:");
+      panel_->AddMessage(Fill(Pc<lm::kMacroNotWritten>, {{"path", macroPath_}}));
       panel_->AddMessage(std::strerror(reason));
       session_.ShowMessageList(true);
       macroPath_.clear();
@@ -892,7 +732,7 @@ bool RegisterLink::StartMacroSend(const std::string& path, int mode) {
     // What the macro leaves out is told before the typing starts; the
     // message list is emptied when the register echoes the first key.
     if (!notices.empty()) {
-      std::string text = "Nicht alles kann an der Kasse eingegeben werden:";
+      std::string text(Pc<lm::kMacroLeavesOut>);
       for (const std::string& notice : notices) text += "\n" + notice;
       panel_->ShowMessageBox(text);
     }

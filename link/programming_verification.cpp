@@ -9,43 +9,30 @@
 #include <span>
 #include <string_view>
 
+#include "fill.h"
 #include "link_controller.h"
+#include "program_texts.h"
 #include "programming_check.h"
 #include "readout_file.h"
 #include "register_image.h"
 #include "text_format.h"
 #include "transfer_engine.h"
 #include "transfer_protocol.h"
+#include "windows1252.h"
 
 namespace ferli {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> kVerifyStartedLines = {
-    "Pr\374fung der Programmierung:",
-    "Datenabzug ist gestartet.",
-    "Dauer ungef\344hr 60 Sekunden.",
-};
-
-constexpr std::array<std::string_view, 2> kVerifyMatchesLines = {
-    "Pr\374fung beendet: Die Kasse h\344lt die",
-    "gesendeten Programmierdaten.",
-};
-
-constexpr std::array<std::string_view, 2> kVerifyFaultyMessage = {
-    "Der Datenabzug zur Pr\374fung der Programmierung war",
-    "fehlerhaft.",
-};
-
-constexpr std::string_view kNotVerifiedLine = "Die Programmierung wurde nicht gepr\374ft.";
-
-constexpr std::string_view kProgramAgainLine = "Bitte programmieren Sie die Kasse erneut.";
-
-constexpr std::array<std::string_view, 3> kSalesDataKeptMessage = {
-    "Die Kasse h\344lt Umsatzdaten. Der Datenabzug zur Pr\374fung",
-    "wurde nicht quittiert, die Daten bleiben auf der Kasse.",
-    "\"Hole Kassendaten\" sichert sie.",
-};
+namespace vm = texts::verification_messages;
+using texts::Pc;
+using texts::PcLines;
+constexpr const auto& kVerifyStartedLines = PcLines<vm::kStarted>;
+constexpr const auto& kVerifyMatchesLines = PcLines<vm::kMatches>;
+constexpr const auto& kVerifyFaultyMessage = PcLines<vm::kFaulty>;
+constexpr std::string_view kNotVerifiedLine = Pc<vm::kNotVerified>;
+constexpr std::string_view kProgramAgainLine = Pc<vm::kProgramAgain>;
+constexpr const auto& kSalesDataKeptMessage = PcLines<vm::kSalesDataKept>;
 
 // The programming data as the macro was made from it: the register's
 // memory with the working set's areas in it.
@@ -204,9 +191,8 @@ void RegisterLink::FinishVerification(std::optional<uint8_t>& result) {
     panel_->ShowTransferList(true);
   } else {
     const std::size_t count = verification_.differences.size();
-    panel_->AddMessage(count == 1 ? std::string("Die Pr\374fung der Programmierung ergab eine Abweichung:")
-                                  : FormatText("Die Pr\374fung der Programmierung ergab %u Abweichungen:",
-                                               static_cast<unsigned>(count)));
+    panel_->AddMessage(count == 1 ? std::string(Pc<vm::kOneDifference>)
+                                  : texts::Fill(Pc<vm::kDifferences>, {{"count", std::to_string(count)}}));
     for (const ProgrammingDifference& difference : verification_.differences) {
       panel_->AddMessage(DifferenceLine(difference));
     }

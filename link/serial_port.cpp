@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "serial_port.h"
+#include "fill.h"
+#include "program_texts.h"
+#include "windows1252.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -57,14 +60,14 @@ std::string DescribeOpenFailure(const std::string& device, int code) {
   std::string text = device + ": " + SystemText(code);
   if (code == EACCES || code == EPERM) {
     if (const std::optional<std::string> group = OwningGroup(device)) {
-      text += " (Ihr Benutzer muss zur Gruppe \"" + *group + "\" geh\xF6ren, der das Ger\xE4t geh\xF6rt)";
+      text += texts::Fill(texts::Pc<texts::port_messages::kJoinGroup>, {{"group", *group}});
     } else {
-      text += " (Ihr Benutzer muss zur Gruppe geh\xF6ren, der das Ger\xE4t geh\xF6rt, meist \"dialout\")";
+      text += texts::Pc<texts::port_messages::kJoinUsualGroup>;
     }
   } else if (code == EWOULDBLOCK || code == EBUSY) {
-    text += " (ein anderes Programm benutzt die Schnittstelle)";
+    text += texts::Pc<texts::port_messages::kPortBusy>;
   } else if (code == ENOTTY) {
-    text += " (keine serielle Schnittstelle)";
+    text += texts::Pc<texts::port_messages::kNoSerialPort>;
   }
   return text;
 }
@@ -272,7 +275,7 @@ std::optional<uint64_t> DriverErrorCount(int fd) {
 // Writes one byte, waiting up to a second for room in the line's output
 // buffer. Empty on success, else the reason.
 std::string WriteOne(int fd, uint8_t byte) {
-  if (fd < 0) return SystemText(EBADF) + " (keine Leitung offen)";
+  if (fd < 0) return SystemText(EBADF) + std::string(texts::Pc<texts::port_messages::kNoLineOpen>);
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(1);
   bool lineTrouble = false;
@@ -281,9 +284,9 @@ std::string WriteOne(int fd, uint8_t byte) {
     if (written == 1) return {};
     if (written < 0 && errno == EINTR) continue;
     if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return SystemText(errno);
-    if (lineTrouble) return "die Leitung wurde getrennt";
+    if (lineTrouble) return std::string(texts::Pc<texts::port_messages::kLineCut>);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return "die Leitung hat eine Sekunde lang kein Byte angenommen";
+    if (left <= 0) return std::string(texts::Pc<texts::port_messages::kLineStuck>);
     pollfd writable{fd, POLLOUT, 0};
     const int ready = ::poll(&writable, 1, static_cast<int>(left));
     if (ready < 0 && errno != EINTR) return SystemText(errno);
@@ -468,8 +471,7 @@ void SerialPort::MonitorThread() {
     // A tty that was hung up (device removed, other end of a pseudo-terminal
     // closed) stays so and would report itself readable forever.
     if ((waits[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-      ReportPortError("poll()",
-                      "die Leitung wurde getrennt (das Ger\xE4t wurde entfernt oder seine Gegenstelle geschlossen)");
+      ReportPortError("poll()", std::string(texts::Pc<texts::port_messages::kLineGone>));
       break;
     }
     gathering = delivered && gathered();

@@ -13,9 +13,11 @@
 #include <filesystem>
 
 #include "commission.h"
+#include "fill.h"
 #include "journal.h"
 #include "journal_decoder.h"
 #include "memory_layout.h"
+#include "program_texts.h"
 #include "readout_file.h"
 #include "readout_memory.h"
 #include "register_time.h"
@@ -23,6 +25,9 @@
 namespace ferli::report {
 
 namespace {
+
+namespace ff = texts::festival_findings;
+using texts::Fill;
 
 namespace fs = std::filesystem;
 
@@ -222,8 +227,13 @@ CounterDifference CheckCounters(const ReadoutMemory& memory, const JournalTally&
       const bool all = o == op::kTotalsOperator;
       first.english = "article " + article + (all ? "all operators" : "operator " + std::to_string(o)) + ": journal " +
                       std::to_string(journal) + " units, counters " + std::to_string(counted);
-      first.german = "Artikel " + article + (all ? "alle Bediener" : "Bediener " + std::to_string(o)) + ": Journal " +
-                     std::to_string(journal) + " Stück, Zähler " + std::to_string(counted);
+      first.german = Fill(
+          ff::kArticleDifference,
+          {{"article", std::to_string(a + 1)},
+           {"name", memory.ArticleName(a, false)},
+           {"operators", all ? std::string(ff::kAllOperators) : Fill(ff::kOperator, {{"operator", std::to_string(o)}})},
+           {"journal", std::to_string(journal)},
+           {"counted", std::to_string(counted)}});
     }
   };
   for (unsigned a = 0; a < kArticles; ++a) {
@@ -233,7 +243,7 @@ CounterDifference CheckCounters(const ReadoutMemory& memory, const JournalTally&
   }
   if (differences > 1) {
     first.english += " (" + std::to_string(differences - 1) + " more)";
-    first.german += " (und " + std::to_string(differences - 1) + " weitere)";
+    first.german += Fill(ff::kMoreDifferences, {{"count", std::to_string(differences - 1)}});
   }
   return first;
 }
@@ -267,10 +277,10 @@ class ReadoutReader {
     for (std::size_t i = 0; i + 1 < kReadoutFileSize; ++i) sum += bytes_[i];
     if (size < kReadoutFileSize) {
       damage = "shorter than a readout (" + std::to_string(size) + " bytes)";
-      germanDamage = "kürzer als ein Kassenabzug (" + std::to_string(size) + " Bytes)";
+      germanDamage = Fill(ff::kShorterThanReadout, {{"size", std::to_string(size)}});
     } else if (static_cast<uint8_t>(sum) != bytes_[kReadoutFileSize - 1]) {
       damage = "its check byte is wrong";
-      germanDamage = "sein Prüfbyte ist falsch";
+      germanDamage = ff::kCheckByteWrong;
     }
     const bool identified =
         std::equal(kReadoutIdentifier.begin(), kReadoutIdentifier.end(), bytes_.begin() + mem::kReadoutIdentifier);
@@ -279,7 +289,7 @@ class ReadoutReader {
       ConvertBigEndian(bytes_.data(), false);
     } else if (!identified && damage.empty()) {
       damage = "it holds no readout identifier";
-      germanDamage = "er trägt keine Kennung eines Kassenabzugs";
+      germanDamage = ff::kNoIdentifier;
     }
     return true;
   }
@@ -291,7 +301,7 @@ class ReadoutReader {
 };
 
 std::string DeviceText(uint16_t device) { return "device " + std::to_string(device); }
-std::string GermanDeviceText(uint16_t device) { return "Kasse " + std::to_string(device); }
+std::string GermanDeviceText(uint16_t device) { return Fill(ff::kDevice, {{"device", std::to_string(device)}}); }
 
 }  // namespace
 
@@ -365,8 +375,8 @@ Summary Summarize(const std::vector<std::string>& files, const Progress& progres
     std::string damage;
     std::string germanDamage;
     if (!reader.Read(path, reason, damage, germanDamage)) {
-      summary.findings.push_back(
-          {FindingKind::Damaged, 0, path, path + ": not read: " + reason, path + ": nicht gelesen: " + reason});
+      summary.findings.push_back({FindingKind::Damaged, 0, path, path + ": not read: " + reason,
+                                  Fill(ff::kNotRead, {{"path", path}, {"reason", reason}})});
       if (progress) progress(++done, files.size());
       continue;
     }
@@ -407,7 +417,7 @@ Summary Summarize(const std::vector<std::string>& files, const Progress& progres
       summary.findings.push_back(
           {FindingKind::Damaged, info.device, path,
            DeviceText(info.device) + ": " + path + ": " + damage + "; its journal cannot be trusted",
-           GermanDeviceText(info.device) + ": " + path + ": " + germanDamage + "; seinem Journal ist nicht zu trauen"});
+           Fill(ff::kDamaged, {{"device", GermanDeviceText(info.device)}, {"path", path}, {"damage", germanDamage}})});
     }
     const CounterDifference difference = CheckCounters(memory, tally);
     if (difference.Found()) {
@@ -416,8 +426,8 @@ Summary Summarize(const std::vector<std::string>& files, const Progress& progres
           {FindingKind::Journal, info.device, path,
            DeviceText(info.device) + ": the journal does not account for its counters: " + difference.english + " (" +
                path + ")",
-           GermanDeviceText(info.device) + ": das Journal erklärt die Zähler nicht: " + difference.german + " (" +
-               path + ")"});
+           Fill(ff::kJournalShort,
+                {{"device", GermanDeviceText(info.device)}, {"difference", difference.german}, {"path", path}})});
     }
 
     // Into the festival's totals.
@@ -490,8 +500,11 @@ Summary Summarize(const std::vector<std::string>& files, const Progress& progres
       summary.findings.push_back({FindingKind::Overlap, info.device, info.path,
                                   DeviceText(info.device) + ": the readouts " + latest->path + " and " + info.path +
                                       " overlap in time (" + from + " to " + to + ")",
-                                  GermanDeviceText(info.device) + ": die Kassenabzüge " + latest->path + " und " +
-                                      info.path + " überschneiden sich (" + from + " bis " + to + ")"});
+                                  Fill(ff::kOverlap, {{"device", GermanDeviceText(info.device)},
+                                                      {"earlier", latest->path},
+                                                      {"later", info.path},
+                                                      {"from", from},
+                                                      {"to", to}})});
     }
     if (info.dated && (latest == nullptr || info.lastTime > latest->lastTime)) latest = &info;
     sorted.push_back(info);
@@ -521,7 +534,7 @@ void ListItems(Summary& summary, const ItemSink& onItem) {
     if (!reader.Read(info.path, reason, damage, germanDamage)) {
       summary.findings.push_back({FindingKind::Damaged, info.device, info.path,
                                   info.path + ": not read again: " + reason,
-                                  info.path + ": beim zweiten Lesen nicht gelesen: " + reason});
+                                  Fill(ff::kNotReadAgain, {{"path", info.path}, {"reason", reason}})});
       continue;
     }
     const ReadoutMemory memory = reader.Memory();

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "fill.h"
+#include "program_texts.h"
 #include "summary_formats.h"
 
 namespace ferli::report {
@@ -23,7 +25,10 @@ constexpr int kTenantsFirstPage = 30;
 constexpr int kTenantsPerPage = 42;
 constexpr std::size_t kTopArticles = 10;
 
-std::string TenantName(const std::string& tenant) { return tenant.empty() ? "(ohne Mietertext)" : tenant; }
+namespace fs = texts::festival_summary;
+using texts::Fill;
+
+std::string TenantName(const std::string& tenant) { return tenant.empty() ? std::string(fs::kNoTenantText) : tenant; }
 
 class Painter {
  public:
@@ -94,7 +99,7 @@ void Footer(Painter& p, int page, int pages) {
   p.Font(8, false);
   p.Colour(0.4, 0.4, 0.4);
   p.CentredText(kPageWidth / 2, kPageHeight - 25,
-                "Seite " + std::to_string(page + 1) + " von " + std::to_string(pages));
+                Fill(fs::kPage, {{"page", std::to_string(page + 1)}, {"pages", std::to_string(pages)}}));
 }
 
 // Totals per tenant; the first page also carries the title and the findings.
@@ -106,30 +111,32 @@ void DrawTenantPage(Painter& p, const Summary& summary, int page) {
     p.Colour(0, 0, 0);
     p.Font(20, true);
     y += 10;
-    p.Text(kMargin, y, "Festivalbericht");
+    p.Text(kMargin, y, std::string(fs::kReportTitle));
     p.Font(10, false);
     y += 22;
     if (summary.firstTime != 0 || summary.festival.receipts != 0) {
       p.Text(kMargin, y,
-             "Zeitraum: " + DateText(summary.firstTime) + " " + TimeText(summary.firstTime).substr(0, 5) + " bis " +
-                 DateText(summary.lastTime) + " " + TimeText(summary.lastTime).substr(0, 5));
+             Fill(fs::kPrintedPeriod,
+                  {{"from", DateText(summary.firstTime) + " " + TimeText(summary.firstTime).substr(0, 5)},
+                   {"to", DateText(summary.lastTime) + " " + TimeText(summary.lastTime).substr(0, 5)}}));
       y += 14;
     }
     p.Text(kMargin, y,
-           std::to_string(summary.registers.size()) + " Kassen, " + std::to_string(summary.readouts.size()) +
-               " Kassenabzüge, " + std::to_string(summary.festival.receipts) + " Bons, Umsatz " +
-               EuroAmount(summary.festival.Sales()));
+           Fill(fs::kPrintedCounts, {{"registers", std::to_string(summary.registers.size())},
+                                     {"readouts", std::to_string(summary.readouts.size())},
+                                     {"receipts", std::to_string(summary.festival.receipts)},
+                                     {"sales", EuroAmount(summary.festival.Sales())}}));
     y += 20;
     if (!summary.findings.empty()) {
       p.Colour(0.75, 0, 0);
       p.Font(11, true);
-      p.Text(kMargin, y, "Prüfungen");
+      p.Text(kMargin, y, std::string(fs::kPrintedChecks));
       y += 14;
       p.Font(8, false);
       std::size_t shown = 0;
       for (const Finding& finding : summary.findings) {
         if (++shown > 8) {
-          p.Text(kMargin, y, "… und " + std::to_string(summary.findings.size() - 8) + " weitere");
+          p.Text(kMargin, y, Fill(fs::kMoreFindings, {{"count", std::to_string(summary.findings.size() - 8)}}));
           y += 11;
           break;
         }
@@ -159,13 +166,13 @@ void DrawTenantPage(Painter& p, const Summary& summary, int page) {
 
   p.Colour(0, 0, 0);
   p.Font(13, true);
-  p.Text(kMargin, y + 4, page == 0 ? "Abrechnung je Mieter" : "Abrechnung je Mieter (Fortsetzung)");
+  p.Text(kMargin, y + 4, std::string(page == 0 ? fs::kPerTenant : fs::kPerTenantContinued));
   y += 24;
   const double columns[] = {330, 400, 470, kPageWidth - kMargin};
   p.Font(9, true);
-  p.Text(kMargin, y, "Mieter");
-  const char* headings[] = {"Waren", "Pfand", "Provision", "Verbleib"};
-  for (int c = 0; c < 4; ++c) p.RightText(columns[c], y, headings[c]);
+  p.Text(kMargin, y, std::string(fs::kTenant));
+  for (std::size_t c = 0; c < fs::kTenantColumns.size(); ++c)
+    p.RightText(columns[c], y, std::string(fs::kTenantColumns[c]));
   y += 5;
   p.Line(kMargin, y, kPageWidth - kMargin, y);
   y += kRowHeight - 4;
@@ -177,7 +184,7 @@ void DrawTenantPage(Painter& p, const Summary& summary, int page) {
       p.Text(kMargin, y, p.Fitted(TenantName(tenant), columns[0] - kMargin - (complete ? 80 : 150)));
       if (!complete) {
         p.Colour(0.75, 0, 0);
-        p.RightText(columns[0] - 75, y, "Journal unvollständig");
+        p.RightText(columns[0] - 75, y, std::string(fs::kPrintedJournalIncomplete));
         p.Colour(0, 0, 0);
       }
       const int64_t values[] = {t.goods, t.deposit, t.commission, t.Remainder()};
@@ -190,7 +197,7 @@ void DrawTenantPage(Painter& p, const Summary& summary, int page) {
     p.Line(kMargin, y - kRowHeight + 4, kPageWidth - kMargin, y - kRowHeight + 4);
     y += 2;
     p.Font(9, true);
-    p.Text(kMargin, y, "Gesamt");
+    p.Text(kMargin, y, std::string(fs::kPrintedTotal));
     const Totals& f = summary.festival;
     const int64_t values[] = {f.goods, f.deposit, f.commission, f.Remainder()};
     for (int c = 0; c < 4; ++c) p.RightText(columns[c], y, EuroAmount(values[c]));
@@ -202,7 +209,7 @@ void DrawChartPage(Painter& p, const Summary& summary) {
   double y = kMargin + 10;
   p.Colour(0, 0, 0);
   p.Font(13, true);
-  p.Text(kMargin, y, "Umsatz je Stunde");
+  p.Text(kMargin, y, std::string(fs::kPerHour));
   y += 16;
   const double chartTop = y;
   const double chartHeight = 200;
@@ -239,7 +246,7 @@ void DrawChartPage(Painter& p, const Summary& summary) {
 
   p.Colour(0, 0, 0);
   p.Font(13, true);
-  p.Text(kMargin, y, "Umsatz je Theke");
+  p.Text(kMargin, y, std::string(fs::kPerTheke));
   y += 18;
   int64_t thekeHighest = 1;
   for (const auto& [theke, t] : summary.theken) thekeHighest = std::max(thekeHighest, t.Sales());
@@ -248,7 +255,7 @@ void DrawChartPage(Painter& p, const Summary& summary) {
     if (++shown > 15) break;
     p.Colour(0, 0, 0);
     p.Font(9, false);
-    p.Text(kMargin, y, "Theke " + std::to_string(theke));
+    p.Text(kMargin, y, Fill(fs::kThekeNumber, {{"theke", std::to_string(theke)}}));
     p.RightText(kMargin + 160, y, EuroAmount(t.Sales()));
     const double width =
         280.0 * static_cast<double>(std::max<int64_t>(t.Sales(), 0)) / static_cast<double>(thekeHighest);
@@ -260,7 +267,7 @@ void DrawChartPage(Painter& p, const Summary& summary) {
 
   p.Colour(0, 0, 0);
   p.Font(13, true);
-  p.Text(kMargin, y, "Top-Artikel");
+  p.Text(kMargin, y, std::string(fs::kTopArticles));
   y += 18;
   // Ranked by goods: a deposit is handed back, so a deposit article that
   // outsells every drink would say nothing about the festival.
@@ -271,9 +278,9 @@ void DrawChartPage(Painter& p, const Summary& summary) {
   std::stable_sort(ranked.begin(), ranked.end(),
                    [](const auto& a, const auto& b) { return a.second->goods > b.second->goods; });
   p.Font(9, true);
-  p.Text(kMargin, y, "Artikel");
-  p.RightText(kMargin + 300, y, "Stück");
-  p.RightText(kPageWidth - kMargin, y, "Waren");
+  p.Text(kMargin, y, std::string(fs::kArticle));
+  p.RightText(kMargin + 300, y, std::string(fs::kUnits));
+  p.RightText(kPageWidth - kMargin, y, std::string(fs::kGoods));
   y += 5;
   p.Line(kMargin, y, kPageWidth - kMargin, y);
   y += 12;
@@ -310,7 +317,7 @@ bool WritePdf(const std::string& path, const Summary& summary, std::string& erro
     cairo_surface_destroy(surface);
     return false;
   }
-  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, "Festivalbericht");
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, std::string(fs::kReportTitle).c_str());
   cairo_t* cr = cairo_create(surface);
   const int pages = PdfPageCount(summary);
   for (int page = 0; page < pages; ++page) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "fill.h"
+#include "program_texts.h"
 #include "summary_formats.h"
 
 namespace ferli::report {
@@ -105,11 +107,17 @@ std::vector<TableCell> Figures(const Totals& t) {
           {Amount(static_cast<int64_t>(t.cashOut)), true}};
 }
 
+namespace fs = texts::festival_summary;
+using texts::Fill;
+
 std::vector<std::string> Heading(std::vector<std::string> first) {
-  for (const char* name : {"Stück", "Waren", "Pfand", "Storno", "Gratis", "Bons", "Einlage", "Entnahme"}) {
-    first.push_back(name);
-  }
+  for (const std::string_view name : fs::kFigures) first.emplace_back(name);
   return first;
+}
+
+template <std::size_t N>
+std::vector<std::string> Columns(const std::array<std::string_view, N>& names) {
+  return {names.begin(), names.end()};
 }
 
 std::vector<TableCell> Joined(std::vector<TableCell> first, const std::vector<TableCell>& rest) {
@@ -119,7 +127,7 @@ std::vector<TableCell> Joined(std::vector<TableCell> first, const std::vector<Ta
 
 TableCell Number(const std::string& text) { return {text, true}; }
 
-std::string TenantName(const std::string& tenant) { return tenant.empty() ? "(ohne Mietertext)" : tenant; }
+std::string TenantName(const std::string& tenant) { return tenant.empty() ? std::string(fs::kNoTenantText) : tenant; }
 
 }  // namespace
 
@@ -133,14 +141,16 @@ void AppendCsvFindings(std::string& out, const Summary& summary) {
 std::vector<std::string> SummaryHeadlines(const Summary& summary) {
   std::vector<std::string> lines;
   if (summary.festival.receipts > 0 || summary.firstTime != 0) {
-    lines.push_back("Zeitraum: " + DateText(summary.firstTime) + " " + TimeText(summary.firstTime) + " bis " +
-                    DateText(summary.lastTime) + " " + TimeText(summary.lastTime));
+    lines.push_back(Fill(fs::kPeriod, {{"from", DateText(summary.firstTime) + " " + TimeText(summary.firstTime)},
+                                       {"to", DateText(summary.lastTime) + " " + TimeText(summary.lastTime)}}));
   }
-  lines.push_back("Kassenabzüge: " + std::to_string(summary.readouts.size()) + ", Kassen: " +
-                  std::to_string(summary.registers.size()) + ", Bons: " + std::to_string(summary.festival.receipts));
-  lines.push_back("Umsatz: " + Amount(summary.festival.Sales()) + " (Waren " + Amount(summary.festival.goods) +
-                  ", Pfand " + Amount(summary.festival.deposit) + "), Provision " +
-                  Amount(summary.festival.commission));
+  lines.push_back(Fill(fs::kCounts, {{"readouts", std::to_string(summary.readouts.size())},
+                                     {"registers", std::to_string(summary.registers.size())},
+                                     {"receipts", std::to_string(summary.festival.receipts)}}));
+  lines.push_back(Fill(fs::kSales, {{"sales", Amount(summary.festival.Sales())},
+                                    {"goods", Amount(summary.festival.goods)},
+                                    {"deposit", Amount(summary.festival.deposit)},
+                                    {"commission", Amount(summary.festival.commission)}}));
   return lines;
 }
 
@@ -148,33 +158,31 @@ std::vector<SummaryTable> SummaryTables(const Summary& summary) {
   std::vector<SummaryTable> tables;
   const Totals& f = summary.festival;
 
-  SummaryTable tenants{"Mieter", Heading({"Mieter"}), {}};
-  tenants.columns.push_back("Provision");
-  tenants.columns.push_back("Verbleib");
+  SummaryTable tenants{std::string(fs::kTenants), Heading({std::string(fs::kTenant)}), {}};
+  tenants.columns.emplace_back(fs::kCommission);
+  tenants.columns.emplace_back(fs::kRemainder);
   for (const auto& [tenant, t] : summary.tenants) {
     const bool complete = summary.TenantJournalComplete(tenant);
     tenants.rows.push_back(Joined({{TenantName(tenant), false, !complete}},
                                   Joined(Figures(t), {Number(Amount(t.commission)), Number(Amount(t.Remainder()))})));
   }
-  tenants.rows.push_back(
-      Joined({{"GESAMT"}}, Joined(Figures(f), {Number(Amount(f.commission)), Number(Amount(f.Remainder()))})));
+  tenants.rows.push_back(Joined({{std::string(fs::kTotal)}},
+                                Joined(Figures(f), {Number(Amount(f.commission)), Number(Amount(f.Remainder()))})));
   tables.push_back(std::move(tenants));
 
-  SummaryTable registers{"Kassen", Heading({"Kasse", "Mieter", "Abzüge", "Journal"}), {}};
-  registers.columns.push_back("Provision");
+  SummaryTable registers{std::string(fs::kRegisters), Heading(Columns(fs::kRegisterColumns)), {}};
+  registers.columns.emplace_back(fs::kCommission);
   for (const auto& [key, r] : summary.registers) {
-    registers.rows.push_back(Joined({Number(std::to_string(key.second)),
-                                     {TenantName(r.tenant)},
-                                     Number(std::to_string(r.readouts)),
-                                     {r.journalComplete ? "ok" : "JOURNAL UNVOLLSTÄNDIG", false, !r.journalComplete}},
-                                    Joined(Figures(r.totals), {Number(Amount(r.totals.commission))})));
+    registers.rows.push_back(Joined(
+        {Number(std::to_string(key.second)),
+         {TenantName(r.tenant)},
+         Number(std::to_string(r.readouts)),
+         {std::string(r.journalComplete ? fs::kJournalComplete : fs::kJournalIncomplete), false, !r.journalComplete}},
+        Joined(Figures(r.totals), {Number(Amount(r.totals.commission))})));
   }
   tables.push_back(std::move(registers));
 
-  SummaryTable operators{"Bediener",
-                         {"Mieter", "Kasse", "Nr.", "Bediener", "Stück", "Gratis", "Waren", "Pfand", "Satz",
-                          "Provision", "Verbleib", "Bons"},
-                         {}};
+  SummaryTable operators{std::string(fs::kOperators), Columns(fs::kOperatorColumns), {}};
   for (const auto& [key, o] : summary.operators) {
     const uint16_t rate = o.commissionRate;
     char rateText[16];
@@ -194,32 +202,33 @@ std::vector<SummaryTable> SummaryTables(const Summary& summary) {
   }
   tables.push_back(std::move(operators));
 
-  SummaryTable articles{"Artikel", Heading({"Artikel"}), {}};
+  SummaryTable articles{std::string(fs::kArticles), Heading({std::string(fs::kArticle)}), {}};
   for (const auto& [name, t] : summary.articles) articles.rows.push_back(Joined({{name}}, Figures(t)));
   tables.push_back(std::move(articles));
 
-  SummaryTable theken{"Theken", Heading({"Theke"}), {}};
+  SummaryTable theken{std::string(fs::kTheken), Heading({std::string(fs::kTheke)}), {}};
   for (const auto& [theke, t] : summary.theken) theken.rows.push_back(Joined({{std::to_string(theke)}}, Figures(t)));
   tables.push_back(std::move(theken));
 
-  SummaryTable days{"Tage", Heading({"Tag"}), {}};
+  SummaryTable days{std::string(fs::kDays), Heading({std::string(fs::kDay)}), {}};
   for (const auto& [day, t] : summary.days) days.rows.push_back(Joined({{DateText(day)}}, Figures(t)));
   tables.push_back(std::move(days));
 
-  SummaryTable hours{"Stunden", Heading({"Stunde"}), {}};
+  SummaryTable hours{std::string(fs::kHours), Heading({std::string(fs::kHourColumn)}), {}};
   for (const auto& [hour, t] : summary.hours) {
-    hours.rows.push_back(Joined({{DateText(hour) + " " + TimeText(hour).substr(0, 2) + " Uhr"}}, Figures(t)));
+    hours.rows.push_back(
+        Joined({{Fill(fs::kHour, {{"day", DateText(hour)}, {"hour", TimeText(hour).substr(0, 2)}})}}, Figures(t)));
   }
   tables.push_back(std::move(hours));
   return tables;
 }
 
 std::string SummaryText(const Summary& summary) {
-  std::string out = "FESTIVALAUSWERTUNG\n";
+  std::string out = std::string(fs::kTitle) + "\n";
   for (const std::string& line : SummaryHeadlines(summary)) out += line + "\n";
   out += "\n";
   if (!summary.findings.empty()) {
-    out += "PRÜFUNGEN\n";
+    out += std::string(fs::kChecks) + "\n";
     for (const Finding& finding : summary.findings) out += "! " + finding.german + "\n";
     out += "\n";
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "program_texts.h"
 #include "register_time.h"
 #include "summary_formats.h"
 
@@ -108,7 +109,9 @@ void Figures(Sheet& sheet, const Totals& t) {
   sheet.Money(static_cast<int64_t>(t.cashOut));
 }
 
-std::string TenantName(const std::string& tenant) { return tenant.empty() ? "(ohne Mietertext)" : tenant; }
+std::string TenantName(const std::string& tenant) {
+  return tenant.empty() ? std::string(texts::festival_summary::kNoTenantText) : tenant;
+}
 
 const std::vector<std::pair<const char*, double>> kItemColumns = {
     {"Kasse", 8},    {"Mieter", 24},  {"Datum", 11}, {"Uhrzeit", 9},      {"Bon", 8},     {"Bediener", 9}, {"Name", 15},

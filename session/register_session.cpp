@@ -8,15 +8,18 @@
 
 #include "csv_evaluation.h"
 #include "durable_file.h"
+#include "fill.h"
 #include "function_dispatcher.h"
 #include "macro_file.h"
 #include "pc_clock.h"
 #include "pc_keys.h"
 #include "pc_text.h"
+#include "program_texts.h"
 #include "programming_file.h"
 #include "readout_file.h"
 #include "register_image.h"
 #include "text_format.h"
+#include "windows1252.h"
 
 namespace ferli {
 
@@ -123,9 +126,8 @@ int RegisterSession::Load(const std::string& path, const std::vector<uint8_t>* s
     // Nothing to read: the register stays cleared. A missing file is the
     // usual first start; something that is there but no file is told.
     if (IsNoRegularFile(path)) {
-      panel_->AddMessage("Die Datei " + Utf8ToWindows1252(path) +
-                         " kann nicht ge\xF6"
-                         "ffnet werden.");
+      panel_->AddMessage(
+          texts::Fill(texts::Pc<texts::file_problems::kCannotOpen>, {{"path", Utf8ToWindows1252(path)}}));
       panel_->AddMessage(ReadingProblemText(FileReading::kNotRegular, 0));
       ShowMessageList(true);
       result = 0;
@@ -408,27 +410,29 @@ void RegisterSession::AddTransferLines(std::span<const std::string_view> lines) 
 
 namespace {
 
+namespace mp = texts::macro_problems;
+using texts::Fill;
+using texts::Pc;
+
 std::string NoMacroReason(const MacroFileCheck& check) {
   switch (check.problem) {
     case MacroFileProblem::kNotRegular: return ReadingProblemText(FileReading::kNotRegular, 0);
-    case MacroFileProblem::kTooLong:
-      return FormatText("Sie ist l\xE4nger als %u Bytes; so lang ist kein Tastaturmakro.",
-                        static_cast<unsigned>(kMacroFileLimit));
-    case MacroFileProblem::kProgrammingData: return "Sie enth\xE4lt Programmierdaten (.fer).";
-    case MacroFileProblem::kReadout: return "Sie ist ein Datenabzug (.GOBD).";
+    case MacroFileProblem::kTooLong: return Fill(Pc<mp::kTooLong>, {{"limit", std::to_string(kMacroFileLimit)}});
+    case MacroFileProblem::kProgrammingData: return std::string(Pc<mp::kProgrammingData>);
+    case MacroFileProblem::kReadout: return std::string(Pc<mp::kReadout>);
     case MacroFileProblem::kNotKeys:
-      return FormatText("Das Byte 0x%02X an Stelle %llu ist keine Taste.", unsigned{check.byte},
-                        static_cast<unsigned long long>(check.offset));
+      return Fill(Pc<mp::kNotKeys>,
+                  {{"byte", FormatText("0x%02X", unsigned{check.byte})}, {"offset", std::to_string(check.offset)}});
     case MacroFileProblem::kUnreadable:
     case MacroFileProblem::kNone: break;
   }
-  return "Sie kann nicht gelesen werden.";
+  return std::string(Pc<mp::kUnreadable>);
 }
 
 }  // namespace
 
 void RegisterSession::ReportNoMacro(const std::string& path, const MacroFileCheck& check) {
-  panel_->AddMessage("Die Datei " + Utf8ToWindows1252(path) + " ist kein Tastaturmakro.");
+  panel_->AddMessage(Fill(Pc<mp::kNoMacro>, {{"path", Utf8ToWindows1252(path)}}));
   panel_->AddMessage(NoMacroReason(check));
 }
 

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "article_table_sheets.h"
+#include "fill.h"
+#include "program_texts.h"
+#include "windows1252.h"
 
 #include <array>
 
@@ -9,12 +12,13 @@ namespace {
 
 using namespace table;
 
-constexpr std::array<const char*, 11> kArticleHeader{
-    " ",     "Artikelname max. 27 Zeichen", "Preis1", "Preis2",      "Preis3", "ohne Funktion", "Druck\n(0,1,2)",
-    "Theke", "Kombiname max. 27 Zeichen  ", "Preis",  "Druck\n(0,1)"};
-constexpr std::array<const char*, 10> kNoteTitles{"Ansprechpartner",    "Telefon",   "mobil",   "e-mail",
-                                                  "Bonrollenverbrauch", "Bezahlung", "Wichtig", "Notizen 1",
-                                                  "Notizen 2",          "Notizen 3"};
+namespace ts = texts::table_sheets;
+using texts::Fill;
+using texts::Pc;
+using texts::PcLines;
+
+constexpr const auto& kArticleHeader = PcLines<ts::kArticleHeader>;
+constexpr const auto& kNoteTitles = PcLines<ts::kNoteTitles>;
 
 std::string Number(uint32_t value) { return std::to_string(value); }
 
@@ -40,7 +44,7 @@ void WriteArticleRows(TableGrid& grid, const ArticleTableData& data) {
     grid.At(sheet::kArticles, static_cast<int>(c)) = kArticleHeader[c];
   for (unsigned r = 0; r < kArticleRowCount; ++r) {
     const int row = static_cast<int>(r) + 1;
-    grid.At(row, 0) = "Artikel " + TwoWide(r + 1);
+    grid.At(row, 0) = Fill(Pc<ts::kArticleRow>, {{"n", TwoWide(r + 1)}});
     grid.At(row, 1) = data.Text(ArticleField(r, kName), kTextSize);
     for (unsigned level = 0; level < 3; ++level) {
       const uint16_t price = data.U16(PriceField(r, level));
@@ -57,22 +61,19 @@ void WriteArticleRows(TableGrid& grid, const ArticleTableData& data) {
 void WriteTextRows(TableGrid& grid, const ArticleTableData& data) {
   for (unsigned k = 0; k < 3; ++k) {
     const int row = sheet::kHeadings + static_cast<int>(k);
-    grid.At(row, 0) =
-        "Bon\xFC"
-        "berschrift " +
-        Number(k + 1) + "  (Fkt. 101)";
+    grid.At(row, 0) = Fill(Pc<ts::kHeadingRow>, {{"n", Number(k + 1)}});
     grid.At(row, 1) = data.Text(HeadingField(k), kTextSize);
   }
-  grid.At(sheet::kTaxNumber, 0) = "Steuernummer (Fkt. 101)";
+  grid.At(sheet::kTaxNumber, 0) = Pc<ts::kTaxNumberRow>;
   grid.At(sheet::kTaxNumber, 1) = data.Text(kTaxNumber, kTextSize);
   for (unsigned k = 0; k < 3; ++k) {
     const int row = sheet::kPriceLevelNames + static_cast<int>(k);
-    grid.At(row, 0) = "Name Preisstufe " + TwoWide(k + 1) + "  (Fkt. 107)";
+    grid.At(row, 0) = Fill(Pc<ts::kPriceLevelRow>, {{"n", TwoWide(k + 1)}});
     grid.At(row, 1) = data.Text(PriceLevelTextField(k), kPriceLevelTextSize);
   }
   for (unsigned k = 0; k < 3; ++k) {
     const int row = sheet::kLandlordTexts + static_cast<int>(k);
-    grid.At(row, 0) = "Vermietertext " + TwoWide(k + 1) + "  (Fkt. 140)";
+    grid.At(row, 0) = Fill(Pc<ts::kLandlordRow>, {{"n", TwoWide(k + 1)}});
     grid.At(row, 1) = data.Text(LandlordTextField(k), kTextSize);
   }
   for (unsigned n = 0; n < kNoteCount; ++n) {
@@ -83,13 +84,13 @@ void WriteTextRows(TableGrid& grid, const ArticleTableData& data) {
 }
 
 void WriteSettingRows(TableGrid& grid, const ArticleTableData& data) {
-  grid.At(sheet::kVat, 0) = "Mehrwertsteuer [%]  (Fkt. 103)";
+  grid.At(sheet::kVat, 0) = Pc<ts::kVatRow>;
   const uint16_t vat = data.U16(kVat);
   grid.At(sheet::kVat, 1) = Number(vat / 100u) + "," + Number(vat % 100u);
 
   const int names = sheet::kSettings;
-  grid.At(names, 0) = "Einstellungen  (Fkt. 108)";
-  const std::array<const char*, 4> settingNames{"Autoquittung", "Gratisbon", "Summenanzeige", "Turbobetrieb"};
+  grid.At(names, 0) = Pc<ts::kSettingsRow>;
+  const auto& settingNames = PcLines<ts::kSettingNames>;
   const std::array<std::size_t, 4> settingFields{kAutoPrintList, kFreeReceipts, kShowSum, kTurboMode};
   grid.At(names + 1, 0).assign(1, ' ');
   for (int c = 0; c < 4; ++c) {
@@ -97,20 +98,12 @@ void WriteSettingRows(TableGrid& grid, const ArticleTableData& data) {
     grid.At(names + 1, c + 1) = Number(data.U8(settingFields[static_cast<std::size_t>(c)]));
   }
 
-  grid.At(sheet::kCommission, 0) = "Provision [%]  (Fkt. 105)";
+  grid.At(sheet::kCommission, 0) = Pc<ts::kCommissionRow>;
   grid.At(sheet::kCommission, 1) = HundredthsText(data.U16(kCommission));
 
   const int header = sheet::kCurrencies;
-  grid.At(header, 1) =
-      "W\xE4"
-      "hrung 1";
-  grid.At(header, 2) =
-      "W\xE4"
-      "hr. 2";
-  grid.At(header, 3) = "W1 / W2";
-  grid.At(header + 1, 0) =
-      "W\xE4"
-      "hrung  (Fkt. 100)";
+  for (int c = 0; c < 3; ++c) grid.At(header, c + 1) = PcLines<ts::kCurrencyHeader>[static_cast<std::size_t>(c)];
+  grid.At(header + 1, 0) = Pc<ts::kCurrencyRow>;
   grid.At(header + 1, 1) = data.Text(kBaseCurrency, kCurrencySize);
   grid.At(header + 1, 2) = data.Text(kSecondCurrency, kCurrencySize);
   grid.At(header + 1, 3) = WithComma(data.U32(kExchangeRate), 10000, 4);
@@ -118,17 +111,11 @@ void WriteSettingRows(TableGrid& grid, const ArticleTableData& data) {
 
 void WriteOperatorRows(TableGrid& grid, const ArticleTableData& data) {
   const int header = sheet::kOperators;
-  const std::array<const char*, 6> titles{"Bedienerdaten  (Fkt. 104)",
-                                          "Bedienername",
-                                          "Schl\xFC"
-                                          "ssel",
-                                          "Preisst.",
-                                          "Druckart",
-                                          "Privileg"};
+  const auto& titles = PcLines<ts::kOperatorHeader>;
   for (unsigned c = 0; c < titles.size(); ++c) grid.At(header, static_cast<int>(c)) = titles[c];
   for (unsigned j = 0; j < kOperatorCount; ++j) {
     const int row = header + 1 + static_cast<int>(j);
-    grid.At(row, 0) = "Bedienerkonto " + Number(j + 1);
+    grid.At(row, 0) = Fill(Pc<ts::kOperatorRow>, {{"n", Number(j + 1)}});
     const uint8_t key = data.U8(OperatorField(j, kKeyNumber));
     if (key == 0 || key > 31) {
       grid.At(row, 2).assign(1, '0');

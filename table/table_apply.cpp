@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "fill.h"
 #include "function_dispatcher.h"
 #include "heading_centring.h"
 #include "programming_file.h"
@@ -144,11 +145,8 @@ bool PlanOperators(const ArticleTableData& data, OperatorPlan& plan, const Messa
     if (recordHasKey && blank) continue;  // the operator is removed
     if (taken[key]) {
       if (report) {
-        report(
-            {"Schl\xFC"
-             "ssel mit der Nummer " +
-                 Number(key) + " ist doppelt vergeben",
-             sheet::kOperators + 1 + static_cast<int>(i), 2});
+        report({texts::Fill(texts::Pc<texts::table_apply::kKeyTwice>, {{"key", Number(key)}}),
+                sheet::kOperators + 1 + static_cast<int>(i), 2});
       }
       return false;
     }
@@ -265,16 +263,13 @@ int CheckArticleTable(ArticleTableData& data) {
 TableMessage ArticleTableMessage(int result) {
   if (result >= kCombinationDiffers) {
     const int row = result - kCombinationDiffers + 1;
-    return {"Artikel " + Number(row) + " bestehende Kombination mit abweichenden Daten", row, 8};
+    return {texts::Fill(texts::Pc<texts::table_apply::kCombinationDiffers>, {{"row", Number(row)}}), row, 8};
   }
   if (result >= kArticleWithoutPrice) {
     const int row = result - kArticleWithoutPrice + 1;
-    return {"Artikel " + Number(row) +
-                " Preis ung\xFC"
-                "ltig",
-            row, 2};
+    return {texts::Fill(texts::Pc<texts::table_apply::kPriceInvalid>, {{"row", Number(row)}}), row, 2};
   }
-  return {"Artikel " + Number(result + 1) + " doppelt vorhanden", result + 1, 1};
+  return {texts::Fill(texts::Pc<texts::table_apply::kArticleTwice>, {{"row", Number(result + 1)}}), result + 1, 1};
 }
 
 int ApplyTableData(RegisterSession& session, ArticleTableData& data, const MessageSink& report) {

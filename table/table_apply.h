@@ -8,8 +8,10 @@
 
 #include "article_table_data.h"
 #include "article_table_sheets.h"
+#include "program_texts.h"
 #include "register_session.h"
 #include "table_checks.h"
+#include "windows1252.h"
 
 namespace ferli {
 
@@ -30,9 +32,7 @@ inline constexpr int kApplied = 0;
 inline constexpr int kArticlesRefused = 1;
 inline constexpr int kCellsRefused = 2;  // ApplyTableTexts: a sheet check refused a cell
 inline constexpr int kOperatorKeyTwice = 11;
-inline constexpr const char* kAppliedText =
-    "Daten wurden \xFC"
-    "bernommen!";
+inline constexpr const char* kAppliedText = texts::Pc<texts::table_apply::kApplied>.data();
 
 // Writes the checked table copy into the register. On success the
 // correction notice is recomputed, the programming data is derived, stored

@@ -5,7 +5,10 @@
 #include <array>
 #include <cstdio>
 
+#include "fill.h"
 #include "pc_text.h"
+#include "program_texts.h"
+#include "windows1252.h"
 
 namespace ferli {
 
@@ -55,6 +58,10 @@ bool IsTextCharacter(char c) {
 
 std::string Number(int64_t n) { return std::to_string(n); }
 
+namespace tc = texts::table_checks;
+using texts::Fill;
+using texts::Pc;
+
 // Reads the cells of one sheet and reports what it refuses.
 class SheetReader {
  public:
@@ -81,14 +88,8 @@ class SheetReader {
   void TextCell(int row, int column, std::size_t field, std::size_t size, const std::string& item) {
     std::string text = Cell(row, column);
     switch (CheckText(text, size - 1)) {
-      case 1: Refuse(item + " zu lang!", row, column); break;
-      case 2:
-        Refuse(item +
-                   " enth\xE4"
-                   "lt unzul\xE4"
-                   "ssiges Zeichen!",
-               row, column);
-        break;
+      case 1: Refuse(Fill(Pc<tc::kTooLong>, {{"item", item}}), row, column); break;
+      case 2: Refuse(Fill(Pc<tc::kBadCharacter>, {{"item", item}}), row, column); break;
       default: data_.SetText(field, size, text); break;
     }
   }
@@ -98,13 +99,10 @@ class SheetReader {
   int NumberCell(int row, int column, const std::string& item, std::string& text, const char* ending = "") {
     text = Cell(row, column);
     const int result = CheckNumber(text);
-    if (result == kNumberTooManyPoints) Refuse(item + " zu viele Kommas" + ending, row, column);
+    if (result == kNumberTooManyPoints)
+      Refuse(Fill(Pc<tc::kTooManyCommas>, {{"item", item}, {"ending", ending}}), row, column);
     if (result == kNumberBadCharacter)
-      Refuse(item +
-                 " ung\xFC"
-                 "ltige Zeichen" +
-                 ending,
-             row, column);
+      Refuse(Fill(Pc<tc::kBadCharacters>, {{"item", item}, {"ending", ending}}), row, column);
     return result;
   }
 
@@ -127,17 +125,14 @@ class SheetReader {
 // --- Articles ------------------------------------------------------------------
 
 void CheckArticlePrice(SheetReader& sheet, int row, unsigned r, int column, bool named) {
-  const std::string article = "Artikel " + Number(r + 1);
-  const std::string item = column == 9 ? article + " Kombipreis" : article + " Preis " + Number(column - 1);
+  const std::string article = Fill(Pc<tc::kArticle>, {{"n", Number(r + 1)}});
+  const std::string item = column == 9 ? Fill(Pc<tc::kCombinationPrice>, {{"article", article}})
+                                       : Fill(Pc<tc::kPrice>, {{"article", article}, {"n", Number(column - 1)}});
   std::string text;
   const int result = sheet.NumberCell(row, column, item, text);
   ArticleTableData& data = sheet.Data();
   if (result == kNumberNoValue) {
-    if (column == 2 && named)
-      sheet.Refuse(article +
-                       " Preis 1 ung\xFC"
-                       "ltig",
-                   row, column);
+    if (column == 2 && named) sheet.Refuse(Fill(Pc<tc::kFirstPriceInvalid>, {{"article", article}}), row, column);
     if (column == 3 || column == 4) {
       data.SetU16(PriceField(r, static_cast<unsigned>(column - 2)), data.U16(PriceField(r, 0)));
     }
@@ -146,7 +141,7 @@ void CheckArticlePrice(SheetReader& sheet, int row, unsigned r, int column, bool
   if (result != 0) return;
   const int64_t value = ParseHundredths(text);
   if (value >= 65500) {
-    sheet.Refuse(item + " zu gro\xDF", row, column);
+    sheet.Refuse(Fill(Pc<tc::kTooLarge>, {{"item", item}}), row, column);
   } else if (column == 9) {
     data.SetU32(ArticleField(r, kCombinationPrice), static_cast<uint32_t>(value));
   } else if (column <= 4) {
@@ -156,58 +151,38 @@ void CheckArticlePrice(SheetReader& sheet, int row, unsigned r, int column, bool
 
 void CheckArticleRow(SheetReader& sheet, int row, unsigned r) {
   ArticleTableData& data = sheet.Data();
-  const std::string article = "Artikel " + Number(r + 1);
+  const std::string article = Fill(Pc<tc::kArticle>, {{"n", Number(r + 1)}});
   const bool named = !IsBlankText(sheet.Cell(row, 1));
-  sheet.TextCell(row, 1, ArticleField(r, kName), kTextSize, article + " Name");
+  sheet.TextCell(row, 1, ArticleField(r, kName), kTextSize, Fill(Pc<tc::kArticleName>, {{"article", article}}));
   for (const int column : {2, 3, 4, 5}) CheckArticlePrice(sheet, row, r, column, named);
 
   std::string text = sheet.Cell(row, 6);
   if (CheckNumber(text) != 0) {
-    sheet.Refuse(article +
-                     " f\xFC"
-                     "r Bondruck nur Zifferneingabe zul\xE4"
-                     "ssig!",
-                 row, 6);
+    sheet.Refuse(Fill(Pc<tc::kPrintModeDigits>, {{"article", article}}), row, 6);
   } else if (const int64_t mode = ReadWholeNumber(text); mode > 2) {
-    sheet.Refuse(article +
-                     " Bondruck nur Werte 0, 1 oder 2 m\xF6"
-                     "glich!",
-                 row, 6);
+    sheet.Refuse(Fill(Pc<tc::kPrintModeRange>, {{"article", article}}), row, 6);
   } else {
     data.SetU32(ArticleField(r, kPrintMode), static_cast<uint32_t>(mode));
   }
 
   text = sheet.Cell(row, 7);
   if (!IsAllDigits(text)) {
-    sheet.Refuse(article +
-                     " f\xFC"
-                     "r Theke nur Zifferneingabe zul\xE4"
-                     "ssig!",
-                 row, 7);
+    sheet.Refuse(Fill(Pc<tc::kCounterDigits>, {{"article", article}}), row, 7);
   } else if (const int64_t counter = ReadWholeNumber(text); counter == 0 || counter > 30) {
-    sheet.Refuse(article +
-                     " Theke nur Werte von 1 bis 30 m\xF6"
-                     "glich!",
-                 row, 7);
+    sheet.Refuse(Fill(Pc<tc::kCounterRange>, {{"article", article}}), row, 7);
   } else {
     data.SetU32(ArticleField(r, kCounter), static_cast<uint32_t>(counter));
   }
 
-  sheet.TextCell(row, 8, ArticleField(r, kCombinationName), kTextSize, "Kombination " + Number(r + 1) + " Name");
+  sheet.TextCell(row, 8, ArticleField(r, kCombinationName), kTextSize,
+                 Fill(Pc<tc::kCombinationName>, {{"n", Number(r + 1)}}));
   CheckArticlePrice(sheet, row, r, 9, named);
 
   text = sheet.Cell(row, 10);
   if (!IsAllDigits(text)) {
-    sheet.Refuse(article +
-                     " f\xFC"
-                     "r Kombibondruck nur Ziffereingabe zul\xE4"
-                     "ssig!",
-                 row, 10);
+    sheet.Refuse(Fill(Pc<tc::kCombinationPrintDigits>, {{"article", article}}), row, 10);
   } else if (const int64_t mode = ReadWholeNumber(text); mode > 1) {
-    sheet.Refuse(article +
-                     " Kombidruck nur Wert 0 oder 1 m\xF6"
-                     "glich!",
-                 row, 10);
+    sheet.Refuse(Fill(Pc<tc::kCombinationPrintRange>, {{"article", article}}), row, 10);
   } else {
     data.SetU32(ArticleField(r, kCombinationPrintMode), static_cast<uint32_t>(mode));
   }
@@ -229,29 +204,20 @@ void OperatorNumberCell(SheetReader& sheet, int row, int column, std::size_t fie
 }
 
 void CheckOperatorRow(SheetReader& sheet, int row, unsigned j) {
-  sheet.TextCell(row, 1, OperatorField(j, kOperatorName), kOperatorNameSize, "Bedienername " + Number(j + 1) + " Name");
+  sheet.TextCell(row, 1, OperatorField(j, kOperatorName), kOperatorNameSize,
+                 Fill(Pc<tc::kOperatorName>, {{"n", Number(j + 1)}}));
   OperatorNumberCell(
-      sheet, row, 2, OperatorField(j, kKeyNumber),
-      "Schl\xFC"
-      "sselnummer",
-      [](int64_t key) { return (key >= 0 && key < 32) || key == kFreeSlot; },
-      "Schl\xFC"
-      "sselnummer nur von 1 bis 31 m\xF6"
-      "glich!");
+      sheet, row, 2, OperatorField(j, kKeyNumber), std::string(Pc<tc::kKeyNumber>),
+      [](int64_t key) { return (key >= 0 && key < 32) || key == kFreeSlot; }, std::string(Pc<tc::kKeyNumberRange>));
   OperatorNumberCell(
-      sheet, row, 3, OperatorField(j, kPriceLevel), "Preisstufe",
-      [](int64_t level) { return level >= 1 && level <= 3; },
-      "Preisstufe nur von 1 bis 3 m\xF6"
-      "glich!");
+      sheet, row, 3, OperatorField(j, kPriceLevel), std::string(Pc<tc::kPriceLevel>),
+      [](int64_t level) { return level >= 1 && level <= 3; }, std::string(Pc<tc::kPriceLevelRange>));
   OperatorNumberCell(
-      sheet, row, 4, OperatorField(j, kOperatingMode), "Druckart", [](int64_t mode) { return mode >= 0 && mode <= 2; },
-      "Druckart nur 0, 1 und 2 m\xF6"
-      "glich!");
+      sheet, row, 4, OperatorField(j, kOperatingMode), std::string(Pc<tc::kPrintKind>),
+      [](int64_t mode) { return mode >= 0 && mode <= 2; }, std::string(Pc<tc::kPrintKindRange>));
   OperatorNumberCell(
-      sheet, row, 5, OperatorField(j, kPrivilege), "Privileg",
-      [](int64_t privilege) { return privilege >= 0 && privilege <= 1; },
-      "Privileg nur 0 oder 1 m\xF6"
-      "glich!");
+      sheet, row, 5, OperatorField(j, kPrivilege), std::string(Pc<tc::kPrivilege>),
+      [](int64_t privilege) { return privilege >= 0 && privilege <= 1; }, std::string(Pc<tc::kPrivilegeRange>));
 }
 
 // VAT and commission: hundredths of a percent up to 100 %.
@@ -260,10 +226,7 @@ void CheckPercentCell(SheetReader& sheet, int row, std::size_t field, const std:
   if (sheet.NumberCell(row, 1, item, text) != 0) return;
   const int64_t value = ParseHundredths(text);
   if (value > 10000) {
-    sheet.Refuse(item +
-                     " nicht gr\xF6\xDF"
-                     "er als 100 Prozent",
-                 row, 1);
+    sheet.Refuse(Fill(Pc<tc::kOverHundredPercent>, {{"item", item}}), row, 1);
   } else {
     sheet.Data().SetU16(field, static_cast<uint16_t>(value));
   }
@@ -303,12 +266,12 @@ bool PcTextsOfTypedCells(const TableGrid& typed, TableGrid& pc, const MessageSin
         }
         char codePoint[16] = "?";
         if (c) std::snprintf(codePoint, sizeof codePoint, "U+%04X", static_cast<unsigned>(*c));
-        std::string place = "Zeile " + Number(row + 1);
+        std::string place = Fill(Pc<tc::kRow>, {{"row", Number(row + 1)}});
         const std::string title = Utf8ToWindows1252(typed.At(row, 0));
         if (title.find_first_not_of(' ') != std::string::npos) place += " (" + title + ")";
         if (report) {
-          report({place + ", Spalte " + Number(column + 1) + ": Zeichen " + codePoint +
-                      " nicht im Zeichensatz der Tabelle (Windows-1252)",
+          report({Fill(Pc<tc::kNotInCharacterSet>,
+                       {{"place", place}, {"column", Number(column + 1)}, {"character", codePoint}}),
                   row, column});
         }
         return false;
@@ -404,34 +367,32 @@ int CheckArticleSheet(const TableGrid& grid, int startRow, ArticleTableData& dat
 
 int CheckHeadingSheet(const TableGrid& grid, int startRow, ArticleTableData& data, const MessageSink& report) {
   SheetReader sheet(grid, data, report);
-  return CheckTextRows(sheet, startRow, 3, HeadingField, kTextSize,
-                       "Bon\xFC"
-                       "berschrift");
+  return CheckTextRows(sheet, startRow, 3, HeadingField, kTextSize, std::string(Pc<tc::kHeading>));
 }
 
 int CheckTaxNumberSheet(const TableGrid& grid, int startRow, ArticleTableData& data, const MessageSink& report) {
   SheetReader sheet(grid, data, report);
-  sheet.TextCell(startRow, 1, kTaxNumber, kTextSize, "Steuernummer");
+  sheet.TextCell(startRow, 1, kTaxNumber, kTextSize, std::string(Pc<tc::kTaxNumber>));
   return sheet.RowRefused() ? -1 : startRow + 1;
 }
 
 int CheckVatSheet(const TableGrid& grid, int startRow, ArticleTableData& data, const MessageSink& report) {
   SheetReader sheet(grid, data, report);
-  CheckPercentCell(sheet, startRow, kVat, "Mehrwertsteuer");
+  CheckPercentCell(sheet, startRow, kVat, std::string(Pc<tc::kVat>));
   return sheet.RowRefused() ? -1 : startRow + 2;
 }
 
 int CheckSettingsSheet(const TableGrid& grid, int startRow, ArticleTableData& data, const MessageSink& report) {
   SheetReader sheet(grid, data, report);
-  const std::array<const char*, 4> names{"Autoquittung", "Gratisbons", "Summenanzeige", "Turbobetrieb"};
+  const std::array<std::string_view, 4>& names = texts::PcLines<tc::kSettings>;
   const std::array<std::size_t, 4> fields{kAutoPrintList, kFreeReceipts, kShowSum, kTurboMode};
   const int row = startRow + 1;
   for (std::size_t c = 0; c < names.size(); ++c) {
     const int column = static_cast<int>(c) + 1;
     int64_t value = 0;
-    if (!sheet.SmallNumberCell(row, column, names[c], value, "!")) continue;
+    if (!sheet.SmallNumberCell(row, column, std::string(names[c]), value, "!")) continue;
     if (value > 1) {
-      sheet.Refuse(std::string(names[c]) + " nur 0 oder 1!", row, column);
+      sheet.Refuse(Fill(Pc<tc::kZeroOrOne>, {{"item", names[c]}}), row, column);
     } else {
       data.SetU8(fields[c], static_cast<uint8_t>(value));
     }
@@ -450,41 +411,34 @@ int CheckOperatorSheet(const TableGrid& grid, int startRow, ArticleTableData& da
 
 int CheckCommissionSheet(const TableGrid& grid, int startRow, ArticleTableData& data, const MessageSink& report) {
   SheetReader sheet(grid, data, report);
-  CheckPercentCell(sheet, startRow, kCommission, "Provision");
+  CheckPercentCell(sheet, startRow, kCommission, std::string(Pc<tc::kCommission>));
   return sheet.RowRefused() ? -1 : startRow + 2;
 }
 
 int CheckPriceLevelSheet(const TableGrid& grid, int startRow, ArticleTableData& data, const MessageSink& report) {
   SheetReader sheet(grid, data, report);
-  const int next = CheckTextRows(sheet, startRow, 3, PriceLevelTextField, kPriceLevelTextSize, "Preisstufentext");
+  const int next =
+      CheckTextRows(sheet, startRow, 3, PriceLevelTextField, kPriceLevelTextSize, std::string(Pc<tc::kPriceLevelText>));
   return next < 0 ? -1 : startRow + 4;
 }
 
 int CheckCurrencySheet(const TableGrid& grid, int startRow, ArticleTableData& data, const MessageSink& report) {
   SheetReader sheet(grid, data, report);
   const int row = startRow + 1;
-  sheet.TextCell(row, 1, kBaseCurrency, kCurrencySize,
-                 "W\xE4"
-                 "hrung 1");
-  sheet.TextCell(row, 2, kSecondCurrency, kCurrencySize,
-                 "W\xE4"
-                 "hrung 2");
+  sheet.TextCell(row, 1, kBaseCurrency, kCurrencySize, std::string(Pc<tc::kBaseCurrency>));
+  sheet.TextCell(row, 2, kSecondCurrency, kCurrencySize, std::string(Pc<tc::kSecondCurrency>));
   std::string text;
-  if (sheet.NumberCell(row, 3, "Kurs", text) == 0) {
+  if (sheet.NumberCell(row, 3, std::string(Pc<tc::kRate>), text) == 0) {
     const uint32_t rate = ParseRate(text);
     data.SetU32(kExchangeRate, rate == 0 ? 10000 : rate);
-    if (rate == 0)
-      sheet.Refuse(
-          "Kurs 0 nicht zul\xE4"
-          "ssig",
-          row, 3);
+    if (rate == 0) sheet.Refuse(std::string(Pc<tc::kRateZero>), row, 3);
   }
   return sheet.RowRefused() ? -1 : startRow + 3;
 }
 
 int CheckLandlordSheet(const TableGrid& grid, int startRow, ArticleTableData& data, const MessageSink& report) {
   SheetReader sheet(grid, data, report);
-  const int next = CheckTextRows(sheet, startRow, 3, LandlordTextField, kTextSize, "Vermietertext");
+  const int next = CheckTextRows(sheet, startRow, 3, LandlordTextField, kTextSize, std::string(Pc<tc::kLandlordText>));
   return next < 0 ? -1 : startRow + 4;
 }
 
