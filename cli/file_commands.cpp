@@ -67,8 +67,7 @@ int RunFileCommand(const Arguments& args, CommonOptions options, const char* com
   session.TakePrinted();
   // The evaluation stored with a readout is the default output of opening
   // that readout; it stays as it was stored.
-  if (output != "-" &&
-      EvaluationKeepingOf(output, WithExtension(output, ".GOBD")) != EvaluationKeeping::kReplaceable) {
+  if (output != "-" && EvaluationKeepingOf(output, WithExtension(output, ".GOBD")) != EvaluationKeeping::kReplaceable) {
     return Failure("cannot write " + output + ": it is kept as it is (read-only, or stored with its readout); use -o");
   }
   if (!WriteOutput(output, produce(session))) return Failure("cannot write " + output);

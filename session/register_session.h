@@ -72,7 +72,7 @@ class RegisterSession {
     int dataError = 0;           // errno of the failed write
     std::string evaluationPath;  // empty when no evaluation was wanted
     bool evaluationWritten = false;
-    int evaluationError = 0;  // errno of the failed write; 0: the name is the saved file's own
+    int evaluationError = 0;      // errno of the failed write; 0: the name is the saved file's own
     bool evaluationKept = false;  // not written: the file of that name stays (EACCES)
   };
   const SaveOutcome& LastSave() const { return lastSave_; }

@@ -272,9 +272,10 @@ std::vector<std::string> KeptNotice(const std::string& path, bool storedReadout)
 }
 
 void RemoveWriteBits(const std::string& path) {
-  std::filesystem::permissions(path, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
-                                         std::filesystem::perms::others_write,
-                               std::filesystem::perm_options::remove);
+  std::filesystem::permissions(
+      path,
+      std::filesystem::perms::owner_write | std::filesystem::perms::group_write | std::filesystem::perms::others_write,
+      std::filesystem::perm_options::remove);
 }
 
 // A stored readout is read-only and its evaluation was stored with it:
