@@ -90,6 +90,9 @@ bool SaveProgrammingData(KeySession& session, const std::string& path) {
   const RegisterSession::SaveOutcome& save = session.Session().LastSave();
   if (save.refused || !save.dataWritten) {
     Failure("cannot save " + path + ": " + WhyNotSaved(path, save));
+  } else if (save.evaluationKept) {
+    Failure("saved " + path + ", but not its evaluation: " + save.evaluationPath +
+            " is kept as it is (read-only, or stored with its readout); choose another name");
   } else if (save.evaluationError == 0) {
     Failure("saved " + path + ", but its evaluation would replace it; choose a name that does not end in .csv");
   } else {

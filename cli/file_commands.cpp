@@ -12,6 +12,7 @@
 #include "pc_text.h"
 #include "piped_input.h"
 #include "programming_accessors.h"
+#include "readout_file.h"
 #include "register_session.h"
 #include "settings_file.h"
 
@@ -24,8 +25,10 @@ const char* const kEvaluateHelp =
     "and writes the CSV evaluation of the register to OUT (default: FILE with\n"
     "\".csv\" in place of its extension; \"-\" is stdout). A file whose load reports\n"
     "it faulty is exit 1 with the notices on stderr. Opening a readout also\n"
-    "writes its evaluation beside it, as the program does. The evaluation is\n"
-    "written in its own character set, Windows-1252, on stdout too.\n"
+    "writes its evaluation beside it, as the program does, but never replaces\n"
+    "an evaluation that is read-only or stored with a read-only readout; nor\n"
+    "does OUT (exit 1). The evaluation is written in its own character set,\n"
+    "Windows-1252, on stdout too.\n"
     "\n"
     "FILE \"-\" (stdin) or a pipe is read once, and its size tells its kind: 65536\n"
     "bytes a readout, the size of a programming-data file such data, else a\n"
@@ -62,6 +65,11 @@ int RunFileCommand(const Arguments& args, CommonOptions options, const char* com
   if (!ApplySettings(session, options)) return kExitFailure;
   if (const int started = StartFromFile(session, input); started != kExitSuccess) return started;
   session.TakePrinted();
+  // The evaluation stored with a readout is the default output of opening
+  // that readout; it stays as it was stored.
+  if (output != "-" && EvaluationKeepingOf(output, WithExtension(output, ".GOBD")) != EvaluationKeeping::kReplaceable) {
+    return Failure("cannot write " + output + ": it is kept as it is (read-only, or stored with its readout); use -o");
+  }
   if (!WriteOutput(output, produce(session))) return Failure("cannot write " + output);
   return kExitSuccess;
 }

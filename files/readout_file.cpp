@@ -482,6 +482,29 @@ std::string EvaluationPathOf(const std::string& readoutPath) {
   return readoutPath.substr(0, mark) + ".csv";
 }
 
+namespace {
+
+bool IsRegularFile(const std::string& path, struct stat& status) {
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool CarriesNoWriteBit(const struct stat& status) {
+  return (status.st_mode & static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+}  // namespace
+
+EvaluationKeeping EvaluationKeepingOf(const std::string& evaluationPath, const std::string& readoutPath) {
+  struct stat evaluation {};
+  if (!IsRegularFile(evaluationPath, evaluation)) return EvaluationKeeping::kReplaceable;
+  struct stat readout {};
+  if (IsRegularFile(readoutPath, readout) && CarriesNoWriteBit(readout)) return EvaluationKeeping::kStoredReadout;
+  if (CarriesNoWriteBit(evaluation) || ::faccessat(AT_FDCWD, evaluationPath.c_str(), W_OK, AT_EACCESS) != 0) {
+    return EvaluationKeeping::kReadOnly;
+  }
+  return EvaluationKeeping::kReplaceable;
+}
+
 std::string FormReadoutName(const uint8_t* headingLine, std::string_view firstTime, std::string_view lastTime,
                             uint16_t deviceNumber) {
   std::string name = TenantText(headingLine);
@@ -543,6 +566,7 @@ int FinishReadout(const std::string& name, const std::string& folder, bool resto
   if (!evaluationPath.empty()) {
     if (restoreJournal) MarkEmptyNamesForRestoring();
     const std::string evaluation = BuildEvaluation(DeviceMemoryOf(bytes), restoreJournal, times);
+    if (EvaluationKeepingOf(evaluationPath, name) != EvaluationKeeping::kReplaceable) return kEvaluationKept;
     if (!ReplaceFileDurably(evaluationPath, evaluation)) return kEvaluationNotWritten;
   }
   return kReadoutStored;

@@ -72,6 +72,17 @@ enum ReadoutResult : int {
   kReadoutNotMoved = 5,     // its final name exists or the folder refuses it
   kReadoutNotMarked = 6,    // moved, but the write bits could not be removed
   kManifestNotWritten = 7,  // the folder's manifest could not take the new entries
+  // Without a folder only: loaded, but the evaluation beside it stays as it
+  // is (EvaluationKeepingOf), so nothing was written.
+  kEvaluationKept = 8,
+};
+
+// Whether an evaluation that opening a readout or saving programming data
+// would write may replace the file of that name.
+enum class EvaluationKeeping : uint8_t {
+  kReplaceable,    // no such file, or a writable one beside a readout that is not stored read-only
+  kReadOnly,       // it carries no write permission, or this user may not write it
+  kStoredReadout,  // the readout beside it is stored read-only: it is the evaluation stored with it
 };
 
 // Which file a path opened: its device and inode.
@@ -146,8 +157,9 @@ int TestReadoutIdentifier(const std::vector<uint8_t>& bytes);
 // only then may the register be told that its data is safe. Without a
 // folder: loads and evaluates the existing ReadoutFile at name and writes
 // the evaluation beside it; nothing is moved and the file is not written
-// (kEvaluationNotWritten when the evaluation cannot be written; the register
-// is loaded all the same).
+// (kEvaluationNotWritten when the evaluation cannot be written,
+// kEvaluationKept when it is one that stays; the register is loaded all the
+// same).
 int FinishReadout(const std::string& name, const std::string& folder, bool restoreJournal);
 
 // The name of a readout's files from the register's first receipt heading
@@ -227,5 +239,13 @@ std::string DescribeDisagreement(const TripleDisagreement& disagreement);
 // The evaluation path beside a readout: the file name's text from ".GOBD" on
 // replaced by ".csv"; empty when the file name holds no ".GOBD".
 std::string EvaluationPathOf(const std::string& readoutPath);
+
+// Whether the evaluation at evaluationPath, beside the readout at
+// readoutPath, is an existing regular file that stays as it is. A stored
+// readout and its manifest entries prove the evaluation stored with it, so
+// neither opening the readout again nor saving beside it replaces that
+// file. The write bits of the files count as well as this user's rights, so
+// that not even root replaces what is kept read-only.
+EvaluationKeeping EvaluationKeepingOf(const std::string& evaluationPath, const std::string& readoutPath);
 
 }  // namespace ferli

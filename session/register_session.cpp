@@ -149,7 +149,9 @@ int RegisterSession::Load(const std::string& path, const std::vector<uint8_t>* s
       return 0;
     }
     if (stream == nullptr) {
-      FinishReadout(path, "", RestoreJournalOption());
+      if (FinishReadout(path, "", RestoreJournalOption()) == kEvaluationKept) {
+        ReportKeptEvaluation(EvaluationPathOf(path), path);
+      }
     } else {
       // No file to put an evaluation beside.
       LoadReadout(*stream);
@@ -205,11 +207,29 @@ int RegisterSession::SaveFile(const std::string& path) {
 void RegisterSession::WriteEvaluationBeside(const std::string& path) {
   lastSave_.evaluationPath = WithExtension(path, ".csv");
   if (lastSave_.evaluationPath == path) return;
+  const std::string readout = WithExtension(path, ".GOBD");
+  if (EvaluationKeepingOf(lastSave_.evaluationPath, readout) != EvaluationKeeping::kReplaceable) {
+    lastSave_.evaluationKept = true;
+    lastSave_.evaluationError = EACCES;
+    ReportKeptEvaluation(lastSave_.evaluationPath, readout);
+    return;
+  }
   EvaluationTimes times;
   if (RestoreJournalOption()) MarkEmptyNamesForRestoring();
   lastSave_.evaluationWritten = ReplaceFileAtomically(
       lastSave_.evaluationPath, BuildEvaluation(HeldDeviceMemory(), RestoreJournalOption(), times));
   if (!lastSave_.evaluationWritten) lastSave_.evaluationError = errno;
+}
+
+// The evaluation of a stored readout, or one kept read-only, is never
+// replaced: the message list says which file stays and why.
+void RegisterSession::ReportKeptEvaluation(const std::string& evaluationPath, const std::string& readoutPath) {
+  namespace fp = texts::file_problems;
+  const EvaluationKeeping keeping = EvaluationKeepingOf(evaluationPath, readoutPath);
+  panel_->AddMessage(texts::Fill(texts::Pc<fp::kEvaluationKept>, {{"path", Utf8ToWindows1252(evaluationPath)}}));
+  panel_->AddMessage(std::string(keeping == EvaluationKeeping::kReadOnly ? texts::Pc<fp::kEvaluationReadOnly>
+                                                                         : texts::Pc<fp::kEvaluationOfStoredReadout>));
+  ShowMessageList(true);
 }
 
 void RegisterSession::ReportLoadCorrections() {

@@ -60,7 +60,9 @@ class RegisterSession {
   static std::size_t StreamLimit(const std::string& name);
   // Saves the programming data and, unless the settings say otherwise, its
   // CSV evaluation beside it; 0 when everything was written. Readout names
-  // and read-only files are refused.
+  // and read-only files are refused. An evaluation of that name that is
+  // kept (EvaluationKeepingOf) is not replaced: the data is saved, the
+  // message list says why the evaluation is not, and the save fails.
   int SaveFile(const std::string& path);
   // What the last SaveFile did, for a host that says more than the
   // message box "Schreiben nicht erfolgreich".
@@ -70,7 +72,8 @@ class RegisterSession {
     int dataError = 0;           // errno of the failed write
     std::string evaluationPath;  // empty when no evaluation was wanted
     bool evaluationWritten = false;
-    int evaluationError = 0;  // errno of the failed write; 0: the name is the saved file's own
+    int evaluationError = 0;      // errno of the failed write; 0: the name is the saved file's own
+    bool evaluationKept = false;  // not written: the file of that name stays (EACCES)
   };
   const SaveOutcome& LastSave() const { return lastSave_; }
   // Plays a macro file on the register's keys. Only a file that passes
@@ -153,6 +156,7 @@ class RegisterSession {
   void PlayMacroKey(uint8_t code);
   void AddMessages(const std::array<std::string_view, 3>& lines);
   void WriteEvaluationBeside(const std::string& path);
+  void ReportKeptEvaluation(const std::string& evaluationPath, const std::string& readoutPath);
   int Load(const std::string& path, const std::vector<uint8_t>* stream);
   bool PlayMacro(const std::string& name, const std::vector<uint8_t>& bytes, const MacroFileCheck& check);
 

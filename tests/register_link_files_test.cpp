@@ -21,6 +21,7 @@
 #include "register_image.h"
 #include "scenario.h"
 #include "scratch_folder.h"
+#include "settings_file.h"
 
 namespace ferli::test {
 namespace {
@@ -261,6 +262,104 @@ TEST_F(RegisterLinkFilesTest, FilesThroughAPipeLoadAsTheirFilesDoAndAnEndlessOne
     EXPECT_EQ(ReadStream(zero, RegisterSession::StreamLimit(path), bytes), FileReading::kTooLong);
     EXPECT_EQ(bytes.size(), RegisterSession::StreamLimit(path));
     ::close(zero);
+  }
+}
+
+// The notice of an evaluation that opening or saving leaves as it is.
+std::vector<std::string> KeptNotice(const std::string& path, bool storedReadout) {
+  return {"Die Auswertung " + path + " wird nicht ersetzt.",
+          storedReadout ? "Sie geh\xF6rt zu einem gespeicherten Datenabzug." : "Sie ist schreibgesch\xFCtzt."};
+}
+
+void RemoveWriteBits(const std::string& path) {
+  std::filesystem::permissions(
+      path,
+      std::filesystem::perms::owner_write | std::filesystem::perms::group_write | std::filesystem::perms::others_write,
+      std::filesystem::perm_options::remove);
+}
+
+// A stored readout is read-only and its evaluation was stored with it:
+// opening the readout again leaves that evaluation as it is, whatever the
+// restore setting makes of the register now, and says so. Only an
+// evaluation beside a readout that is not stored, and that may be written,
+// is written anew.
+TEST_F(RegisterLinkFilesTest, OpeningAReadoutNeverReplacesAKeptEvaluation) {
+  SaveProgrammedRegister("fest.fer");
+  std::string image(reinterpret_cast<const char*>(gImage.deviceMemory.data()), gImage.deviceMemory.size());
+  image.append(reinterpret_cast<const char*>(gImage.dataSetStore.data()), gImage.dataSetStore.size());
+  const std::string kStored = "gespeichert\r\n";
+  const struct {
+    const char* name;
+    bool readoutReadOnly;
+    bool evaluationReadOnly;
+    bool restore;
+    bool kept;
+  } cases[] = {
+      {"stored, restore off", true, false, false, true},
+      {"stored, restore on", true, false, true, true},
+      {"stored, both read-only, restore on", true, true, true, true},
+      {"read-only evaluation beside a writable readout", false, true, false, true},
+      {"writable, restore off", false, false, false, false},
+      {"writable, restore on", false, false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(folder.Path("fest.GOBD"));
+    std::filesystem::remove(folder.Path("fest.csv"));
+    const std::string readout = folder.Write("fest.GOBD", image);
+    ASSERT_EQ(ConvertReadout(readout, folder.Folder().string(), false), ConvertResult::Converted);
+    folder.Write("fest.csv", kStored);
+    if (c.readoutReadOnly) RemoveWriteBits(readout);
+    if (c.evaluationReadOnly) RemoveWriteBits(folder.Path("fest.csv"));
+    SetRestoreJournalOption(c.restore);
+    gImage = RegisterImage{};
+
+    EXPECT_EQ(Session().LoadFile(readout), 1);
+    SetRestoreJournalOption(false);
+    EXPECT_EQ(ArticleOnKey(0), 0u) << "the readout is loaded all the same";
+    if (c.kept) {
+      EXPECT_EQ(folder.Read("fest.csv"), kStored);
+      EXPECT_EQ(Panel().messages, KeptNotice(folder.Path("fest.csv"), c.readoutReadOnly));
+      EXPECT_TRUE(Panel().messagesShown);
+    } else {
+      EXPECT_NE(folder.Read("fest.csv").find("BIER ;1 ;2,50 ;"), std::string::npos);
+      EXPECT_TRUE(Panel().messages.empty());
+    }
+  }
+}
+
+// Saving programming data under a stored readout's name would put its
+// evaluation over the one stored with the readout: the data is saved, the
+// evaluation is not, and the save fails as a failed evaluation does.
+TEST_F(RegisterLinkFilesTest, SavingBesideAKeptEvaluationSavesOnlyTheData) {
+  const struct {
+    const char* name;
+    bool storedReadout;  // else the evaluation itself is read-only
+  } cases[] = {{"beside a stored readout", true}, {"over a read-only evaluation", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"fest.fer", "fest.csv", "fest.GOBD"}) std::filesystem::remove(folder.Path(name));
+    folder.Write("fest.csv", "gespeichert");
+    if (c.storedReadout) {
+      RemoveWriteBits(folder.Write("fest.GOBD", std::string(kReadoutFileSize, '\0')));
+    } else {
+      RemoveWriteBits(folder.Path("fest.csv"));
+    }
+    Panel().messages.clear();
+    Panel().messageBoxes.clear();
+    SetDataModified(true);
+
+    SaveProgrammedRegister("fest.fer", 1);
+    EXPECT_EQ(folder.Read("fest.fer").size(), kProgrammingFileSize);
+    EXPECT_EQ(folder.Read("fest.csv"), "gespeichert");
+    const RegisterSession::SaveOutcome& save = Session().LastSave();
+    EXPECT_TRUE(save.dataWritten);
+    EXPECT_TRUE(save.evaluationKept);
+    EXPECT_FALSE(save.evaluationWritten);
+    EXPECT_EQ(save.evaluationError, EACCES);
+    EXPECT_EQ(Panel().messages, KeptNotice(folder.Path("fest.csv"), c.storedReadout));
+    EXPECT_EQ(Panel().messageBoxes, (std::vector<std::string>{"Schreiben nicht erfolgreich"}));
+    EXPECT_TRUE(DataModified());
   }
 }
 

@@ -385,6 +385,10 @@ inline constexpr auto kLandlordCharactersLeftOut = std::to_array<Text>({
     "In {key} wurden Zeichen weggelassen, die die Kasse",
     "nicht darstellen kann: {characters}",
 });
+// An evaluation that opening a readout or saving beside it leaves as it is.
+inline constexpr Text kEvaluationKept = "Die Auswertung {path} wird nicht ersetzt.";
+inline constexpr Text kEvaluationOfStoredReadout = "Sie gehört zu einem gespeicherten Datenabzug.";
+inline constexpr Text kEvaluationReadOnly = "Sie ist schreibgeschützt.";
 }  // namespace file_problems
 
 // The notices of a programming-data file that had to be corrected on load.

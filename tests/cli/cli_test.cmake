@@ -209,3 +209,24 @@ if(NOT last_err MATCHES "saved .*/fest2.fer, but cannot write its evaluation .*/
    OR NOT EXISTS "${dir}/fest2.fer")
   message(FATAL_ERROR "a failed evaluation was not reported:\n${last_err}")
 endif()
+
+# A stored readout's evaluation is proved by its folder's manifest: opening
+# the readout with the restore setting on, evaluating it to its default
+# output or saving programming data under its name leaves it as it was.
+set(stored "${dir}/gespeichert")
+expect_run(0 festival --out "${stored}" --registers 1 --seed 3)
+string(STRIP "${last_out}" readout)
+string(REGEX REPLACE "\\.GOBD$" "" base "${readout}")
+file(SHA256 "${base}.csv" before)
+file(WRITE "${dir}/restore.ini" "RESTAURIEREN=JA\r\n")
+expect_run(0 --settings "${dir}/restore.ini" evaluate -o - "${readout}")
+expect_error("wird nicht ersetzt.")
+expect_run(1 --settings "${dir}/restore.ini" evaluate "${readout}")
+expect_error("is kept as it is")
+expect_run(0 verify "${stored}")
+expect_run(1 keys --save "${base}.fer" l)
+expect_error("but not its evaluation: ${base}.csv is kept")
+file(SHA256 "${base}.csv" after)
+if(NOT EXISTS "${base}.fer" OR NOT before STREQUAL after)
+  message(FATAL_ERROR "the stored evaluation was replaced, or the programming data not saved")
+endif()
