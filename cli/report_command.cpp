@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console_register.h"
+#include "shown_text.h"
 #include "summary_formats.h"
 
 namespace ferli::cli {
@@ -77,7 +78,7 @@ int RunReportCommand(const Arguments& args, CommonOptions options) {
   }
   const std::string format = line.Value("--format").empty() ? "text" : line.Value("--format");
   if (format != "text" && format != "csv" && format != "xlsx" && format != "pdf") {
-    return UsageError("unknown format '" + format + "' (text, csv, xlsx or pdf)", "report");
+    return UsageError("unknown format '" + report::ShownText(format) + "' (text, csv, xlsx or pdf)", "report");
   }
   std::string output = line.Value("-o").empty() ? line.Value("--output") : line.Value("-o");
   if (output.empty()) output = "-";
@@ -105,7 +106,7 @@ int RunReportCommand(const Arguments& args, CommonOptions options) {
   }
   for (const report::Finding& finding : summary.findings)
     std::fprintf(stderr, "ferli report: %s\n", finding.text.c_str());
-  if (!written) return Failure("cannot write " + output + (error.empty() ? "" : ": " + error));
+  if (!written) return Failure("cannot write " + report::ShownText(output) + (error.empty() ? "" : ": " + error));
   return kExitSuccess;
 }
 
