@@ -125,13 +125,11 @@ void DrawTenantPage(Painter& p, const Summary& summary, int page) {
       y += 14;
     }
     p.Text(kMargin, y,
-           Fill(fs::kPrintedCounts, {{"registers", Counted(summary.registers.size(), fs::kPrintedRegister,
-                                                           fs::kPrintedRegisters)},
-                                     {"readouts", Counted(summary.readouts.size(), fs::kPrintedReadout,
-                                                          fs::kPrintedReadouts)},
-                                     {"receipts", Counted(summary.festival.receipts, fs::kPrintedReceipt,
-                                                          fs::kPrintedReceipts)},
-                                     {"sales", EuroAmount(summary.festival.Sales())}}));
+           Fill(fs::kPrintedCounts,
+                {{"registers", Counted(summary.registers.size(), fs::kPrintedRegister, fs::kPrintedRegisters)},
+                 {"readouts", Counted(summary.readouts.size(), fs::kPrintedReadout, fs::kPrintedReadouts)},
+                 {"receipts", Counted(summary.festival.receipts, fs::kPrintedReceipt, fs::kPrintedReceipts)},
+                 {"sales", EuroAmount(summary.festival.Sales())}}));
     y += 20;
     if (!summary.findings.empty()) {
       p.Colour(0.75, 0, 0);
