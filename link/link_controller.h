@@ -170,6 +170,7 @@ class RegisterLink {
   std::optional<uint8_t> TickStep();
   std::optional<uint8_t> ReceiveStep(uint8_t c);
   std::optional<uint8_t> Send(uint8_t byte);
+  static std::optional<uint8_t> Outgoing();
   void StartReceivingReadout(std::optional<uint8_t>& result);
   void StoreReadout(std::optional<uint8_t>& result);
   bool TakeReadoutFolder();

@@ -33,16 +33,6 @@ namespace ferli {
 
 namespace {
 
-// The preconditions stay checked in every build: a wrong port number or a
-// missing owner is a programming fault that would otherwise surface later,
-// on the monitor thread, far from its cause. Two comparisons per open cost
-// nothing. The abort texts read as earlier builds printed them.
-void Require(bool condition, const char* text) {
-  if (condition) return;
-  std::fprintf(stderr, "serialport: assertion failed: %s\n", text);
-  std::abort();
-}
-
 // strerror_r comes in a GNU form (returns the text) and a POSIX form
 // (returns 0 and fills the buffer); the overloads take whichever is declared.
 [[maybe_unused]] std::string ErrorText(const char* text, const char*, int) { return text; }
@@ -315,22 +305,8 @@ std::optional<std::string> OwningGroup(const std::string& device) {
   }
 }
 
-SerialPort::SerialPort() = default;
-
-SerialPort::~SerialPort() {
-  StopMonitor();
-  CloseLine();
-}
-
 bool SerialPort::OpenPort(SerialPortOwner* owner, unsigned portNumber, const SerialLineSettings& line) {
-  Require(portNumber > 0 && portNumber < 5, "portnr > 0 && portnr < 5");
-  Require(owner != nullptr, "pPortOwner != NULL");
-
-  StopMonitor();
-  CloseLine();
-  owner_ = owner;
-  portNumber_ = portNumber;
-  openError_.clear();
+  BeginOpen(owner, portNumber);
 
   const int fd = OpenExclusively(line.device, openError_);
   if (fd < 0) return false;
@@ -503,11 +479,5 @@ uint64_t SerialPort::LineErrorCount() {
 }
 
 void SerialPort::ReportPortError(const char* operation) { ReportPortError(operation, SystemText(errno)); }
-
-void SerialPort::ReportPortError(const char* operation, const std::string& reason) {
-  if (owner_ == nullptr) return;
-  owner_->ReportPortError("WARNING:  " + std::string(operation) + " Failed with the following error: \n" + reason +
-                          "\nPort: " + std::to_string(portNumber_) + "\n");
-}
 
 }  // namespace ferli

@@ -105,6 +105,9 @@ class SerialPort {
   bool LineErrorsCounted() const { return errorsCounted_; }
 
  private:
+  // Checks the open's arguments, ends a monitor and a line that are still
+  // there and takes the new owner and port number.
+  void BeginOpen(SerialPortOwner* owner, unsigned portNumber);
   void StopMonitor();
   void CloseLine();
   void MonitorThread();

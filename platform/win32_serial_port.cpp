@@ -20,13 +20,6 @@ namespace ferli {
 
 namespace {
 
-// As on Linux: checked in every build, with the same abort texts.
-void Require(bool condition, const char* text) {
-  if (condition) return;
-  std::fprintf(stderr, "serialport: assertion failed: %s\n", text);
-  std::abort();
-}
-
 // The port keeps its handles in the descriptor fields of serial_port.h: Win32
 // handles have 32 significant bits, and -1 stands for none on both sides.
 int AsNumber(HANDLE handle) { return static_cast<int>(reinterpret_cast<intptr_t>(handle)); }
@@ -153,22 +146,8 @@ std::optional<DWORD> Finish(HANDLE line, OVERLAPPED& operation, DWORD millisecon
 
 std::optional<std::string> OwningGroup(const std::string&) { return std::nullopt; }
 
-SerialPort::SerialPort() = default;
-
-SerialPort::~SerialPort() {
-  StopMonitor();
-  CloseLine();
-}
-
 bool SerialPort::OpenPort(SerialPortOwner* owner, unsigned portNumber, const SerialLineSettings& line) {
-  Require(portNumber > 0 && portNumber < 5, "portnr > 0 && portnr < 5");
-  Require(owner != nullptr, "pPortOwner != NULL");
-
-  StopMonitor();
-  CloseLine();
-  owner_ = owner;
-  portNumber_ = portNumber;
-  openError_.clear();
+  BeginOpen(owner, portNumber);
 
   // No sharing: a COM port that another program holds refuses the open.
   const HANDLE handle = CreateFileW(DeviceName(line.device).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
@@ -326,11 +305,5 @@ bool SerialPort::WriteByte(uint8_t byte) {
 uint64_t SerialPort::LineErrorCount() { return 0; }
 
 void SerialPort::ReportPortError(const char* operation) { ReportPortError(operation, SystemText(GetLastError())); }
-
-void SerialPort::ReportPortError(const char* operation, const std::string& reason) {
-  if (owner_ == nullptr) return;
-  owner_->ReportPortError("WARNING:  " + std::string(operation) + " Failed with the following error: \n" + reason +
-                          "\nPort: " + std::to_string(portNumber_) + "\n");
-}
 
 }  // namespace ferli

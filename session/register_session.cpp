@@ -273,6 +273,16 @@ void RegisterSession::ProgrammingDataChanged(DataChange change) {
   RefreshArticleLabels();
 }
 
+void RegisterSession::EditProgramming(const std::function<void()>& edit) {
+  CheckThread("EditProgramming");
+  edit();
+  UpdateCorrectionFlags();
+  SetDataPresent();
+  ProgrammingDataChanged(DataChange::kEdited);
+  MarkRefreshPending();
+  RefreshPanel();
+}
+
 bool RegisterSession::ReadSettings(const std::string& path) {
   CheckThread("ReadSettings");
   std::vector<std::string> notices;

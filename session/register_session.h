@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -107,6 +108,11 @@ class RegisterSession {
   // the programming areas and set the modified mark (cleared after a macro,
   // set after an edit); every change then shows the key labels anew.
   void ProgrammingDataChanged(DataChange change);
+  // The one call for an edit of the whole programming data on the PC (the
+  // table editor's apply, `ferli table apply`): edit writes the working set;
+  // then the session recomputes the correction flags, marks the data present,
+  // derives and stores it as kEdited and shows the panel anew.
+  void EditProgramming(const std::function<void()>& edit);
 
   // Gives the PC clock to the register.
   void ClockFromPc();

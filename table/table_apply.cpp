@@ -284,19 +284,15 @@ int ApplyTableData(RegisterSession& session, ArticleTableData& data, const Messa
   OperatorPlan plan;
   if (!PlanOperators(data, plan, report)) return kOperatorKeyTwice;
 
-  WriteArticles(data);
-  DeriveConfiguration();
-  SetCommission(data.U16(kCommission));
-  WriteOperators(data, plan);
-  WriteTexts(session, data);
-  WriteSettingsAndCurrencies(data);
-
-  session.UpdateCorrectionFlags();
-  SetDataPresent();
-  session.ProgrammingDataChanged(DataChange::kEdited);
+  session.EditProgramming([&] {
+    WriteArticles(data);
+    DeriveConfiguration();
+    SetCommission(data.U16(kCommission));
+    WriteOperators(data, plan);
+    WriteTexts(session, data);
+    WriteSettingsAndCurrencies(data);
+  });
   if (report) report({kAppliedText, -1, -1});
-  session.MarkRefreshPending();
-  session.RefreshPanel();
   return kApplied;
 }
 
