@@ -30,7 +30,8 @@ const char* const kReportHelp =
     "\n"
     "A register whose journal does not account for its counters, two readouts\n"
     "of one device whose times overlap and a damaged file are named on stderr\n"
-    "and marked in the output; they do not change the exit status.\n";
+    "and marked in the output; a readout byte for byte the same as one read\n"
+    "before it is counted once and named too. None changes the exit status.\n";
 
 namespace {
 
