@@ -43,18 +43,18 @@ class Painter {
     cairo_set_font_size(cr_, size);
   }
   void Colour(double r, double g, double b) { cairo_set_source_rgb(cr_, r, g, b); }
-  // Every text reaches cairo through Shown: a single byte that is no UTF-8
-  // puts cairo into its error state, and it draws nothing after it.
+  // Every text reaches cairo through ShownText: a single byte that is no
+  // UTF-8 puts cairo into its error state, and it draws nothing after it.
   void Text(double x, double y, const std::string& text) {
     cairo_move_to(cr_, x, y);
-    cairo_show_text(cr_, Shown(text).c_str());
+    cairo_show_text(cr_, ShownText(text).c_str());
   }
   void RightText(double right, double y, const std::string& text) { Text(right - Advance(text), y, text); }
   void CentredText(double centre, double y, const std::string& text) { Text(centre - Advance(text) / 2, y, text); }
   // The text, cut between characters and ended with "…" where it is wider
   // than width.
   std::string Fitted(const std::string& text, double width) {
-    std::string base = Shown(text);
+    std::string base = ShownText(text);
     if (Advance(base) <= width) return base;
     while (!base.empty()) {
       // The last character: its continuation bytes, then its first byte.
@@ -67,7 +67,7 @@ class Painter {
   }
   double Advance(const std::string& text) {
     cairo_text_extents_t extents;
-    cairo_text_extents(cr_, Shown(text).c_str(), &extents);
+    cairo_text_extents(cr_, ShownText(text).c_str(), &extents);
     return extents.x_advance;
   }
   void Box(double x, double y, double w, double h) {
@@ -82,8 +82,6 @@ class Painter {
   }
 
  private:
-  static std::string Shown(const std::string& text) { return ShownText(text); }
-
   cairo_t* cr_;
 };
 
