@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console_register.h"
+#include "shown_text.h"
 #include "summary_formats.h"
 
 namespace ferli::cli {
@@ -29,7 +30,8 @@ const char* const kReportHelp =
     "\n"
     "A register whose journal does not account for its counters, two readouts\n"
     "of one device whose times overlap and a damaged file are named on stderr\n"
-    "and marked in the output; they do not change the exit status.\n";
+    "and marked in the output; a readout byte for byte the same as one read\n"
+    "before it is counted once and named too. None changes the exit status.\n";
 
 namespace {
 
@@ -77,7 +79,7 @@ int RunReportCommand(const Arguments& args, CommonOptions options) {
   }
   const std::string format = line.Value("--format").empty() ? "text" : line.Value("--format");
   if (format != "text" && format != "csv" && format != "xlsx" && format != "pdf") {
-    return UsageError("unknown format '" + format + "' (text, csv, xlsx or pdf)", "report");
+    return UsageError("unknown format '" + report::ShownText(format) + "' (text, csv, xlsx or pdf)", "report");
   }
   std::string output = line.Value("-o").empty() ? line.Value("--output") : line.Value("-o");
   if (output.empty()) output = "-";
@@ -105,7 +107,7 @@ int RunReportCommand(const Arguments& args, CommonOptions options) {
   }
   for (const report::Finding& finding : summary.findings)
     std::fprintf(stderr, "ferli report: %s\n", finding.text.c_str());
-  if (!written) return Failure("cannot write " + output + (error.empty() ? "" : ": " + error));
+  if (!written) return Failure("cannot write " + report::ShownText(output) + (error.empty() ? "" : ": " + error));
   return kExitSuccess;
 }
 

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "commission.h"
 #include "fill.h"
@@ -21,6 +22,7 @@
 #include "readout_file.h"
 #include "readout_memory.h"
 #include "register_time.h"
+#include "shown_text.h"
 
 namespace ferli::report {
 
@@ -252,13 +254,15 @@ CounterDifference CheckCounters(const ReadoutMemory& memory, const JournalTally&
 class ReadoutReader {
  public:
   // False with a reason when the file cannot be read at all.
-  bool Read(const std::string& path, std::string& reason, std::string& damage, std::string& germanDamage) {
+  bool Read(const std::string& path, std::string& reason, std::string& germanReason, std::string& damage,
+            std::string& germanDamage) {
     damage.clear();
     germanDamage.clear();
     bytes_.fill(0);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
       reason = std::strerror(errno);
+      germanReason = reason;
       return false;
     }
     std::size_t size = 0;
@@ -269,8 +273,14 @@ class ReadoutReader {
       size += static_cast<std::size_t>(got);
     }
     ::close(fd);
+    // The file as it is, before a stream's numbers are turned round: a
+    // readout copied under another name has the same fingerprint.
+    fingerprint_ = 14695981039346656037ull;
+    for (std::size_t i = 0; i < size; ++i) fingerprint_ = (fingerprint_ ^ bytes_[i]) * 1099511628211ull;
+    fingerprint_ ^= size;
     if (size < mem::kDeviceMemorySize) {
       reason = "too short for a readout (" + std::to_string(size) + " bytes)";
+      germanReason = Fill(ff::kTooShort, {{"size", std::to_string(size)}});
       return false;
     }
     unsigned sum = 0;
@@ -295,9 +305,44 @@ class ReadoutReader {
   }
 
   ReadoutMemory Memory() const { return ReadoutMemory({bytes_.data(), mem::kDeviceMemorySize}); }
+  // A hash of the bytes the last Read found in the file.
+  uint64_t Fingerprint() const { return fingerprint_; }
 
  private:
   std::array<uint8_t, kReadoutFileSize> bytes_{};
+  uint64_t fingerprint_ = 0;
+};
+
+// The bytes of a file as far as a readout reaches (and one more, so that a
+// longer file differs); empty when it cannot be read.
+std::string FileStart(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes(kReadoutFileSize + 1, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return bytes;
+}
+
+// The readouts read so far by their fingerprints, to find a copy of one
+// among them. Only a path a readout is kept, so memory grows little.
+class ReadoutCopies {
+ public:
+  // The path of the readout read before whose bytes are those of path, or
+  // nothing; else path is noted as read.
+  const std::string* EarlierCopy(const std::string& path, uint64_t fingerprint) {
+    const auto [from, to] = read_.equal_range(fingerprint);
+    if (from != to) {
+      const std::string bytes = FileStart(path);
+      for (auto it = from; it != to; ++it) {
+        if (!bytes.empty() && FileStart(it->second) == bytes) return &it->second;
+      }
+    }
+    read_.emplace(fingerprint, path);
+    return nullptr;
+  }
+
+ private:
+  std::multimap<uint64_t, std::string> read_;
 };
 
 std::string DeviceText(uint16_t device) { return "device " + std::to_string(device); }
@@ -336,7 +381,7 @@ std::vector<std::string> FindReadouts(const std::vector<std::string>& paths, std
     std::error_code failed;
     const fs::file_status status = fs::status(path, failed);
     if (failed || !fs::exists(status)) {
-      error = "cannot read " + path + ": " + (failed ? failed.message() : "no such file or folder");
+      error = "cannot read " + ShownText(path) + ": " + (failed ? failed.message() : "no such file or folder");
       return {};
     }
     if (!fs::is_directory(status)) {
@@ -356,7 +401,7 @@ std::vector<std::string> FindReadouts(const std::vector<std::string>& paths, std
       if (extension == ".GOBD" && !temporary && it->is_regular_file(ignored)) found.push_back(it->path().string());
     }
     if (failed) {
-      error = "cannot read " + path + ": " + failed.message();
+      error = "cannot read " + ShownText(path) + ": " + failed.message();
       return {};
     }
     std::sort(found.begin(), found.end());
@@ -368,19 +413,32 @@ std::vector<std::string> FindReadouts(const std::vector<std::string>& paths, std
 Summary Summarize(const std::vector<std::string>& files, const Progress& progress) {
   Summary summary;
   ReadoutReader reader;
+  ReadoutCopies copies;
   std::vector<uint32_t> receiptCounts;
   std::size_t done = 0;
   for (const std::string& path : files) {
     std::string reason;
+    std::string germanReason;
     std::string damage;
     std::string germanDamage;
-    if (!reader.Read(path, reason, damage, germanDamage)) {
-      summary.findings.push_back({FindingKind::Damaged, 0, path, path + ": not read: " + reason,
-                                  Fill(ff::kNotRead, {{"path", path}, {"reason", reason}})});
+    const std::string shown = ShownText(path);
+    if (!reader.Read(path, reason, germanReason, damage, germanDamage)) {
+      summary.findings.push_back({FindingKind::Damaged, 0, path, shown + ": not read: " + reason,
+                                  Fill(ff::kNotRead, {{"path", shown}, {"reason", germanReason}})});
       if (progress) progress(++done, files.size());
       continue;
     }
     const ReadoutMemory memory = reader.Memory();
+    if (const std::string* earlier = copies.EarlierCopy(path, reader.Fingerprint())) {
+      const uint16_t device = memory.DeviceNumber();
+      const std::string first = ShownText(*earlier);
+      summary.findings.push_back(
+          {FindingKind::Duplicate, device, path,
+           DeviceText(device) + ": " + shown + " is the same readout as " + first + ": counted once",
+           Fill(ff::kDuplicate, {{"device", GermanDeviceText(device)}, {"later", shown}, {"earlier", first}})});
+      if (progress) progress(++done, files.size());
+      continue;
+    }
     ReadoutInfo info;
     info.path = path;
     info.device = memory.DeviceNumber();
@@ -416,8 +474,8 @@ Summary Summarize(const std::vector<std::string>& files, const Progress& progres
       info.journalComplete = false;
       summary.findings.push_back(
           {FindingKind::Damaged, info.device, path,
-           DeviceText(info.device) + ": " + path + ": " + damage + "; its journal cannot be trusted",
-           Fill(ff::kDamaged, {{"device", GermanDeviceText(info.device)}, {"path", path}, {"damage", germanDamage}})});
+           DeviceText(info.device) + ": " + shown + ": " + damage + "; its journal cannot be trusted",
+           Fill(ff::kDamaged, {{"device", GermanDeviceText(info.device)}, {"path", shown}, {"damage", germanDamage}})});
     }
     const CounterDifference difference = CheckCounters(memory, tally);
     if (difference.Found()) {
@@ -425,9 +483,9 @@ Summary Summarize(const std::vector<std::string>& files, const Progress& progres
       summary.findings.push_back(
           {FindingKind::Journal, info.device, path,
            DeviceText(info.device) + ": the journal does not account for its counters: " + difference.english + " (" +
-               path + ")",
+               shown + ")",
            Fill(ff::kJournalShort,
-                {{"device", GermanDeviceText(info.device)}, {"difference", difference.german}, {"path", path}})});
+                {{"device", GermanDeviceText(info.device)}, {"difference", difference.german}, {"path", shown}})});
     }
 
     // Into the festival's totals.
@@ -497,12 +555,14 @@ Summary Summarize(const std::vector<std::string>& files, const Progress& progres
     if (latest != nullptr && info.dated && info.firstTime <= latest->lastTime) {
       const std::string from = DateText(info.firstTime) + " " + TimeText(info.firstTime);
       const std::string to = DateText(latest->lastTime) + " " + TimeText(latest->lastTime);
+      const std::string earlier = ShownText(latest->path);
+      const std::string later = ShownText(info.path);
       summary.findings.push_back({FindingKind::Overlap, info.device, info.path,
-                                  DeviceText(info.device) + ": the readouts " + latest->path + " and " + info.path +
+                                  DeviceText(info.device) + ": the readouts " + earlier + " and " + later +
                                       " overlap in time (" + from + " to " + to + ")",
                                   Fill(ff::kOverlap, {{"device", GermanDeviceText(info.device)},
-                                                      {"earlier", latest->path},
-                                                      {"later", info.path},
+                                                      {"earlier", earlier},
+                                                      {"later", later},
                                                       {"from", from},
                                                       {"to", to}})});
     }
@@ -529,12 +589,13 @@ void ListItems(Summary& summary, const ItemSink& onItem) {
   for (std::size_t k = 0; k < summary.readouts.size(); ++k) {
     const ReadoutInfo& info = summary.readouts[k];
     std::string reason;
+    std::string germanReason;
     std::string damage;
     std::string germanDamage;
-    if (!reader.Read(info.path, reason, damage, germanDamage)) {
-      summary.findings.push_back({FindingKind::Damaged, info.device, info.path,
-                                  info.path + ": not read again: " + reason,
-                                  Fill(ff::kNotReadAgain, {{"path", info.path}, {"reason", reason}})});
+    if (!reader.Read(info.path, reason, germanReason, damage, germanDamage)) {
+      const std::string shown = ShownText(info.path);
+      summary.findings.push_back({FindingKind::Damaged, info.device, info.path, shown + ": not read again: " + reason,
+                                  Fill(ff::kNotReadAgain, {{"path", shown}, {"reason", germanReason}})});
       continue;
     }
     const ReadoutMemory memory = reader.Memory();

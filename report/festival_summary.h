@@ -68,7 +68,9 @@ struct OperatorTotals {
   Totals totals;
 };
 
-enum class FindingKind : uint8_t { Journal, Overlap, Damaged };
+// Duplicate: a readout byte for byte the same as one read before it (a
+// copy folder inside the readout folder), counted once.
+enum class FindingKind : uint8_t { Journal, Overlap, Damaged, Duplicate };
 
 // Something a settlement must not pass over: named on stderr and marked in
 // every format.

@@ -13,7 +13,8 @@ namespace ferli::report {
 
 // The flat table as RFC 4180 CSV (UTF-8, CRLF, decimal point): the header,
 // then one line per item. A finding becomes a line of its own whose kind
-// is "journal", "overlap" or "damaged" and whose article column says what.
+// is "journal", "overlap", "damaged" or "duplicate" and whose article
+// column says what.
 extern const char* const kCsvHeader;
 void AppendCsvItem(std::string& out, const BookedItem& item);
 void AppendCsvFindings(std::string& out, const Summary& summary);

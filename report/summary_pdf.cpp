@@ -11,6 +11,7 @@
 
 #include "fill.h"
 #include "program_texts.h"
+#include "shown_text.h"
 #include "summary_formats.h"
 
 namespace ferli::report {
@@ -42,28 +43,23 @@ class Painter {
     cairo_set_font_size(cr_, size);
   }
   void Colour(double r, double g, double b) { cairo_set_source_rgb(cr_, r, g, b); }
+  // Every text reaches cairo through ShownText: a single byte that is no
+  // UTF-8 puts cairo into its error state, and it draws nothing after it.
   void Text(double x, double y, const std::string& text) {
     cairo_move_to(cr_, x, y);
-    cairo_show_text(cr_, text.c_str());
+    cairo_show_text(cr_, ShownText(text).c_str());
   }
-  void RightText(double right, double y, const std::string& text) {
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr_, text.c_str(), &extents);
-    Text(right - extents.x_advance, y, text);
-  }
-  void CentredText(double centre, double y, const std::string& text) {
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr_, text.c_str(), &extents);
-    Text(centre - extents.x_advance / 2, y, text);
-  }
-  // The text, cut and ended with "…" where it is wider than width.
+  void RightText(double right, double y, const std::string& text) { Text(right - Advance(text), y, text); }
+  void CentredText(double centre, double y, const std::string& text) { Text(centre - Advance(text) / 2, y, text); }
+  // The text, cut between characters and ended with "…" where it is wider
+  // than width.
   std::string Fitted(const std::string& text, double width) {
-    if (Advance(text) <= width) return text;
-    std::string base = text;
+    std::string base = ShownText(text);
+    if (Advance(base) <= width) return base;
     while (!base.empty()) {
-      do {
-        base.pop_back();
-      } while (!base.empty() && (static_cast<unsigned char>(base.back()) & 0xC0) == 0x80);
+      // The last character: its continuation bytes, then its first byte.
+      while (!base.empty() && (static_cast<unsigned char>(base.back()) & 0xC0) == 0x80) base.pop_back();
+      if (!base.empty()) base.pop_back();
       const std::string cut = base + "\xE2\x80\xA6";
       if (Advance(cut) <= width) return cut;
     }
@@ -71,7 +67,7 @@ class Painter {
   }
   double Advance(const std::string& text) {
     cairo_text_extents_t extents;
-    cairo_text_extents(cr_, text.c_str(), &extents);
+    cairo_text_extents(cr_, ShownText(text).c_str(), &extents);
     return extents.x_advance;
   }
   void Box(double x, double y, double w, double h) {
@@ -88,6 +84,11 @@ class Painter {
  private:
   cairo_t* cr_;
 };
+
+// "1 Kasse", "3 Kassen".
+std::string Counted(uint64_t count, std::string_view one, std::string_view many) {
+  return count == 1 ? std::string(one) : Fill(many, {{"count", std::to_string(count)}});
+}
 
 int TenantPages(const Summary& summary) {
   const int tenants = static_cast<int>(summary.tenants.size());
@@ -122,10 +123,11 @@ void DrawTenantPage(Painter& p, const Summary& summary, int page) {
       y += 14;
     }
     p.Text(kMargin, y,
-           Fill(fs::kPrintedCounts, {{"registers", std::to_string(summary.registers.size())},
-                                     {"readouts", std::to_string(summary.readouts.size())},
-                                     {"receipts", std::to_string(summary.festival.receipts)},
-                                     {"sales", EuroAmount(summary.festival.Sales())}}));
+           Fill(fs::kPrintedCounts,
+                {{"registers", Counted(summary.registers.size(), fs::kPrintedRegister, fs::kPrintedRegisters)},
+                 {"readouts", Counted(summary.readouts.size(), fs::kPrintedReadout, fs::kPrintedReadouts)},
+                 {"receipts", Counted(summary.festival.receipts, fs::kPrintedReceipt, fs::kPrintedReceipts)},
+                 {"sales", EuroAmount(summary.festival.Sales())}}));
     y += 20;
     if (!summary.findings.empty()) {
       p.Colour(0.75, 0, 0);
@@ -142,7 +144,8 @@ void DrawTenantPage(Painter& p, const Summary& summary, int page) {
         }
         // Two lines at most for a finding; the rest is cut.
         const double width = kPageWidth - 2 * kMargin;
-        std::string line = p.Fitted("! " + finding.german, width);
+        const std::string full = ShownText("! " + finding.german);
+        std::string line = p.Fitted(full, width);
         const std::string ellipsis = "\xE2\x80\xA6";
         if (line.size() > ellipsis.size() &&
             line.compare(line.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0) {
@@ -151,7 +154,9 @@ void DrawTenantPage(Painter& p, const Summary& summary, int page) {
           if (cut != std::string::npos && cut > 2) line.resize(cut);
           p.Text(kMargin, y, line);
           y += 11;
-          p.Text(kMargin + 8, y, p.Fitted(("! " + finding.german).substr(line.size() + 1), width - 8));
+          std::string rest = full.substr(line.size());
+          if (rest.starts_with(' ')) rest.erase(0, 1);
+          p.Text(kMargin + 8, y, p.Fitted(rest, width - 8));
         } else {
           p.Text(kMargin, y, line);
         }

@@ -81,6 +81,7 @@ const char* FindingWord(FindingKind kind) {
     case FindingKind::Journal: return "journal";
     case FindingKind::Overlap: return "overlap";
     case FindingKind::Damaged: return "damaged";
+    case FindingKind::Duplicate: return "duplicate";
   }
   return "journal";
 }

@@ -17,6 +17,7 @@
 #include "readout_file.h"
 #include "register_image.h"
 #include "scratch_folder.h"
+#include "shown_text.h"
 #include "summary_formats.h"
 
 namespace ferli::test {
@@ -415,6 +416,140 @@ TEST_F(FestivalReportTest, SmallFestivalTypedOnTheRegisters) {
   EXPECT_EQ(summary.tenants.at(stand).freeUnits, 1u);
   EXPECT_EQ(summary.tenants.at(stand).receipts, 5u);
   EXPECT_EQ(summary.tenants.at("CREPES").Remainder(), 810);
+}
+
+// A readout copied under another name, as a copy folder inside the readout
+// folder holds it, is counted once; a file that differs by a byte is not a
+// copy.
+TEST_F(FestivalReportTest, ACopyOfAReadoutIsCountedOnce) {
+  report::Summary single = Summary();
+  const std::string once = Csv(single);
+  std::filesystem::create_directories(folder.Path("festival/GOBD_SICHERUNG/bar"));
+  for (const char* name : {"stand_101.GOBD", "bar/stand_102.gobd", "crepes_201.GOBD"}) {
+    folder.Write(std::string("festival/GOBD_SICHERUNG/") + name, folder.Read(std::string("festival/") + name));
+  }
+  report::Summary copied = Summary();
+  EXPECT_EQ(copied.festival.goods, single.festival.goods);
+  EXPECT_EQ(copied.festival.receipts, single.festival.receipts);
+  EXPECT_EQ(copied.readouts.size(), 3u);
+  EXPECT_EQ(copied.registers.at({"CREPES", 201}).readouts, 1u);
+  ASSERT_EQ(copied.findings.size(), 3u);
+  // Whichever of the two is read first is counted; the other is named.
+  const std::string copy = folder.Path("festival/GOBD_SICHERUNG/crepes_201.GOBD");
+  const std::string original = folder.Path("festival/crepes_201.GOBD");
+  const bool copyFirst = copied.readouts[2].path == copy;
+  const std::string later = copyFirst ? original : copy;
+  const std::string earlier = copyFirst ? copy : original;
+  for (const report::Finding& f : copied.findings) {
+    EXPECT_EQ(f.kind, report::FindingKind::Duplicate) << f.text;
+    EXPECT_NE(f.german.find(" ist derselbe Abzug wie "), std::string::npos) << f.german;
+    EXPECT_TRUE(f.german.ends_with(": einmal gez\xC3\xA4hlt")) << f.german;
+  }
+  const std::string csv = Csv(copied);
+  EXPECT_EQ(csv.substr(0, once.size()), once);  // the same items, the copies' findings after them
+  EXPECT_NE(csv.find("\r\n201,,,,,,,device 201: " + later + " is the same readout as " + earlier +
+                     ": counted once,duplicate,,,,\r\n"),
+            std::string::npos)
+      << csv;
+  EXPECT_NE(report::SummaryText(copied).find("ist derselbe Abzug wie"), std::string::npos);
+
+  // One byte more, and it is a readout of its own whose times overlap.
+  folder.Write("festival/GOBD_SICHERUNG/crepes_201.GOBD", folder.Read("festival/crepes_201.GOBD") + "x");
+  const report::Summary longer = Summary();
+  EXPECT_EQ(longer.festival.receipts, single.festival.receipts + 1);
+  EXPECT_EQ(longer.findings.back().kind, report::FindingKind::Overlap);
+}
+
+TEST(FestivalReportShownText, BytesThatAreNoUtf8AndControlCharactersBecomeQuestionMarks) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"kasse_101.GOBD", "kasse_101.GOBD"},
+      {"M\xC3\x9CLLER \xE2\x82\xAC \xF0\x9F\x8D\xBA", "M\xC3\x9CLLER \xE2\x82\xAC \xF0\x9F\x8D\xBA"},
+      {"M\xDCLLER", "M?LLER"},            // Windows-1252, as an old copy tool names a file
+      {"ab\xC3", "ab?"},                  // a lead byte at the end
+      {"\xE2\x82x", "??x"},               // a character cut short
+      {"\xC0\xAF\xED\xA0\x80", "?????"},  // overlong, surrogate
+      {"a\x01\tb\x7F", "a??b?"},
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(report::ShownText(text), shown) << text;
+}
+
+// Findings that name long paths of umlauts and a file whose name is no
+// UTF-8: the printed report goes on after them, the workbook opens, the
+// console gets UTF-8, and the print counts in the singular where it is one.
+TEST_F(FestivalReportTest, FindingsWithLongAndForeignNamesLeaveTheReportWhole) {
+  const std::string umlauts = [] {
+    std::string u;
+    for (int i = 0; i < 50; ++i) u += "\xC3\xBC";
+    return u;
+  }();
+  Register changed = Crepes();
+  changed.commission = 1100;  // other bytes, the same hours
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;  // below the festival folder
+    std::string finding;                                     // in the console's messages
+    std::string overview;                                    // in the workbook's Übersicht
+  } cases[] = {
+      {"overlap of long paths",
+       {{umlauts + "/" + umlauts + "_a.GOBD", Readout(Crepes())},
+        {umlauts + "/" + umlauts + "_b.GOBD", Readout(changed)}},
+       "_b.GOBD overlap in time",
+       "_b.GOBD \xC3\xBC"
+       "berschneiden sich"},
+      {"a name that is no UTF-8",
+       {{"kasse_\xFC\x01.GOBD", ""}},
+       "kasse_??.GOBD: not read: too short for a readout (0 bytes)",
+       "kasse_??.GOBD: nicht gelesen: zu kurz f\xC3\xBCr einen Kassenabzug (0 Bytes)"},
+  };
+  folder.Write("read.py", R"(
+import sys, openpyxl
+open(sys.argv[2], "rb").read().decode("utf-8")  # the console's messages are UTF-8
+book = openpyxl.load_workbook(sys.argv[1])
+print("\n".join(str(c.value) for c in book["Übersicht"]["A"] if c.value))
+)");
+  const std::string ferli = FERLI_BINARY;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder festival;
+    WriteSmallFestival(festival.Folder().string());
+    for (const auto& [name, bytes] : c.files) {
+      std::filesystem::create_directories(std::filesystem::path(festival.Path(name)).parent_path());
+      festival.Write(name, bytes);
+    }
+    const std::string pdf = folder.Path("report.pdf");
+    const std::string xlsx = folder.Path("report.xlsx");
+    const std::string err = folder.Path("err");
+    int status = -1;
+    Shell(ferli + " report --format pdf -o " + pdf + " " + festival.Folder().string() + " 2>" + err, status);
+    ASSERT_EQ(status, 0);
+    const std::string messages = folder.Read("err");
+    EXPECT_NE(messages.find(c.finding), std::string::npos) << messages;
+    const std::string text = Shell("pdftotext -layout " + pdf + " -", status);
+    ASSERT_EQ(status, 0);
+    for (const char* expected : {"Pr\xC3\xBC"
+                                 "fungen",
+                                 "Abrechnung je Mieter", "BIERSTAND M\xC3\x9CLLER", "Gesamt", "Umsatz je Stunde",
+                                 "Umsatz je Theke", "Top-Artikel", "CR\xC3\x96PE", "Seite 2 von 2"}) {
+      EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    }
+    Shell(ferli + " report --format xlsx -o " + xlsx + " " + festival.Folder().string() + " 2>/dev/null", status);
+    ASSERT_EQ(status, 0);
+    const std::string overview = Shell("/usr/bin/python3 " + folder.Path("read.py") + " " + xlsx + " " + err, status);
+    ASSERT_EQ(status, 0) << overview;
+    EXPECT_NE(overview.find(c.overview), std::string::npos) << overview;
+  }
+
+  // One register, one readout, one receipt.
+  ScratchFolder one;
+  Register single = Crepes();
+  one.Write("crepes_201.GOBD", Readout(single));
+  int status = -1;
+  Shell(ferli + " report --format pdf -o " + folder.Path("one.pdf") + " " + one.Folder().string(), status);
+  ASSERT_EQ(status, 0);
+  const std::string text = Shell("pdftotext " + folder.Path("one.pdf") + " -", status);
+  EXPECT_NE(text.find("1 Kasse, 1 Kassenabzug, 1 Bon, Umsatz 9,00 \xE2\x82\xAC"), std::string::npos) << text;
+  const std::string three = Shell("pdftotext " + folder.Path("report.pdf") + " -", status);
+  EXPECT_NE(three.find("3 Kassen, 3 Kassenabz\xC3\xBCge, 6 Bons, Umsatz"), std::string::npos) << three;
 }
 
 TEST(FestivalReportCli, UsageAndFailures) {

@@ -730,6 +730,7 @@ inline constexpr Text kShorterThanReadout = "kürzer als ein Kassenabzug ({size}
 inline constexpr Text kCheckByteWrong = "sein Prüfbyte ist falsch";
 inline constexpr Text kNoIdentifier = "er trägt keine Kennung eines Kassenabzugs";
 inline constexpr Text kNotRead = "{path}: nicht gelesen: {reason}";
+inline constexpr Text kTooShort = "zu kurz für einen Kassenabzug ({size} Bytes)";
 inline constexpr Text kNotReadAgain = "{path}: beim zweiten Lesen nicht gelesen: {reason}";
 inline constexpr Text kDamaged = "{device}: {path}: {damage}; seinem Journal ist nicht zu trauen";
 inline constexpr Text kJournalShort = "{device}: das Journal erklärt die Zähler nicht: {difference} ({path})";
@@ -740,6 +741,7 @@ inline constexpr Text kOperator = "Bediener {operator}";
 inline constexpr Text kMoreDifferences = " (und {count} weitere)";
 inline constexpr Text kOverlap =
     "{device}: die Kassenabzüge {earlier} und {later} überschneiden sich ({from} bis {to})";
+inline constexpr Text kDuplicate = "{device}: {later} ist derselbe Abzug wie {earlier}: einmal gezählt";
 }  // namespace festival_findings
 
 // The festival summary's own view: its headlines and the titles and
@@ -779,7 +781,13 @@ inline constexpr Text kHourColumn = "Stunde";
 inline constexpr Text kReportTitle = "Festivalbericht";
 inline constexpr Text kPage = "Seite {page} von {pages}";
 inline constexpr Text kPrintedPeriod = "Zeitraum: {from} bis {to}";
-inline constexpr Text kPrintedCounts = "{registers} Kassen, {readouts} Kassenabzüge, {receipts} Bons, Umsatz {sales}";
+inline constexpr Text kPrintedCounts = "{registers}, {readouts}, {receipts}, Umsatz {sales}";
+inline constexpr Text kPrintedRegister = "1 Kasse";
+inline constexpr Text kPrintedRegisters = "{count} Kassen";
+inline constexpr Text kPrintedReadout = "1 Kassenabzug";
+inline constexpr Text kPrintedReadouts = "{count} Kassenabzüge";
+inline constexpr Text kPrintedReceipt = "1 Bon";
+inline constexpr Text kPrintedReceipts = "{count} Bons";
 inline constexpr Text kPrintedChecks = "Prüfungen";
 inline constexpr Text kMoreFindings = "… und {count} weitere";
 inline constexpr Text kPerTenant = "Abrechnung je Mieter";
