@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "file_commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "console_register.h"
 #include "csv_evaluation.h"
@@ -65,12 +68,20 @@ int RunFileCommand(const Arguments& args, CommonOptions options, const char* com
   if (!ApplySettings(session, options)) return kExitFailure;
   if (const int started = StartFromFile(session, input); started != kExitSuccess) return started;
   session.TakePrinted();
+  const std::string produced = produce(session);
   // The evaluation stored with a readout is the default output of opening
-  // that readout; it stays as it was stored.
+  // that readout; it stays as it was stored. Where it holds exactly what
+  // would be written, there is nothing to do.
   if (output != "-" && EvaluationKeepingOf(output, WithExtension(output, ".GOBD")) != EvaluationKeeping::kReplaceable) {
+    std::vector<uint8_t> kept;
+    if (ReadRegularFile(output, kept, produced.size() + 1) == FileReading::kRead &&
+        std::equal(kept.begin(), kept.end(), produced.begin(), produced.end(),
+                   [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); })) {
+      return kExitSuccess;
+    }
     return Failure("cannot write " + output + ": it is kept as it is (read-only, or stored with its readout); use -o");
   }
-  if (!WriteOutput(output, produce(session))) return Failure("cannot write " + output);
+  if (!WriteOutput(output, produced)) return Failure("cannot write " + output);
   return kExitSuccess;
 }
 

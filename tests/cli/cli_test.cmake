@@ -223,6 +223,9 @@ expect_run(0 --settings "${dir}/restore.ini" evaluate -o - "${readout}")
 expect_error("wird nicht ersetzt.")
 expect_run(1 --settings "${dir}/restore.ini" evaluate "${readout}")
 expect_error("is kept as it is")
+# Without the restore setting the stored evaluation is what would be
+# written: nothing to do, and no failure.
+expect_run(0 evaluate "${readout}")
 expect_run(0 verify "${stored}")
 expect_run(1 keys --save "${base}.fer" l)
 expect_error("but not its evaluation: ${base}.csv is kept")
