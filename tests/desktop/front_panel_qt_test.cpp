@@ -616,7 +616,9 @@ class FrontPanelTest : public QObject {
             QTimer::singleShot(10, look);
             return;
           }
-          for (QAbstractButton* button : box->buttons()) buttons << button->text();
+          for (QAbstractButton* button : box->buttons()) {
+            if (button->isVisible()) buttons << button->text();
+          }
           box->button(box->buttons().size() > 1 ? QMessageBox::No : QMessageBox::Ok)->click();
         };
         look();
@@ -768,6 +770,43 @@ class FrontPanelTest : public QObject {
     QCOMPARE(chooser_.asked.size(), std::size_t{2});
     QCOMPARE(leave, QStringLiteral("Ohne Speichern fortfahren?"));
     QVERIFY(!std::filesystem::exists(Path("A_DRUCK.txt")));
+  }
+
+  // The save question closed with Escape or its title bar's X cancels the
+  // closing: the window stays open with its data, changed and unsaved; "Nein"
+  // then closes it as before.
+  void closingTheSaveQuestionsBoxKeepsTheWindowAndItsData() {
+    const std::vector<std::pair<const char*, std::function<void(QMessageBox&)>>> ways = {
+        {"Escape", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }},
+        {"the box's X", [](QMessageBox& box) { box.close(); }},
+    };
+    for (const auto& [name, closeBox] : ways) {
+      init();
+      auto panel = StartPanel();
+      std::ofstream(Path("A_DRUCK.txt")) << "x";
+      SetDataModified(true);
+      QString question;
+      QTimer::singleShot(0, [&question, closeBox = closeBox] {
+        std::function<void()> look = [&] {
+          auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+          if (box == nullptr) {
+            QTimer::singleShot(10, look);
+            return;
+          }
+          question = box->text();
+          closeBox(*box);
+        };
+        look();
+      });
+      QVERIFY2(!panel->close(), name);
+      QCOMPARE(question, QStringLiteral("Daten speichern?"));
+      QVERIFY2(panel->isVisible() && DataModified(), name);
+      QVERIFY2(chooser_.asked.empty() && std::filesystem::exists(Path("A_DRUCK.txt")), name);
+
+      AnswerNextMessageBox(QMessageBox::No, nullptr);
+      QVERIFY2(panel->close(), name);
+      QVERIFY2(!DataModified() && !std::filesystem::exists(Path("A_DRUCK.txt")), name);
+    }
   }
 
   void menuBarHasTheRegisterMenus() {
