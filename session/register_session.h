@@ -148,6 +148,7 @@ class RegisterSession {
   void AddMessages(const std::array<std::string_view, 3>& lines);
   void WriteEvaluationBeside(const std::string& path);
   int Load(const std::string& path, const std::vector<uint8_t>* stream);
+  bool CanOpenReadout(const std::string& path);
   bool PlayMacro(const std::string& name, const std::vector<uint8_t>& bytes, const MacroFileCheck& check);
 
   RegisterPanel* panel_;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "child_process.h"
 #include "desktop_command_line.h"
 #include "device_group.h"
+#include "festival_readouts.h"
 #include "file_menu.h"
 #include "function_dispatcher.h"
 #include "key_buttons.h"
@@ -262,6 +264,22 @@ TEST_F(FileMenuTest, AQuestionClosedWithoutAnAnswerStopsTheCommandAndKeepsTheDat
     EXPECT_TRUE(std::filesystem::exists(folder_.Path(kPrintFileName)));
   }
   SetDataModified(false);
+}
+
+// A readout under a name that is no UTF-8 loads by the name's bytes as any
+// other; one that is missing cannot be opened and is never called damaged.
+TEST_F(FileMenuTest, AReadoutLoadsByItsNamesBytesAndAMissingOneIsToldAsMissing) {
+  const std::string raw = folder_.Write("kasse_\xe4.GOBD", test::Readout(test::Crepes()));
+  EXPECT_EQ(files_.Start(raw), 1);
+  EXPECT_EQ(files_.Title(), "1 " + raw + " ");
+  EXPECT_TRUE(panel_.messages.empty());
+
+  const std::string missing = folder_.Path("fehlt.GOBD");
+  EXPECT_EQ(files_.Start(missing), 0);
+  EXPECT_EQ(panel_.messages, (std::vector<std::string>{"Die Datei " + missing +
+                                                           " kann nicht ge\xf6"
+                                                           "ffnet werden.",
+                                                       std::strerror(ENOENT)}));
 }
 
 // A file from a later start, a drop or the recent list: the save question
