@@ -84,7 +84,7 @@ int DesktopApp::Run(int argc, char** argv) {
 
   // The arguments Qt left, as the system's bytes: a file name that is no
   // UTF-8 would not survive the way through QString.
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   DesktopCommandLine line;
   std::string error;
   if (!ParseDesktopCommandLine(args, line, error)) {
