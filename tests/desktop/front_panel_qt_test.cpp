@@ -43,6 +43,8 @@
 #include "article_table_grid.h"
 #include "article_table_window.h"
 #include "desktop_app.h"
+#include "festival_readouts.h"
+#include "first_paint_report.h"
 #include "front_panel.h"
 #include "function_dispatcher.h"
 #include "instance_server.h"
@@ -907,6 +909,27 @@ class FrontPanelTest : public QObject {
       QVERIFY2(said.contains(QStringLiteral("runs without the single instance: ") + open), qPrintable(said));
     }
     QVERIFY(QDir(open).entryList(QDir::System | QDir::Files).filter(QStringLiteral("ferlidanti-")).isEmpty());
+  }
+
+  // A file name that is no UTF-8 reaches the program as its bytes: the
+  // readout under it loads and its evaluation is written beside it.
+  void aFileNameThatIsNoUtf8ReachesTheProgramAsItsBytes() {
+    const std::string folder = folder_->path().toStdString();
+    std::ofstream(folder + "/kasse_\xe4.GOBD", std::ios::binary) << test::Readout(test::Crepes());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder_->path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QString::fromLatin1(FirstPaintReport::kVariable), QStringLiteral("1"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder_->path());
+    // QProcess passes its arguments through QString; the shell makes the byte.
+    process.start(QStringLiteral("/bin/sh"),
+                  {"-c", "exec \"$0\" --settings ferlidanti.ini --instance \"$1\" \"$(printf 'kasse_\\344.GOBD')\"",
+                   QStringLiteral(FERLIDANTI_BINARY), UniqueInstance()});
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY2(std::filesystem::exists(folder + "/kasse_\xe4.csv"), process.readAllStandardError().constData());
   }
 
   // A socket at the instance's place that another user listens on gets
