@@ -82,9 +82,9 @@ int DesktopApp::Run(int argc, char** argv) {
                  QLibraryInfo::path(QLibraryInfo::TranslationsPath).toLocal8Bit().constData());
   }
 
-  std::vector<std::string> args;
-  const QStringList given = QApplication::arguments();
-  for (qsizetype i = 1; i < given.size(); ++i) args.push_back(ToPath(given[i]));
+  // The arguments Qt left, as the system's bytes: a file name that is no
+  // UTF-8 would not survive the way through QString.
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   DesktopCommandLine line;
   std::string error;
   if (!ParseDesktopCommandLine(args, line, error)) {

@@ -3,7 +3,9 @@
 // PDF draws them, and the two saves.
 #include "festival_window.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
@@ -93,20 +95,27 @@ FestivalWindow::FestivalWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 
   connect(saveXlsx_, &QPushButton::clicked, this, [this] {
     const QString path = QFileDialog::getSaveFileName(this, FromText(texts::festival_window::kSaveXlsxCaption),
-                                                      folder_ + QStringLiteral("/festival.xlsx"),
+                                                      SavePathFor(QStringLiteral("xlsx")),
                                                       FromText(texts::festival_window::kXlsxFilter));
     if (!path.isEmpty()) SaveXlsx(path);
   });
   connect(savePdf_, &QPushButton::clicked, this, [this] {
-    const QString path = QFileDialog::getSaveFileName(this, FromText(texts::festival_window::kSavePdfCaption),
-                                                      folder_ + QStringLiteral("/festival.pdf"),
-                                                      FromText(texts::festival_window::kPdfFilter));
+    const QString path =
+        QFileDialog::getSaveFileName(this, FromText(texts::festival_window::kSavePdfCaption),
+                                     SavePathFor(QStringLiteral("pdf")), FromText(texts::festival_window::kPdfFilter));
     if (!path.isEmpty()) SavePdf(path);
   });
 }
 
 FestivalWindow::~FestivalWindow() {
   if (worker_.joinable()) worker_.join();
+}
+
+QString FestivalWindow::SavePathFor(const QString& suffix) const {
+  const QFileInfo folder(QDir::cleanPath(folder_));
+  const QString name =
+      folder.fileName().isEmpty() ? FromText(texts::festival_window::kSaveNameOfRoot) : folder.fileName();
+  return QDir(folder.absolutePath()).filePath(FromText(texts::festival_window::kSaveName).arg(name) + '.' + suffix);
 }
 
 void FestivalWindow::ChooseAndRead(const QString& folder) {

@@ -36,6 +36,11 @@ class FestivalWindow : public QWidget {
   void SaveXlsx(const QString& path);
   void SavePdf(const QString& path);
 
+  // Where a save is offered: beside the folder read, named after it
+  // ("/x/fest" gives "/x/fest-auswertung.xlsx" for suffix "xlsx"), never
+  // inside it, where every file must be one its checksum list names.
+  QString SavePathFor(const QString& suffix) const;
+
   bool Working() const { return working_; }
   const report::Summary* Summary() const { return summary_.get(); }
 

@@ -151,6 +151,9 @@ FrontPanel::FrontPanel(FrontPanelSetup setup, QWidget* parent)
   files_ = std::make_unique<FileMenu>(*session_, *this, *chooser, std::move(setup.workingFolder));
   files_->changed = [this] { ShowFileState(); };
   files_->used = [this](const std::string& path) { UseFile(path); };
+  files_->askOrNotNow = [this](const std::string& text) {
+    return PanelMessageBox::AskYesNoOrNotNow(this, FromPcText(text));
+  };
   transfers_ = std::make_unique<TransferMenu>(*session_, *link_, *this, *files_, *chooser,
                                               [this](unsigned n) { return ChoosePort(n); });
   transfers_->changed = [this] { ShowTransferState(); };
@@ -668,10 +671,17 @@ void FrontPanel::closeEvent(QCloseEvent* event) {
   }
   // A close that arrives while the save question of the first one is open
   // is not asked twice.
+  // Closing the save question with its X keeps the panel open, its data
+  // unsaved and kept.
   if (!closed_) {
     closed_ = true;
     timer_.stop();
-    files_->Close();
+    if (!files_->Close()) {
+      closed_ = false;
+      timer_.start();
+      event->ignore();
+      return;
+    }
   }
   event->accept();
 }

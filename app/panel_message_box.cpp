@@ -16,9 +16,10 @@ const QString kTitle = FromText(texts::panel::kTitle);
 }  // namespace
 
 QMessageBox::StandardButton PanelMessageBox::Run(QWidget* parent, QMessageBox::Icon icon, const QString& title,
-                                                 const QString& text, QMessageBox::StandardButtons buttons) {
+                                                 const QString& text, QMessageBox::StandardButtons buttons,
+                                                 QMessageBox::StandardButton hiddenEscape) {
   UseDialogColours();
-  QMessageBox box(icon, title, text, buttons, parent);
+  QMessageBox box(icon, title, text, buttons | hiddenEscape, parent);
   box.setObjectName(QStringLiteral("messageBox"));
   const struct {
     QMessageBox::StandardButton button;
@@ -30,6 +31,11 @@ QMessageBox::StandardButton PanelMessageBox::Run(QWidget* parent, QMessageBox::I
   for (const auto& german : germanTexts) {
     if (QAbstractButton* button = box.button(german.button)) button->setText(FromText(german.text));
   }
+  // Without it Qt takes "Nein" for Escape and the title bar's X.
+  if (QAbstractButton* escape = box.button(hiddenEscape)) {
+    escape->hide();
+    box.setEscapeButton(escape);
+  }
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -39,6 +45,14 @@ void PanelMessageBox::Inform(QWidget* parent, const QString& text) {
 
 bool PanelMessageBox::AskYesNo(QWidget* parent, const QString& text) {
   return Run(parent, QMessageBox::Question, kTitle, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::optional<bool> PanelMessageBox::AskYesNoOrNotNow(QWidget* parent, const QString& text) {
+  switch (Run(parent, QMessageBox::Question, kTitle, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Cancel)) {
+    case QMessageBox::Yes: return true;
+    case QMessageBox::No: return false;
+    default: return std::nullopt;
+  }
 }
 
 void PanelMessageBox::PortError(QWidget* parent, const QString& text) {

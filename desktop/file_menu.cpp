@@ -115,9 +115,18 @@ void FileMenu::SaveAs() {
   }
 }
 
+std::optional<bool> FileMenu::Ask(const std::string& question) {
+  if (askOrNotNow) return askOrNotNow(question);
+  return panel_.AskYesNo(question);
+}
+
+// A question closed with its box's X or Escape means "not now": the
+// command stops and the changed data stays, nothing is saved or dropped.
 int FileMenu::QuerySaveData(bool mustSave) {
   int result = 0;
-  if (DataModified() && panel_.AskYesNo(kSaveQuestion)) {
+  const std::optional<bool> save = DataModified() ? Ask(kSaveQuestion) : false;
+  if (!save) return kSaveQuestionPutOff;
+  if (*save) {
     int cancels = 0;
     for (;;) {
       const auto chosen = chooser_.ChooseFileToSave(SaveQuestionFilter(), workingFolder_, currentPath_);
@@ -127,9 +136,13 @@ int FileMenu::QuerySaveData(bool mustSave) {
         if (result == 0 || !mustSave) break;
       } else {
         if (!mustSave) break;
-        if (++cancels >= 2 && panel_.AskYesNo(kLeaveUnsavedQuestion)) {
-          result = 0;
-          break;
+        if (++cancels >= 2) {
+          const std::optional<bool> leave = Ask(kLeaveUnsavedQuestion);
+          if (!leave) return kSaveQuestionPutOff;
+          if (*leave) {
+            result = 0;
+            break;
+          }
         }
       }
     }
@@ -138,11 +151,12 @@ int FileMenu::QuerySaveData(bool mustSave) {
   return result;
 }
 
-void FileMenu::Close() {
+bool FileMenu::Close() {
   const BusyCommand command(busy_);
-  QuerySaveData(true);
+  if (QuerySaveData(true) == kSaveQuestionPutOff) return false;
   std::error_code ignored;
   std::filesystem::remove(std::filesystem::path(workingFolder_) / kPrintFileName, ignored);
+  return true;
 }
 
 ArchiveCheck FileMenu::VerifyArchive() const {

@@ -30,6 +30,8 @@ inline constexpr const char* kDefaultFilePath = "ferli_m.fer";
 inline constexpr const char* kSaveQuestion = texts::Pc<texts::questions::kSaveData>.data();
 inline constexpr const char* kLeaveUnsavedQuestion = texts::Pc<texts::questions::kLeaveUnsaved>.data();
 inline constexpr const char* kPrintFileName = "A_DRUCK.txt";
+// QuerySaveData's result when its question was closed without an answer.
+inline constexpr int kSaveQuestionPutOff = -1;
 
 // What the verification of the readout folder found, for its dialog.
 struct ArchiveCheck {
@@ -62,10 +64,13 @@ class FileMenu {
   // Asks "Daten speichern?" when the data changed and saves on Yes. With
   // mustSave the save dialog comes again after Cancel or a failed save;
   // from the second Cancel on it first asks whether to go on unsaved.
-  // Returns the save result (0 when nothing was saved).
+  // Returns the save result (0 when nothing was saved), or
+  // kSaveQuestionPutOff when a question was closed without an answer: then
+  // the data stays as it is, changed, and the command must not go on.
   int QuerySaveData(bool mustSave);
-  // Closing the panel: the save question, then the print file goes.
-  void Close();
+  // Closing the panel: the save question, then the print file goes. False
+  // when the question was put off and the panel stays open.
+  bool Close();
   // "Archiv prüfen…": the verification of the settings' readout folder.
   ArchiveCheck VerifyArchive() const;
 
@@ -81,6 +86,9 @@ class FileMenu {
   std::function<void()> changed;
   // Called with each path that was loaded or saved.
   std::function<void(const std::string&)> used;
+  // Asks a question that closing its box puts off: nothing then, else
+  // whether "Ja" was chosen. Unset: the panel's question, never put off.
+  std::function<std::optional<bool>(const std::string&)> askOrNotNow;
 
  private:
   // Loads path and shows it; cleared starts the register cleared under
@@ -88,6 +96,7 @@ class FileMenu {
   int LoadAndShow(const std::string& path, bool cleared = false);
   bool Refused(const std::string& path);
   int SaveCurrent();
+  std::optional<bool> Ask(const std::string& question);
   void SetTitle(int result);
 
   RegisterSession& session_;

@@ -49,16 +49,14 @@ bool TransferMenu::ChoosePort(unsigned n) {
 
 void TransferMenu::ReadOut() {
   const Waiting waiting(busy_);
-  if (!waiting.Entered()) return;
-  files_.QuerySaveData(true);
+  if (!waiting.Entered() || files_.QuerySaveData(true) == kSaveQuestionPutOff) return;
   meter_.Restart();
   link_.StartReadout();
 }
 
 bool TransferMenu::Program(bool verify) {
   const Waiting waiting(busy_);
-  if (!waiting.Entered()) return false;
-  files_.QuerySaveData(true);
+  if (!waiting.Entered() || files_.QuerySaveData(true) == kSaveQuestionPutOff) return false;
   const bool started =
       verify ? link_.StartProgramAndVerify(files_.CurrentPath()) : link_.StartMacroSend(files_.CurrentPath(), 1);
   if (!started) return false;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include <unistd.h>
+
 #include "csv_evaluation.h"
 #include "durable_file.h"
 #include "fill.h"
@@ -109,6 +111,22 @@ std::size_t RegisterSession::StreamLimit(const std::string& name) {
   return kFileCountLimit;
 }
 
+// A readout that is missing or cannot be opened is told as such, not as a
+// damaged one; the register stays cleared.
+bool RegisterSession::CanOpenReadout(const std::string& path) {
+  FileReading problem = FileReading::kRead;
+  const int fd = OpenRegularFile(path, problem);
+  if (fd >= 0) {
+    ::close(fd);
+    return true;
+  }
+  const int error = errno;
+  panel_->AddMessage(texts::Fill(texts::Pc<texts::file_problems::kCannotOpen>, {{"path", Utf8ToWindows1252(path)}}));
+  panel_->AddMessage(ReadingProblemText(problem, error));
+  ShowMessageList(true);
+  return false;
+}
+
 int RegisterSession::Load(const std::string& path, const std::vector<uint8_t>* stream) {
   panel_->ClearMessageList();
   ShowMessageList(false);
@@ -135,6 +153,8 @@ int RegisterSession::Load(const std::string& path, const std::vector<uint8_t>* s
   } else if (IsMacroName(path)) {
     const bool played = stream == nullptr ? PlayMacroFile(path) : PlayMacro(path, *stream, CheckMacroBytes(*stream));
     if (!played) result = 0;
+  } else if (kind == kFileReadout && stream == nullptr && !CanOpenReadout(path)) {
+    result = 0;
   } else if (kind == kFileReadout) {
     const bool checksumWrong = (stream == nullptr ? TestReadoutChecksum(path)
                                                   : TestReadoutChecksum(*stream, stream->size())) != kChecksumRight;

@@ -158,6 +158,7 @@ class RegisterSession {
   void WriteEvaluationBeside(const std::string& path);
   void ReportKeptEvaluation(const std::string& evaluationPath, const std::string& readoutPath);
   int Load(const std::string& path, const std::vector<uint8_t>* stream);
+  bool CanOpenReadout(const std::string& path);
   bool PlayMacro(const std::string& name, const std::vector<uint8_t>& bytes, const MacroFileCheck& check);
 
   RegisterPanel* panel_;

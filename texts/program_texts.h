@@ -125,6 +125,9 @@ inline constexpr Text kSaveXlsxCaption = "Als XLSX speichern";
 inline constexpr Text kSavePdfCaption = "Als PDF speichern";
 inline constexpr Text kXlsxFilter = "Arbeitsmappe (*.xlsx)";
 inline constexpr Text kPdfFilter = "PDF-Dokument (*.pdf)";
+// The saves' name, beside the folder read: its name, or "festival" for "/".
+inline constexpr Text kSaveName = "%1-auswertung";
+inline constexpr Text kSaveNameOfRoot = "festival";
 inline constexpr Text kChooseFolder = "Ordner der Kassenabzüge wählen";
 inline constexpr Text kReading = "Lese %1 …";
 inline constexpr Text kNoReadouts = "Der Ordner enthält keine Kassenabzüge (.GOBD).";

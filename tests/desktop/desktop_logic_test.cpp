@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "child_process.h"
 #include "desktop_command_line.h"
 #include "device_group.h"
+#include "festival_readouts.h"
 #include "file_menu.h"
 #include "function_dispatcher.h"
 #include "key_buttons.h"
@@ -214,6 +216,70 @@ TEST_F(FileMenuTest, CloseRemovesThePrintFileOfTheWorkingFolder) {
   SetDataModified(false);
   files_.Close();
   EXPECT_FALSE(std::filesystem::exists(folder_.Path(kPrintFileName)));
+}
+
+// Closing a question's box with its X or Escape puts the decision off: the
+// command stops before anything is saved, dropped or opened, and the data
+// stays changed.
+TEST_F(FileMenuTest, AQuestionClosedWithoutAnAnswerStopsTheCommandAndKeepsTheData) {
+  struct Row {
+    const char* name;
+    std::deque<std::optional<bool>> answers;  // the questions' answers in turn
+    int cancelledSaves;                       // the save dialogs cancelled before the last question
+    std::function<bool(FileMenu&)> command;   // false when it stopped
+  };
+  const std::vector<Row> rows = {
+      {"closing, at the save question", {std::nullopt}, 0, [](FileMenu& files) { return files.Close(); }},
+      {"closing, when asked to go on unsaved", {true, std::nullopt}, 2, [](FileMenu& files) { return files.Close(); }},
+      {"opening another file",
+       {std::nullopt},
+       0,
+       [](FileMenu& files) {
+         files.Open();
+         return files.CurrentPath() != kDefaultFilePath;
+       }},
+      {"a file from outside",
+       {std::nullopt},
+       0,
+       [this](FileMenu& files) { return files.OpenPath(folder_.Write("other.fer", "x")); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    folder_.Write(kPrintFileName, "line\r\n");
+    std::deque<std::optional<bool>> answers = row.answers;
+    files_.askOrNotNow = [&answers](const std::string&) {
+      const std::optional<bool> answer = answers.front();
+      answers.pop_front();
+      return answer;
+    };
+    chooser_ = ListedChooser{};
+    chooser_.answers.assign(static_cast<std::size_t>(row.cancelledSaves), std::nullopt);
+    SetDataModified(true);
+    EXPECT_FALSE(row.command(files_));
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(chooser_.saves, row.cancelledSaves);
+    EXPECT_EQ(chooser_.opens, 0);
+    EXPECT_TRUE(DataModified());
+    EXPECT_EQ(files_.CurrentPath(), kDefaultFilePath);
+    EXPECT_TRUE(std::filesystem::exists(folder_.Path(kPrintFileName)));
+  }
+  SetDataModified(false);
+}
+
+// A readout under a name that is no UTF-8 loads by the name's bytes as any
+// other; one that is missing cannot be opened and is never called damaged.
+TEST_F(FileMenuTest, AReadoutLoadsByItsNamesBytesAndAMissingOneIsToldAsMissing) {
+  const std::string raw = folder_.Write("kasse_\xe4.GOBD", test::Readout(test::Crepes()));
+  EXPECT_EQ(files_.Start(raw), 1);
+  EXPECT_EQ(files_.Title(), "1 " + raw + " ");
+  EXPECT_TRUE(panel_.messages.empty());
+
+  const std::string missing = folder_.Path("fehlt.GOBD");
+  EXPECT_EQ(files_.Start(missing), 0);
+  EXPECT_EQ(panel_.messages, (std::vector<std::string>{"Die Datei " + missing +
+                                                           " kann nicht ge\xf6"
+                                                           "ffnet werden.",
+                                                       std::strerror(ENOENT)}));
 }
 
 // A file from a later start, a drop or the recent list: the save question

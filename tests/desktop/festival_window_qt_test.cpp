@@ -4,6 +4,7 @@
 // and a picture of the window for a person to look at.
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QProgressBar>
@@ -78,20 +79,25 @@ class FestivalWindowTest : public QObject {
     QVERIFY(!page->pixmap().isNull());
     QCOMPARE(page->pixmap().width(), 794);
 
-    // Both saves run in the worker as well.
+    // Both saves run in the worker as well. They are offered beside the
+    // folder, named after it, and leave the folder as it was.
     auto* saveXlsx = window.findChild<QPushButton*>(QStringLiteral("festivalSaveXlsx"));
     QVERIFY(saveXlsx->isEnabled());
-    const QString xlsx = dir.filePath(QStringLiteral("f.xlsx"));
+    const QStringList readFiles = QDir(FromPath(folder)).entryList(QDir::Files);
+    const QString xlsx = window.SavePathFor(QStringLiteral("xlsx"));
+    QCOMPARE(xlsx, dir.filePath(QStringLiteral("festival-auswertung.xlsx")));
     window.SaveXlsx(xlsx);
     QVERIFY(!saveXlsx->isEnabled());
     QVERIFY(finished.wait(10000));
     QCOMPARE(finished.at(1).at(0).toBool(), true);
-    const QString pdf = dir.filePath(QStringLiteral("f.pdf"));
+    const QString pdf = window.SavePathFor(QStringLiteral("pdf"));
+    QCOMPARE(pdf, dir.filePath(QStringLiteral("festival-auswertung.pdf")));
     window.SavePdf(pdf);
     QVERIFY(finished.wait(10000));
     QCOMPARE(finished.at(2).at(0).toBool(), true);
     QVERIFY(QFileInfo(xlsx).size() > 1000);
     QVERIFY(QFileInfo(pdf).size() > 1000);
+    QCOMPARE(QDir(FromPath(folder)).entryList(QDir::Files), readFiles);
 
     window.resize(1000, 760);
     window.show();

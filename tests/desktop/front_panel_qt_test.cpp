@@ -43,6 +43,8 @@
 #include "article_table_grid.h"
 #include "article_table_window.h"
 #include "desktop_app.h"
+#include "festival_readouts.h"
+#include "first_paint_report.h"
 #include "front_panel.h"
 #include "function_dispatcher.h"
 #include "instance_server.h"
@@ -616,7 +618,9 @@ class FrontPanelTest : public QObject {
             QTimer::singleShot(10, look);
             return;
           }
-          for (QAbstractButton* button : box->buttons()) buttons << button->text();
+          for (QAbstractButton* button : box->buttons()) {
+            if (button->isVisible()) buttons << button->text();
+          }
           box->button(box->buttons().size() > 1 ? QMessageBox::No : QMessageBox::Ok)->click();
         };
         look();
@@ -770,6 +774,43 @@ class FrontPanelTest : public QObject {
     QVERIFY(!std::filesystem::exists(Path("A_DRUCK.txt")));
   }
 
+  // The save question closed with Escape or its title bar's X cancels the
+  // closing: the window stays open with its data, changed and unsaved; "Nein"
+  // then closes it as before.
+  void closingTheSaveQuestionsBoxKeepsTheWindowAndItsData() {
+    const std::vector<std::pair<const char*, std::function<void(QMessageBox&)>>> ways = {
+        {"Escape", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }},
+        {"the box's X", [](QMessageBox& box) { box.close(); }},
+    };
+    for (const auto& [name, closeBox] : ways) {
+      init();
+      auto panel = StartPanel();
+      std::ofstream(Path("A_DRUCK.txt")) << "x";
+      SetDataModified(true);
+      QString question;
+      QTimer::singleShot(0, [&question, closeBox = closeBox] {
+        std::function<void()> look = [&] {
+          auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+          if (box == nullptr) {
+            QTimer::singleShot(10, look);
+            return;
+          }
+          question = box->text();
+          closeBox(*box);
+        };
+        look();
+      });
+      QVERIFY2(!panel->close(), name);
+      QCOMPARE(question, QStringLiteral("Daten speichern?"));
+      QVERIFY2(panel->isVisible() && DataModified(), name);
+      QVERIFY2(chooser_.asked.empty() && std::filesystem::exists(Path("A_DRUCK.txt")), name);
+
+      AnswerNextMessageBox(QMessageBox::No, nullptr);
+      QVERIFY2(panel->close(), name);
+      QVERIFY2(!DataModified() && !std::filesystem::exists(Path("A_DRUCK.txt")), name);
+    }
+  }
+
   void menuBarHasTheRegisterMenus() {
     auto panel = StartPanel();
     QStringList titles;
@@ -868,6 +909,27 @@ class FrontPanelTest : public QObject {
       QVERIFY2(said.contains(QStringLiteral("runs without the single instance: ") + open), qPrintable(said));
     }
     QVERIFY(QDir(open).entryList(QDir::System | QDir::Files).filter(QStringLiteral("ferlidanti-")).isEmpty());
+  }
+
+  // A file name that is no UTF-8 reaches the program as its bytes: the
+  // readout under it loads and its evaluation is written beside it.
+  void aFileNameThatIsNoUtf8ReachesTheProgramAsItsBytes() {
+    const std::string folder = folder_->path().toStdString();
+    std::ofstream(folder + "/kasse_\xe4.GOBD", std::ios::binary) << test::Readout(test::Crepes());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder_->path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QString::fromLatin1(FirstPaintReport::kVariable), QStringLiteral("1"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder_->path());
+    // QProcess passes its arguments through QString; the shell makes the byte.
+    process.start(QStringLiteral("/bin/sh"),
+                  {"-c", "exec \"$0\" --settings ferlidanti.ini --instance \"$1\" \"$(printf 'kasse_\\344.GOBD')\"",
+                   QStringLiteral(FERLIDANTI_BINARY), UniqueInstance()});
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY2(std::filesystem::exists(folder + "/kasse_\xe4.csv"), process.readAllStandardError().constData());
   }
 
   // A socket at the instance's place that another user listens on gets
