@@ -132,7 +132,7 @@ class FrontPanel : public QMainWindow, public RegisterPanel {
   void HandleReceivedBytes();
   void OpenNoticeFolder(QListWidgetItem* item);
 
-  DesktopSettings settings_;
+  ProgramSettings settings_;
   std::string settingsPath_;
   std::unique_ptr<FileChooser> ownChooser_;
   std::unique_ptr<QSettings> preferences_;

@@ -85,7 +85,7 @@ int RunVerifyCommand(const Arguments& args, CommonOptions options) {
   std::vector<std::string> folders(line.positional.begin(), line.positional.end());
   if (!copy.empty() && folders.size() > 1) return UsageError("--copy compares one FOLDER", "verify");
   if (folders.empty()) {
-    DesktopSettings settings;
+    ProgramSettings settings;
     std::vector<std::string> notices;
     if (options.settingsFile && !ReadSettings(*options.settingsFile, settings, notices)) {
       return Failure("cannot read the settings file " + *options.settingsFile);

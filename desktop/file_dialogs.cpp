@@ -3,7 +3,7 @@
 
 namespace ferli {
 
-FileDialogFilter OpenFilter(const DesktopSettings& settings) {
+FileDialogFilter OpenFilter(const ProgramSettings& settings) {
   if (settings.hideProgrammingFiles) {
     return {"Ferlidanti Dateien *.GOBD; *.tst", {"*.GOBD", "*.tst"}, "tst"};
   }
@@ -13,7 +13,7 @@ FileDialogFilter OpenFilter(const DesktopSettings& settings) {
   return {"Ferlidanti Dateien *.fer; *.GOBD; *.tst", {"*.fer", "*.GOBD", "*.tst"}, "fer"};
 }
 
-FileDialogFilter SaveAsFilter(const DesktopSettings& settings) {
+FileDialogFilter SaveAsFilter(const ProgramSettings& settings) {
   if (settings.hideProgrammingFiles) return {"Ferlidanti Dateien *.tst", {"*.tst"}, "tst"};
   if (settings.hideMacroFiles) return {"Ferlidanti Dateien *.fer;", {"*.fer"}, "fer"};
   return SaveQuestionFilter();

@@ -18,8 +18,8 @@ struct FileDialogFilter {
   std::string defaultSuffix;          // without the point: "fer"
 };
 
-FileDialogFilter OpenFilter(const DesktopSettings& settings);
-FileDialogFilter SaveAsFilter(const DesktopSettings& settings);
+FileDialogFilter OpenFilter(const ProgramSettings& settings);
+FileDialogFilter SaveAsFilter(const ProgramSettings& settings);
 // The save dialog of the save question, whatever the settings.
 FileDialogFilter SaveQuestionFilter();
 

@@ -47,7 +47,7 @@ std::size_t CharacterCount(std::string_view utf8) {
 
 }  // namespace
 
-OptionsDialogModel::OptionsDialogModel(const DesktopSettings& settings)
+OptionsDialogModel::OptionsDialogModel(const ProgramSettings& settings)
     : folderLimit_(std::max(kOptionsEdits[kFolderEdit].limit, CharacterCount(settings.readoutFolder))),
       copyLimit_(std::max(kOptionsEdits[kCopyEdit].limit, CharacterCount(settings.copyFolder))) {
   for (std::size_t i = 0; i < kOptionsRadioPairs.size(); ++i) {
@@ -68,7 +68,7 @@ void OptionsDialogModel::SetEditText(std::size_t edit, std::string_view utf8) {
 }
 
 int OptionsDialogModel::Accept(RegisterSession& session, const std::string& settingsPath) const {
-  DesktopSettings& settings = session.Settings();
+  ProgramSettings& settings = session.Settings();
   for (std::size_t i = 0; i < kOptionsRadioPairs.size(); ++i) {
     settings.*kOptionsRadioPairs[i].flag = radios_[i] == kRadioYes;
   }

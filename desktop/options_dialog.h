@@ -23,14 +23,14 @@ struct OptionsRadioPair {
   std::string_view label;
   int yesId;  // "JA", the first of its group: value 0
   int noId;   // "NEIN": value 1
-  bool DesktopSettings::*flag;
+  bool ProgramSettings::*flag;
 };
 inline constexpr std::array<OptionsRadioPair, 5> kOptionsRadioPairs = {{
-    {texts::Pc<texts::options::kCentreHeadings>, 1119, 1125, &DesktopSettings::centreHeadings},
-    {texts::Pc<texts::options::kHideProgrammingFiles>, 1120, 1121, &DesktopSettings::hideProgrammingFiles},
-    {texts::Pc<texts::options::kNoCsvBesideSaved>, 1122, 1127, &DesktopSettings::noCsvBesideSaved},
-    {texts::Pc<texts::options::kHideMacroFiles>, 1124, 1123, &DesktopSettings::hideMacroFiles},
-    {texts::Pc<texts::options::kPrintToFile>, 1126, 1128, &DesktopSettings::printToFile},
+    {texts::Pc<texts::options::kCentreHeadings>, 1119, 1125, &ProgramSettings::centreHeadings},
+    {texts::Pc<texts::options::kHideProgrammingFiles>, 1120, 1121, &ProgramSettings::hideProgrammingFiles},
+    {texts::Pc<texts::options::kNoCsvBesideSaved>, 1122, 1127, &ProgramSettings::noCsvBesideSaved},
+    {texts::Pc<texts::options::kHideMacroFiles>, 1124, 1123, &ProgramSettings::hideMacroFiles},
+    {texts::Pc<texts::options::kPrintToFile>, 1126, 1128, &ProgramSettings::printToFile},
 }};
 
 struct OptionsEdit {
@@ -54,7 +54,7 @@ inline constexpr int kRadioNo = 1;
 
 class OptionsDialogModel {
  public:
-  explicit OptionsDialogModel(const DesktopSettings& settings);
+  explicit OptionsDialogModel(const ProgramSettings& settings);
 
   int Radio(std::size_t pair) const { return radios_.at(pair); }
   void SetRadio(std::size_t pair, int value) { radios_.at(pair) = value == kRadioYes ? kRadioYes : kRadioNo; }

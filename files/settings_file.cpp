@@ -122,7 +122,7 @@ void EndBeforeEarlierKeys(std::array<char, kLandlordTextSize>& field, const KeyN
   std::fill(field.begin() + static_cast<std::ptrdiff_t>(end), field.end(), '\0');
 }
 
-void TakeLine(std::string_view rawLine, DesktopSettings& settings, std::vector<std::string>& notices) {
+void TakeLine(std::string_view rawLine, ProgramSettings& settings, std::vector<std::string>& notices) {
   const std::string text = LineInUtf8(rawLine);
   const std::string_view line = text;
   for (const KeyName& name : kKeys) {
@@ -204,8 +204,8 @@ std::string HomeFolder() {
 
 std::string DefaultSerialDevice(unsigned index) { return "/dev/ttyS" + std::to_string(index); }
 
-bool ReadSettings(const std::string& path, DesktopSettings& settings, std::vector<std::string>& notices) {
-  settings = DesktopSettings{};
+bool ReadSettings(const std::string& path, ProgramSettings& settings, std::vector<std::string>& notices) {
+  settings = ProgramSettings{};
   std::vector<uint8_t> bytes;
   if (const FileReading read = ReadRegularFile(path, bytes, kSettingsFileLimit); read != FileReading::kRead) {
     // A missing file is the first start; anything else is told.
@@ -237,7 +237,7 @@ void CompleteReadoutFolder(std::string& folder) {
   }
 }
 
-int WriteSettings(const std::string& path, DesktopSettings& settings) {
+int WriteSettings(const std::string& path, ProgramSettings& settings) {
   std::string file;
   AddLine(file, "ZENTRIEREN=", YesNo(settings.centreHeadings));
   AddLine(file, "LOESCHE_FER=", YesNo(settings.hideProgrammingFiles));
@@ -259,7 +259,7 @@ int WriteSettings(const std::string& path, DesktopSettings& settings) {
   return written ? 0 : 1;
 }
 
-void ApplyLandlordTexts(DesktopSettings& settings) {
+void ApplyLandlordTexts(ProgramSettings& settings) {
   for (unsigned k = 0; k < 3; ++k) {
     auto& text = settings.landlordTexts[k];
     text.back() = 0;
@@ -268,7 +268,7 @@ void ApplyLandlordTexts(DesktopSettings& settings) {
   }
 }
 
-void SwitchOnStartOptions(const DesktopSettings& settings) {
+void SwitchOnStartOptions(const ProgramSettings& settings) {
   if (settings.printToFile) SetPrintToFile(true);
   if (settings.restoreJournal) SetRestoreJournalOption(true);
 }

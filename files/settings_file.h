@@ -20,7 +20,7 @@ inline constexpr unsigned kSerialPorts = 4;                 // COM1..COM4
 // The serial device of COMn (index n - 1): /dev/ttyS0 .. /dev/ttyS3.
 std::string DefaultSerialDevice(unsigned index);
 
-struct DesktopSettings {
+struct ProgramSettings {
   bool centreHeadings = false;        // ZENTRIEREN
   bool hideProgrammingFiles = false;  // LOESCHE_FER
   bool hideMacroFiles = false;        // LOESCHE_TST
@@ -41,7 +41,7 @@ struct DesktopSettings {
   std::array<std::string, kSerialPorts> serialDevices{DefaultSerialDevice(0), DefaultSerialDevice(1),
                                                       DefaultSerialDevice(2), DefaultSerialDevice(3)};
 
-  bool operator==(const DesktopSettings&) const = default;
+  bool operator==(const ProgramSettings&) const = default;
 };
 
 // Reads the settings file into settings, which first gets the defaults. A
@@ -51,7 +51,7 @@ struct DesktopSettings {
 // then completed. A landlord text keeps
 // at most 27 characters that the register can hold; the lines of a notice
 // naming the key of every text that lost characters are appended to notices.
-bool ReadSettings(const std::string& path, DesktopSettings& settings, std::vector<std::string>& notices);
+bool ReadSettings(const std::string& path, ProgramSettings& settings, std::vector<std::string>& notices);
 
 // Folder completion: empty becomes "./"; a folder not ending in "/" gets one.
 // The folder is never cut, whatever its length.
@@ -61,16 +61,16 @@ void CompleteReadoutFolder(std::string& folder);
 // the landlord texts in place into the register's character set. The texts
 // are written in UTF-8, a register text's umlauts as their PC letters. 0 on
 // success, 1 when the file could not be written (the old one then stays).
-int WriteSettings(const std::string& path, DesktopSettings& settings);
+int WriteSettings(const std::string& path, ProgramSettings& settings);
 
 // Converts the landlord texts in place and copies them into the register's
 // LandlordTexts (WorkingSet; the caller saves), as every load and every
 // options save does.
-void ApplyLandlordTexts(DesktopSettings& settings);
+void ApplyLandlordTexts(ProgramSettings& settings);
 
 // The options that a settings file switches on for the whole run: print to
 // file and the restore option. Nothing here switches them off.
-void SwitchOnStartOptions(const DesktopSettings& settings);
+void SwitchOnStartOptions(const ProgramSettings& settings);
 // The process-wide restore option: readout conversion and evaluation take
 // all journal records.
 bool RestoreJournalOption();

@@ -39,16 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const bool written = (size == 0 || std::fwrite(data, 1, size, file) == size) && std::fclose(file) == 0;
   if (!written) return 0;
 
-  ferli::DesktopSettings settings;
+  ferli::ProgramSettings settings;
   std::vector<std::string> notices;
   if (!ferli::ReadSettings(gInput, settings, notices)) return 0;
   for (const auto& text : settings.landlordTexts) {
     if (text.back() != 0) std::abort();
   }
 
-  ferli::DesktopSettings typed = settings;
+  ferli::ProgramSettings typed = settings;
   if (ferli::WriteSettings(gWritten, settings) != 0) return 0;
-  ferli::DesktopSettings back;
+  ferli::ProgramSettings back;
   notices.clear();
   if (!ferli::ReadSettings(gWritten, back, notices)) std::abort();
   if (!notices.empty()) std::abort();  // what was read once is kept whole

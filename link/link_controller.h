@@ -203,7 +203,7 @@ class RegisterLink {
 
   RegisterSession& session_;
   RegisterPanel* const panel_;       // the session's
-  DesktopSettings* const settings_;  // the session's
+  ProgramSettings* const settings_;  // the session's
 
   // Tick and ReceiveChar refuse to run inside themselves.
   bool ticking_ = false;

@@ -67,7 +67,7 @@ std::string StripLineForPanel(const uint8_t* line) {
   return out;
 }
 
-RegisterSession::RegisterSession(RegisterPanel* panel, DesktopSettings* settings)
+RegisterSession::RegisterSession(RegisterPanel* panel, ProgramSettings* settings)
     : panel_(panel), settings_(settings != nullptr ? settings : &ownSettings_) {
   Hooks().requestCycle.Take(RequestCycleFromCore);
   gActiveSession = this;

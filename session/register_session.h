@@ -36,7 +36,7 @@ enum class DataChange : uint8_t {
 class RegisterSession {
  public:
   // Without settings the session keeps default settings of its own.
-  explicit RegisterSession(RegisterPanel* panel, DesktopSettings* settings = nullptr);
+  explicit RegisterSession(RegisterPanel* panel, ProgramSettings* settings = nullptr);
   ~RegisterSession();
 
   RegisterSession(const RegisterSession&) = delete;
@@ -93,7 +93,7 @@ class RegisterSession {
   bool ReadSettings(const std::string& path);
   // Writes the settings file and puts the landlord texts into the register.
   int WriteSettings(const std::string& path);
-  DesktopSettings& Settings() { return *settings_; }
+  ProgramSettings& Settings() { return *settings_; }
 
   // A front-panel click or a typed PC key (a PC key code, see pc_keys.h).
   void FeedKey(int code);
@@ -162,13 +162,13 @@ class RegisterSession {
   bool PlayMacro(const std::string& name, const std::vector<uint8_t>& bytes, const MacroFileCheck& check);
 
   RegisterPanel* panel_;
-  DesktopSettings* settings_;
+  ProgramSettings* settings_;
   // No lock guards the register core: it runs only on this thread, which
   // every entry point checks. A lock that only this thread takes would keep
   // no other thread out, and taken again inside itself it would hang, not
   // refuse.
   const std::thread::id sessionThread_ = std::this_thread::get_id();
-  DesktopSettings ownSettings_;
+  ProgramSettings ownSettings_;
   uint32_t correctionFlags_ = 0;
   SaveOutcome lastSave_;
   bool refreshPending_ = true;

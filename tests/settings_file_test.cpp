@@ -43,9 +43,9 @@ class DesktopSettingsTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   // Reads a settings file of this text.
-  DesktopSettings Read(const std::string& text) {
+  ProgramSettings Read(const std::string& text) {
     WriteFile(text);
-    DesktopSettings settings;
+    ProgramSettings settings;
     notices_.clear();
     EXPECT_TRUE(ReadSettings(path_, settings, notices_));
     return settings;
@@ -65,7 +65,7 @@ void SetText(std::array<char, kLandlordTextSize>& field, const char* text) {
 }
 
 TEST_F(DesktopSettingsTest, WithoutAFileEverythingIsOff) {
-  DesktopSettings settings;
+  ProgramSettings settings;
   settings.centreHeadings = true;
   settings.readoutFolder = "/alt/";
   std::vector<std::string> notices;
@@ -86,7 +86,7 @@ TEST_F(DesktopSettingsTest, WithoutAFileEverythingIsOff) {
   for (const auto& c : cases) {
     notices.clear();
     EXPECT_FALSE(ReadSettings(c.path, settings, notices));
-    EXPECT_EQ(settings, DesktopSettings{});
+    EXPECT_EQ(settings, ProgramSettings{});
     EXPECT_EQ(settings.readoutFolder, "");  // the current directory
     EXPECT_EQ(settings.serialDevices[3], "/dev/ttyS3");
     EXPECT_EQ(notices, c.notices) << c.path;
@@ -112,7 +112,7 @@ TEST_F(DesktopSettingsTest, FlagsAreOnWhereTheLineHoldsJA) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    const DesktopSettings s = Read(c.file);
+    const ProgramSettings s = Read(c.file);
     EXPECT_EQ(s.centreHeadings, c.centre);
     EXPECT_EQ(s.hideProgrammingFiles, c.hideFer);
     EXPECT_EQ(s.hideMacroFiles, c.hideTst);
@@ -147,7 +147,7 @@ TEST_F(DesktopSettingsTest, LandlordTextsAreCutToTheirFieldsAndFoldersAreKeptWho
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file.substr(0, 60));
-    const DesktopSettings s = Read(c.file);
+    const ProgramSettings s = Read(c.file);
     EXPECT_EQ(Text(s.landlordTexts[0]), c.text1);
     EXPECT_EQ(Text(s.landlordTexts[1]), c.text2);
     EXPECT_EQ(s.landlordTexts[0].back(), 0);
@@ -218,7 +218,7 @@ TEST_F(DesktopSettingsTest, TheFileIsReadAsUtf8WhereItIsUtf8AndElseAsWindows1252
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    const DesktopSettings s = Read(c.file);
+    const ProgramSettings s = Read(c.file);
     EXPECT_EQ(Text(s.landlordTexts[0]), c.text1);
     EXPECT_EQ(s.readoutFolder, c.folder);
     EXPECT_EQ(notices_, c.notices);
@@ -226,7 +226,7 @@ TEST_F(DesktopSettingsTest, TheFileIsReadAsUtf8WhereItIsUtf8AndElseAsWindows1252
 }
 
 TEST_F(DesktopSettingsTest, WriteThenReadGivesTheSameSettings) {
-  DesktopSettings settings;
+  ProgramSettings settings;
   settings.centreHeadings = true;
   settings.noCsvBesideSaved = true;
   settings.restoreJournal = true;
@@ -256,7 +256,7 @@ TEST_F(DesktopSettingsTest, WriteThenReadGivesTheSameSettings) {
             "\xF5"
             "BERNACHTUNG");
 
-  DesktopSettings back;
+  ProgramSettings back;
   std::vector<std::string> notices;
   ASSERT_TRUE(ReadSettings(path_, back, notices));
   EXPECT_TRUE(notices.empty());
@@ -280,20 +280,20 @@ TEST_F(DesktopSettingsTest, WriteThenReadGivesTheSameSettings) {
 }
 
 TEST_F(DesktopSettingsTest, SerialDevicesDefaultToTheFirstFourSerialPorts) {
-  DesktopSettings defaults;
+  ProgramSettings defaults;
   ASSERT_EQ(WriteSettings(path_, defaults), 0);
   EXPECT_EQ(FileText().find("COM"), std::string::npos);
 
-  const DesktopSettings s = Read("COM1=/dev/ttyACM0\r\nCOM2=\nCOM4=/dev/serial/by-id/kasse\n");
+  const ProgramSettings s = Read("COM1=/dev/ttyACM0\r\nCOM2=\nCOM4=/dev/serial/by-id/kasse\n");
   EXPECT_EQ(s.serialDevices,
             (std::array<std::string, 4>{"/dev/ttyACM0", "/dev/ttyS1", "/dev/ttyS2", "/dev/serial/by-id/kasse"}));
 }
 
 TEST_F(DesktopSettingsTest, AWrittenValueCannotStartALineOfItsOwn) {
-  DesktopSettings settings;
+  ProgramSettings settings;
   settings.readoutFolder = "/tmp/\r\nRESTAURIEREN=JA";
   ASSERT_EQ(WriteSettings(path_, settings), 0);
-  DesktopSettings back;
+  ProgramSettings back;
   std::vector<std::string> notices;
   ASSERT_TRUE(ReadSettings(path_, back, notices));
   EXPECT_FALSE(back.restoreJournal);
@@ -302,7 +302,7 @@ TEST_F(DesktopSettingsTest, AWrittenValueCannotStartALineOfItsOwn) {
 
 TEST_F(DesktopSettingsTest, AFailedWriteKeepsTheOldFileAndStillConvertsTheTexts) {
   WriteFile("ZENTRIEREN=JA\r\n");
-  DesktopSettings settings;
+  ProgramSettings settings;
   SetText(settings.landlordTexts[1], std::string(27, 'w').c_str());
   const pid_t child = ::fork();
   if (child == 0) {
@@ -324,7 +324,7 @@ TEST_F(DesktopSettingsTest, AFailedWriteKeepsTheOldFileAndStillConvertsTheTexts)
 
 TEST_F(DesktopSettingsTest, LandlordTextsGoIntoTheRegisterAsRegisterText) {
   gImage = RegisterImage{};
-  DesktopSettings settings;
+  ProgramSettings settings;
   SetText(settings.landlordTexts[0], "Mieter: m\xFCller, k\xF6ln");
   std::memset(settings.landlordTexts[2].data(), 'q', kLandlordTextSize);  // no NUL at all
   ApplyLandlordTexts(settings);
@@ -335,7 +335,7 @@ TEST_F(DesktopSettingsTest, LandlordTextsGoIntoTheRegisterAsRegisterText) {
 }
 
 TEST_F(DesktopSettingsTest, StartOptionsAreOnlySwitchedOn) {
-  DesktopSettings settings;
+  ProgramSettings settings;
   SetPrintToFile(false);
   SetRestoreJournalOption(false);
   SwitchOnStartOptions(settings);
@@ -346,7 +346,7 @@ TEST_F(DesktopSettingsTest, StartOptionsAreOnlySwitchedOn) {
   SwitchOnStartOptions(settings);
   EXPECT_TRUE(PrintToFile());
   EXPECT_TRUE(RestoreJournalOption());
-  SwitchOnStartOptions(DesktopSettings{});  // a later read switches nothing off
+  SwitchOnStartOptions(ProgramSettings{});  // a later read switches nothing off
   EXPECT_TRUE(PrintToFile());
   SetPrintToFile(false);
   SetRestoreJournalOption(false);
@@ -378,7 +378,7 @@ TEST_F(DesktopSettingsTest, DefaultPathBesideTheProgramOrInTheConfigFolder) {
   }
 
   // The configuration folder is made at the first write.
-  DesktopSettings settings;
+  ProgramSettings settings;
   const std::string nested = (dir_ / "cfg" / "ferlidanti" / "ferlidanti.ini").string();
   ASSERT_EQ(WriteSettings(nested, settings), 0);
   EXPECT_TRUE(fs::is_regular_file(nested));

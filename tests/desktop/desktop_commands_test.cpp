@@ -246,7 +246,7 @@ TEST_F(OptionsDialog, CancelLeavesTheFileAndRestoreSurvivesOk) {
   const std::string written = "RESTAURIEREN=JA\nZENTRIEREN=JA\r\nVERM_TEXT_1=WIRT\r\n";
   folder.Write("ferlidanti.ini", written);
   ASSERT_TRUE(session.ReadSettings(settingsPath()));
-  const DesktopSettings read = session.Settings();
+  const ProgramSettings read = session.Settings();
   {
     OptionsDialogModel cancelled(session.Settings());
     cancelled.SetRadio(0, kRadioNo);

@@ -104,7 +104,7 @@ TEST(DesktopCommandLineTest, OptionsAndTheFile) {
 }
 
 TEST(FileDialogsTest, FiltersFollowTheSettings) {
-  DesktopSettings settings;
+  ProgramSettings settings;
   EXPECT_EQ(OpenFilter(settings).description, "Ferlidanti Dateien *.fer; *.GOBD; *.tst");
   EXPECT_EQ(SaveAsFilter(settings).patterns, (std::vector<std::string>{"*.fer", "*.tst"}));
   settings.hideMacroFiles = true;

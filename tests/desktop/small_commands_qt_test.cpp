@@ -148,7 +148,7 @@ class SmallCommandsTest : public QObject {
   void optionsAbbrechenLeavesTheFile() {
     const std::string settings = "LOESCHE_FER=ja\nVERM_TEXT_2=alt\n\nsonst etwas\r\n";
     auto panel = StartPanel(settings);
-    const DesktopSettings before = panel->Session().Settings();
+    const ProgramSettings before = panel->Session().Settings();
     for (const bool close : {false, true}) {
       OnNextDialog<SettingsDialog>([close](SettingsDialog* dialog) {
         dialog->findChild<QRadioButton*>("radio1120")->click();
