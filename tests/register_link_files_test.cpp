@@ -326,6 +326,16 @@ TEST_F(RegisterLinkFilesTest, OpeningAReadoutNeverReplacesAKeptEvaluation) {
       EXPECT_TRUE(Panel().messages.empty());
     }
   }
+
+  // A stored readout opened as it was stored: its evaluation already holds
+  // what the open would write, so there is nothing to say.
+  ASSERT_EQ(Session().LoadFile(folder.Path("fest.GOBD")), 1);
+  const std::string written = folder.Read("fest.csv");
+  RemoveWriteBits(folder.Path("fest.GOBD"));
+  gImage = RegisterImage{};
+  EXPECT_EQ(Session().LoadFile(folder.Path("fest.GOBD")), 1);
+  EXPECT_EQ(folder.Read("fest.csv"), written);
+  EXPECT_TRUE(Panel().messages.empty());
 }
 
 // Saving programming data under a stored readout's name would put its
