@@ -66,3 +66,11 @@ const SummaryWriters* LoadSummaryWriters(std::string& error) {
 }
 
 }  // namespace ferli
+
+#if defined(__SANITIZE_ADDRESS__)
+// The module draws with cairo beside Qt, so fontconfig keeps a font pattern
+// of cairo's for the whole run (see report/summary_pdf.cpp). The leak checker
+// reads its suppressions from the program, not from a module loaded later;
+// weak, so that a program that links the report's own writers keeps theirs.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
