@@ -11,9 +11,10 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <vector>
 
 #include "commission.h"
+#include "durable_file.h"
 #include "fill.h"
 #include "journal.h"
 #include "journal_decoder.h"
@@ -316,11 +317,9 @@ class ReadoutReader {
 // The bytes of a file as far as a readout reaches (and one more, so that a
 // longer file differs); empty when it cannot be read.
 std::string FileStart(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes(kReadoutFileSize + 1, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-  return bytes;
+  std::vector<uint8_t> bytes;
+  if (ReadRegularFile(path, bytes, kReadoutFileSize + 1) != FileReading::kRead) return {};
+  return std::string(bytes.begin(), bytes.end());
 }
 
 // The readouts read so far by their fingerprints, to find a copy of one
