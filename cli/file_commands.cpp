@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "file_commands.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -73,12 +72,7 @@ int RunFileCommand(const Arguments& args, CommonOptions options, const char* com
   // that readout; it stays as it was stored. Where it holds exactly what
   // would be written, there is nothing to do.
   if (output != "-" && EvaluationKeepingOf(output, WithExtension(output, ".GOBD")) != EvaluationKeeping::kReplaceable) {
-    std::vector<uint8_t> kept;
-    if (ReadRegularFile(output, kept, produced.size() + 1) == FileReading::kRead &&
-        std::equal(kept.begin(), kept.end(), produced.begin(), produced.end(),
-                   [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); })) {
-      return kExitSuccess;
-    }
+    if (FileHolds(output, produced)) return kExitSuccess;
     return Failure("cannot write " + output + ": it is kept as it is (read-only, or stored with its readout); use -o");
   }
   if (!WriteOutput(output, produced)) return Failure("cannot write " + output);

@@ -105,13 +105,6 @@ void KeepingErrno(Step step) {
   errno = reason;
 }
 
-bool SameContent(const std::string& path, std::string_view bytes) {
-  std::vector<uint8_t> back;
-  if (ReadRegularFile(path, back, bytes.size() + 1) != FileReading::kRead) return false;
-  return back.size() == bytes.size() &&
-         std::equal(back.begin(), back.end(), reinterpret_cast<const uint8_t*>(bytes.data()));
-}
-
 // The file a replacement stands in for: the path itself, or the file a
 // symbolic link points to, so that saving through a link keeps the link.
 std::string ReplacementTarget(const std::string& path) {
@@ -152,7 +145,7 @@ std::string WriteTemporary(const std::string& path, std::string_view bytes, bool
     } else {
       KeepingErrno([&] { ::close(fd); });
     }
-    if (ok && sync && !SameContent(temporary, bytes)) {
+    if (ok && sync && !FileHolds(temporary, bytes)) {
       ok = false;
       errno = EIO;  // the file does not read back as written
     }
@@ -282,6 +275,13 @@ FileReading ReadRegularFile(const std::string& path, std::vector<uint8_t>& bytes
   const FileReading read = ReadUpTo(fd, maxBytes, bytes, false, more);
   KeepingErrno([&] { ::close(fd); });
   return read;
+}
+
+bool FileHolds(const std::string& path, std::string_view bytes) {
+  std::vector<uint8_t> held;
+  if (ReadRegularFile(path, held, bytes.size() + 1) != FileReading::kRead) return false;
+  return held.size() == bytes.size() &&
+         std::equal(held.begin(), held.end(), reinterpret_cast<const uint8_t*>(bytes.data()));
 }
 
 FileReading ReadStream(int fd, std::size_t limit, std::vector<uint8_t>& bytes) {

@@ -38,6 +38,9 @@ int OpenRegularFile(const std::string& path, FileReading& problem);
 // Reads a regular file, at most maxBytes of it (the rest is not read).
 FileReading ReadRegularFile(const std::string& path, std::vector<uint8_t>& bytes, std::size_t maxBytes);
 
+// The regular file at path holds exactly these bytes.
+bool FileHolds(const std::string& path, std::string_view bytes);
+
 // Reads what a pipe gives up to its end; kTooLong as soon as it gives more
 // than limit bytes, so an endless source ends with an error.
 FileReading ReadStream(int fd, std::size_t limit, std::vector<uint8_t>& bytes);

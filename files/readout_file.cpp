@@ -568,11 +568,7 @@ int FinishReadout(const std::string& name, const std::string& folder, bool resto
     const std::string evaluation = BuildEvaluation(DeviceMemoryOf(bytes), restoreJournal, times);
     if (EvaluationKeepingOf(evaluationPath, name) != EvaluationKeeping::kReplaceable) {
       // A kept evaluation that already holds these bytes needs nothing.
-      std::vector<uint8_t> kept;
-      const bool same = ReadRegularFile(evaluationPath, kept, evaluation.size() + 1) == FileReading::kRead &&
-                        std::equal(kept.begin(), kept.end(), evaluation.begin(), evaluation.end(),
-                                   [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); });
-      return same ? kReadoutStored : kEvaluationKept;
+      return FileHolds(evaluationPath, evaluation) ? kReadoutStored : kEvaluationKept;
     }
     if (!ReplaceFileDurably(evaluationPath, evaluation)) return kEvaluationNotWritten;
   }
