@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <string_view>
 
-#include <unistd.h>
-
 #include "csv_evaluation.h"
 #include "durable_file.h"
 #include "fill.h"
@@ -111,13 +109,14 @@ std::size_t RegisterSession::StreamLimit(const std::string& name) {
   return kFileCountLimit;
 }
 
-// A readout that is missing or cannot be opened is told as such, not as a
-// damaged one; the register stays cleared.
-bool RegisterSession::CanOpenReadout(const std::string& path) {
-  FileReading problem = FileReading::kRead;
-  const int fd = OpenRegularFile(path, problem);
-  if (fd >= 0) {
-    ::close(fd);
+// Reads a readout file for its checks: its first 65536 bytes, the rest 0,
+// size how many the file had of them. A readout that is missing or cannot be
+// read is told as such, not as a damaged one; the register stays cleared.
+bool RegisterSession::ReadReadoutFile(const std::string& path, std::vector<uint8_t>& bytes, std::size_t& size) {
+  const FileReading problem = ReadRegularFile(path, bytes, kReadoutFileSize);
+  if (problem == FileReading::kRead) {
+    size = bytes.size();
+    bytes.resize(kReadoutFileSize, 0);
     return true;
   }
   const int error = errno;
@@ -153,29 +152,32 @@ int RegisterSession::Load(const std::string& path, const std::vector<uint8_t>* s
   } else if (IsMacroName(path)) {
     const bool played = stream == nullptr ? PlayMacroFile(path) : PlayMacro(path, *stream, CheckMacroBytes(*stream));
     if (!played) result = 0;
-  } else if (kind == kFileReadout && stream == nullptr && !CanOpenReadout(path)) {
-    result = 0;
   } else if (kind == kFileReadout) {
-    const bool checksumWrong = (stream == nullptr ? TestReadoutChecksum(path)
-                                                  : TestReadoutChecksum(*stream, stream->size())) != kChecksumRight;
-    const bool identifierWrong =
-        (stream == nullptr ? TestReadoutIdentifier(path) : TestReadoutIdentifier(*stream)) != kIdentifierRight;
-    if (checksumWrong || identifierWrong) {
-      if (checksumWrong) AddMessages(kChecksumNotice);
-      if (identifierWrong) AddMessages(kIdentifierNotice);
-      ShowMessageList(true);
-      panel_->ShowStrip(false);
-      panel_->ClearStripList();
-      return 0;
-    }
-    if (stream == nullptr) {
-      if (FinishReadout(path, "", RestoreJournalOption()) == kEvaluationKept) {
-        ReportKeptEvaluation(EvaluationPathOf(path), path);
-      }
+    std::vector<uint8_t> read;
+    std::size_t size = stream != nullptr ? stream->size() : 0;
+    if (stream == nullptr && !ReadReadoutFile(path, read, size)) {
+      result = 0;
     } else {
-      // No file to put an evaluation beside.
-      LoadReadout(*stream);
-      DeriveConfiguration();
+      const std::vector<uint8_t>& bytes = stream != nullptr ? *stream : read;
+      const bool checksumWrong = TestReadoutChecksum(bytes, size) != kChecksumRight;
+      const bool identifierWrong = TestReadoutIdentifier(bytes) != kIdentifierRight;
+      if (checksumWrong || identifierWrong) {
+        if (checksumWrong) AddMessages(kChecksumNotice);
+        if (identifierWrong) AddMessages(kIdentifierNotice);
+        ShowMessageList(true);
+        panel_->ShowStrip(false);
+        panel_->ClearStripList();
+        return 0;
+      }
+      if (stream == nullptr) {
+        if (FinishReadout(path, "", RestoreJournalOption()) == kEvaluationKept) {
+          ReportKeptEvaluation(EvaluationPathOf(path), path);
+        }
+      } else {
+        // No file to put an evaluation beside.
+        LoadReadout(*stream);
+        DeriveConfiguration();
+      }
     }
   } else {
     const uint32_t flags = stream == nullptr ? ReadProgrammingFile(path) : ReadProgrammingBytes(*stream);

@@ -158,7 +158,7 @@ class RegisterSession {
   void WriteEvaluationBeside(const std::string& path);
   void ReportKeptEvaluation(const std::string& evaluationPath, const std::string& readoutPath);
   int Load(const std::string& path, const std::vector<uint8_t>* stream);
-  bool CanOpenReadout(const std::string& path);
+  bool ReadReadoutFile(const std::string& path, std::vector<uint8_t>& bytes, std::size_t& size);
   bool PlayMacro(const std::string& name, const std::vector<uint8_t>& bytes, const MacroFileCheck& check);
 
   RegisterPanel* panel_;
