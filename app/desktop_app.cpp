@@ -15,6 +15,7 @@
 #include "desktop_command_line.h"
 #include "dialog_units.h"
 #include "first_paint_report.h"
+#include "font_warm_up.h"
 #include "front_panel.h"
 #include "instance_server.h"
 #include "pc_clock.h"
@@ -125,6 +126,8 @@ int DesktopApp::Run(int argc, char** argv) {
     std::fprintf(stderr, "ferlidanti: runs without the single instance: %s\n", alone.toLocal8Bit().constData());
   }
 
+  // This start runs the window: its fonts are looked up while it is built.
+  const FontWarmUp fonts;
   // The dialog colours wait for the first dialog.
   FrontPanelSetup setup;
   setup.workingFolder = ToPath(QDir::currentPath());

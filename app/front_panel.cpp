@@ -489,7 +489,8 @@ void FrontPanel::dropEvent(QDropEvent* event) {
 void FrontPanel::SetZoom(double zoom) {
   zoom_ = zoom;
   if (const auto action = zoomActions_.find(zoom); action != zoomActions_.end()) action->second->setChecked(true);
-  preferences_->setValue(kZoomKey, zoom);
+  // The size kept is written only when it changes, not on every start.
+  if (preferences_->value(kZoomKey).toDouble() != zoom) preferences_->setValue(kZoomKey, zoom);
   case_->SetZoom(zoom);
   PlaceControls();
   ApplyFonts();
