@@ -16,6 +16,9 @@
 #include <QMimeData>
 #include <QStyle>
 #include <QUrl>
+#include <cmath>
+#include <memory>
+#include <vector>
 
 #include "about_dialog.h"
 #include "archive_findings_dialog.h"
@@ -161,6 +164,7 @@ FrontPanel::FrontPanel(FrontPanelSetup setup, QWidget* parent)
   CreateControls();
   CreateMenus();
   SetZoom(KnownZoom(preferences_->value(kZoomKey, 1.0).toDouble()));
+  PaintPicturesAhead();
   timer_.setInterval(kTimerMilliseconds);
   connect(&timer_, &QTimer::timeout, this, &FrontPanel::OnTimer);
 }
@@ -498,6 +502,23 @@ void FrontPanel::SetZoom(double zoom) {
   case_->setFixedSize(size.width, size.height);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   layout()->activate();
+}
+
+// The keys and the logo take the longest of the first paint: they are
+// painted on another thread while the register starts and the window
+// shows, at the sizes they have now. At a fractional scale a control does
+// not start on a whole device pixel, and a picture would stand shifted
+// against what the control paints itself: there they paint themselves.
+void FrontPanel::PaintPicturesAhead() {
+  const qreal ratio = devicePixelRatioF();
+  if (ratio != std::floor(ratio)) return;
+  std::vector<PreparedPictures::Job> jobs;
+  jobs.reserve(keys_.size() + 1);
+  for (const auto& [id, key] : keys_) jobs.push_back(key->PaintJob());
+  jobs.push_back(logo_->PaintJob());
+  const auto pictures = std::make_shared<PreparedPictures>(std::move(jobs), ratio);
+  for (const auto& [id, key] : keys_) key->PaintAhead(pictures);
+  logo_->PaintAhead(pictures);
 }
 
 void FrontPanel::PlaceControls() {

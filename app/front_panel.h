@@ -122,6 +122,7 @@ class FrontPanel : public QMainWindow, public RegisterPanel {
   void KeepRecentFiles();
   QAction* AddCommand(QMenu* menu, int id, std::string_view text);
   void PlaceControls();
+  void PaintPicturesAhead();
   void StackLists();
   void SetListShown(QListWidget* list, bool on);
   void ApplyFonts();

@@ -2,8 +2,10 @@
 #include "key_face_button.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
+#include <utility>
 
 #include "panel_colours.h"
 
@@ -45,13 +47,18 @@ struct WordFit {
 
 // The width of the widest line in font. Faces of the same size share their
 // words (every function key fits "Storno"), and a repaint measures nothing
-// again.
+// again. Faces are also painted ahead on another thread.
 qreal WidestLine(const QFont& font, const QStringList& lines) {
+  static QMutex guard;
   static QHash<QString, qreal> known;
   const QString key = font.key() + QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
-  if (const auto found = known.constFind(key); found != known.constEnd()) return *found;
+  {
+    const QMutexLocker lock(&guard);
+    if (const auto found = known.constFind(key); found != known.constEnd()) return *found;
+  }
   qreal widest = 0;
   for (const QString& line : lines) widest = qMax(widest, QFontMetricsF(font).horizontalAdvance(line));
+  const QMutexLocker lock(&guard);
   known.insert(key, widest);
   return widest;
 }
@@ -81,36 +88,57 @@ KeyFaceButton::KeyFaceButton(const KeyButton& key, QWidget* parent) : QAbstractB
   connect(this, &QAbstractButton::pressed, this, [this] { Q_EMIT keyPressed(key_.id); });
 }
 
+PreparedPictures::Job KeyFaceButton::PaintJob() const {
+  return {key_.id, size(), [key = &key_, size = size(), font = font().toString()](QPainter& painter) {
+            QFont own;
+            own.fromString(font);
+            painter.setFont(own);
+            PaintKey(painter, size, *key, false);
+          }};
+}
+
+void KeyFaceButton::PaintAhead(std::shared_ptr<PreparedPictures> pictures) { prepared_ = std::move(pictures); }
+
 void KeyFaceButton::paintEvent(QPaintEvent*) {
+  if (const std::shared_ptr<PreparedPictures> prepared = std::exchange(prepared_, nullptr); prepared && !isDown()) {
+    if (const QImage picture = prepared->Take(key_.id, size(), devicePixelRatioF()); !picture.isNull()) {
+      QPainter(this).drawImage(QPoint(0, 0), picture);
+      return;
+    }
+  }
   QPainter painter(this);
+  PaintKey(painter, size(), key_, isDown());
+}
+
+void KeyFaceButton::PaintKey(QPainter& painter, const QSize& size, const KeyButton& key, bool down) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
-  const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  const QRectF bounds = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5);
   const qreal radius = bounds.width() * 0.18;
   const qreal depth = qMax<qreal>(1.0, bounds.height() * 0.08);
 
   // The key's skirt: a darker rim below the face; pressed, the face sinks
   // onto it.
-  const QColor face = FaceColour(key_.kind);
+  const QColor face = FaceColour(key.kind);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(face.darker(isDown() ? 170 : 150));
+  painter.setBrush(face.darker(down ? 170 : 150));
   painter.drawRoundedRect(bounds, radius, radius);
-  const QRectF top = isDown() ? bounds.adjusted(depth * 0.6, depth, -depth * 0.6, -depth * 0.2)
-                              : bounds.adjusted(depth * 0.4, depth * 0.2, -depth * 0.4, -depth * 1.4);
+  const QRectF top = down ? bounds.adjusted(depth * 0.6, depth, -depth * 0.6, -depth * 0.2)
+                          : bounds.adjusted(depth * 0.4, depth * 0.2, -depth * 0.4, -depth * 1.4);
   QLinearGradient shine(top.topLeft(), top.bottomLeft());
-  shine.setColorAt(0, isDown() ? face.darker(115) : face.lighter(118));
-  shine.setColorAt(1, isDown() ? face.darker(105) : face);
+  shine.setColorAt(0, down ? face.darker(115) : face.lighter(118));
+  shine.setColorAt(1, down ? face.darker(105) : face);
   painter.setBrush(shine);
-  painter.setPen(QPen(face.darker(isDown() ? 190 : 160), qMax<qreal>(0.8, bounds.width() / 30)));
+  painter.setPen(QPen(face.darker(down ? 190 : 160), qMax<qreal>(0.8, bounds.width() / 30)));
   painter.drawRoundedRect(top, radius * 0.8, radius * 0.8);
-  PaintFace(painter, top);
+  PaintFace(painter, top, key);
 }
 
-void KeyFaceButton::PaintFace(QPainter& painter, const QRectF& face) const {
-  painter.setPen(TextColour(key_.kind));
+void KeyFaceButton::PaintFace(QPainter& painter, const QRectF& face, const KeyButton& key) {
+  painter.setPen(TextColour(key.kind));
   QFont font = painter.font();
   font.setBold(true);
-  const QString text = Text(key_.face);
+  const QString text = Text(key.face);
   const QRectF inner =
       face.adjusted(face.width() * 0.04, face.height() * 0.06, -face.width() * 0.04, -face.height() * 0.06);
   // "Preis 1" stands on two lines, the other words on one.
@@ -118,7 +146,7 @@ void KeyFaceButton::PaintFace(QPainter& painter, const QRectF& face) const {
   if (text.size() > 1) {
     // The function keys share the size at which their longest word fits, so
     // their faces match.
-    const QStringList fitted = key_.kind == KeyFaceKind::Function ? QStringList{QStringLiteral("Storno")} : lines;
+    const QStringList fitted = key.kind == KeyFaceKind::Function ? QStringList{QStringLiteral("Storno")} : lines;
     const qreal lineHeight = inner.height() * (lines.size() > 1 ? 0.46 : 0.52);
     const WordFit fit = FitWords(font, fitted, inner.size(), lineHeight);
     font.setPixelSize(fit.pixelSize);
@@ -134,7 +162,7 @@ void KeyFaceButton::PaintFace(QPainter& painter, const QRectF& face) const {
   }
   font.setPixelSize(qMax(4, static_cast<int>(inner.height() * 0.78)));
   painter.setFont(font);
-  if (key_.symbol.empty()) {
+  if (key.symbol.empty()) {
     painter.drawText(inner, Qt::AlignCenter, lines.join('\n'));
     return;
   }
@@ -144,7 +172,7 @@ void KeyFaceButton::PaintFace(QPainter& painter, const QRectF& face) const {
   small.setBold(false);
   small.setPixelSize(qMax(4, static_cast<int>(inner.height() * 0.42)));
   painter.setFont(small);
-  painter.drawText(inner, Qt::AlignTop | Qt::AlignRight, Text(key_.symbol));
+  painter.drawText(inner, Qt::AlignTop | Qt::AlignRight, Text(key.symbol));
 }
 
 }  // namespace ferli

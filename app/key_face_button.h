@@ -6,8 +6,10 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <memory>
 
 #include "key_buttons.h"
+#include "prepared_pictures.h"
 
 namespace ferli {
 
@@ -20,6 +22,15 @@ class KeyFaceButton : public QAbstractButton {
   const KeyButton& Key() const { return key_; }
   QSize sizeHint() const override { return {24, 24}; }
 
+  // The painting of this key's face as it is now, for painting it ahead;
+  // its first paint then takes the picture from pictures.
+  PreparedPictures::Job PaintJob() const;
+  void PaintAhead(std::shared_ptr<PreparedPictures> pictures);
+  bool WaitsForPictureAhead() const { return prepared_ != nullptr; }
+
+  // A key of size at (0, 0) in painter's font, up or down.
+  static void PaintKey(QPainter& painter, const QSize& size, const KeyButton& key, bool down);
+
  Q_SIGNALS:
   void keyPressed(int id);
 
@@ -27,9 +38,10 @@ class KeyFaceButton : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void PaintFace(QPainter& painter, const QRectF& face) const;
+  static void PaintFace(QPainter& painter, const QRectF& face, const KeyButton& key);
 
   const KeyButton& key_;
+  std::shared_ptr<PreparedPictures> prepared_;
 };
 
 }  // namespace ferli

@@ -2,6 +2,7 @@
 #include "logo_picture.h"
 
 #include <QPainter>
+#include <utility>
 
 #include "panel_colours.h"
 #include "program_texts.h"
@@ -39,15 +40,39 @@ LogoPicture::LogoPicture(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+PreparedPictures::Job LogoPicture::PaintJob() const {
+  return {kPictureId, size(), [size = size(), font = font().toString()](QPainter& painter) {
+            QFont own;
+            own.fromString(font);
+            painter.setFont(own);
+            PaintLogo(painter, size);
+          }};
+}
+
+void LogoPicture::PaintAhead(std::shared_ptr<PreparedPictures> pictures) { prepared_ = std::move(pictures); }
+
 void LogoPicture::paintEvent(QPaintEvent*) {
+  if (const std::shared_ptr<PreparedPictures> prepared = std::exchange(prepared_, nullptr)) {
+    if (const QImage picture = prepared->Take(kPictureId, size(), devicePixelRatioF()); !picture.isNull()) {
+      QPainter(this).drawImage(QPoint(0, 0), picture);
+      return;
+    }
+  }
   QPainter painter(this);
+  PaintLogo(painter, size());
+}
+
+void LogoPicture::PaintLogo(QPainter& painter, const QSize& size) {
   painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF plate = QRectF(rect()).adjusted(width() * 0.06, height() * 0.22, -width() * 0.06, -height() * 0.22);
+  const qreal width = size.width();
+  const qreal height = size.height();
+  const QRectF plate =
+      QRectF(QPointF(0, 0), QSizeF(size)).adjusted(width * 0.06, height * 0.22, -width * 0.06, -height * 0.22);
   QLinearGradient metal(plate.topLeft(), plate.bottomLeft());
   metal.setColorAt(0, QColor(228, 226, 218));
   metal.setColorAt(0.5, QColor(190, 188, 180));
   metal.setColorAt(1, QColor(150, 148, 142));
-  painter.setPen(QPen(colours::kKeyFieldPen, qMax<qreal>(1, height() / 40.0)));
+  painter.setPen(QPen(colours::kKeyFieldPen, qMax<qreal>(1, height / 40.0)));
   painter.setBrush(metal);
   const qreal radius = plate.height() * 0.3;
   painter.drawRoundedRect(plate, radius, radius);

@@ -32,8 +32,10 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +50,8 @@
 #include "front_panel.h"
 #include "function_dispatcher.h"
 #include "instance_server.h"
+#include "key_face_button.h"
+#include "logo_picture.h"
 #include "panel_test_helpers.h"
 #include "pc_clock.h"
 #include "programming_accessors.h"
@@ -535,6 +539,53 @@ class FrontPanelTest : public QObject {
     QCOMPARE(Display(*panel, "display2"), RunConsole("{P 0x5230}").line2);
     QTest::mouseRelease(key, Qt::LeftButton);
     QVERIFY(!key->isDown());
+  }
+
+  // The largest step in any colour between two pictures of one size.
+  static int LargestStep(const QImage& a, const QImage& b) {
+    const QImage left = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage right = b.convertToFormat(QImage::Format_ARGB32);
+    int largest = 0;
+    for (int y = 0; y < left.height(); ++y) {
+      for (int x = 0; x < left.width(); ++x) {
+        const QRgb l = left.pixel(x, y);
+        const QRgb r = right.pixel(x, y);
+        largest = std::max({largest, std::abs(qRed(l) - qRed(r)), std::abs(qGreen(l) - qGreen(r)),
+                            std::abs(qBlue(l) - qBlue(r)), std::abs(qAlpha(l) - qAlpha(r))});
+      }
+    }
+    return largest;
+  }
+
+  // The keys and the logo are painted ahead on another thread while the
+  // panel starts; the first paint shows that picture, which is what the
+  // control paints itself but for the last step of a colour on edges. A
+  // control whose size changed before (a zoom) paints itself.
+  void picturesPaintedAheadShowWhatTheControlsPaint() {
+    for (const double zoom : {1.0, 1.5}) {
+      FrontPanel panel({folder_->path().toStdString(), Path("ferlidanti.ini"), &chooser_, Path("panel.ini")});
+      panel.Start(kDefaultFilePath);
+      const bool zoomed = zoom != panel.Zoom();
+      if (zoomed) panel.SetZoom(zoom);
+      QList<QWidget*> controls;
+      for (KeyFaceButton* key : panel.findChildren<KeyFaceButton*>()) {
+        QVERIFY(key->WaitsForPictureAhead());
+        controls << key;
+      }
+      QCOMPARE(controls.size(), 50);
+      auto* logo = panel.findChild<LogoPicture*>(QStringLiteral("logo"));
+      QVERIFY(logo->WaitsForPictureAhead());
+      controls << logo;
+      for (QWidget* control : controls) {
+        const QImage first = control->grab().toImage();
+        const QImage second = control->grab().toImage();
+        QCOMPARE(first.size(), control->size());
+        QCOMPARE(second.size(), first.size());
+        QVERIFY2(LargestStep(first, second) <= (zoomed ? 0 : 2), qPrintable(control->objectName()));
+      }
+      for (KeyFaceButton* key : panel.findChildren<KeyFaceButton*>()) QVERIFY(!key->WaitsForPictureAhead());
+      QVERIFY(!logo->WaitsForPictureAhead());
+    }
   }
 
   // An operator with the price level that no longer exists: from the key
