@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStyle>
+#include <QThread>
 #include <QUrl>
 #include <cmath>
 #include <memory>
@@ -509,9 +510,11 @@ void FrontPanel::SetZoom(double zoom) {
 // shows, at the sizes they have now. At a fractional scale a control does
 // not start on a whole device pixel, and a picture would stand shifted
 // against what the control paints itself: there they paint themselves.
+// They also do where this process has one processor: there the thread
+// would only set up its fonts a second time, with nothing run beside it.
 void FrontPanel::PaintPicturesAhead() {
   const qreal ratio = devicePixelRatioF();
-  if (ratio != std::floor(ratio)) return;
+  if (ratio != std::floor(ratio) || QThread::idealThreadCount() < 2) return;
   std::vector<PreparedPictures::Job> jobs;
   jobs.reserve(keys_.size() + 1);
   for (const auto& [id, key] : keys_) jobs.push_back(key->PaintJob());

@@ -28,6 +28,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QTranslator>
 #include <QtTest>
@@ -560,8 +561,10 @@ class FrontPanelTest : public QObject {
   // The keys and the logo are painted ahead on another thread while the
   // panel starts; the first paint shows that picture, which is what the
   // control paints itself but for the last step of a colour on edges. A
-  // control whose size changed before (a zoom) paints itself.
+  // control whose size changed before (a zoom) paints itself. With one
+  // processor nothing is painted ahead.
   void picturesPaintedAheadShowWhatTheControlsPaint() {
+    const bool ahead = QThread::idealThreadCount() > 1;
     for (const double zoom : {1.0, 1.5}) {
       FrontPanel panel({folder_->path().toStdString(), Path("ferlidanti.ini"), &chooser_, Path("panel.ini")});
       panel.Start(kDefaultFilePath);
@@ -569,12 +572,12 @@ class FrontPanelTest : public QObject {
       if (zoomed) panel.SetZoom(zoom);
       QList<QWidget*> controls;
       for (KeyFaceButton* key : panel.findChildren<KeyFaceButton*>()) {
-        QVERIFY(key->WaitsForPictureAhead());
+        QCOMPARE(key->WaitsForPictureAhead(), ahead);
         controls << key;
       }
       QCOMPARE(controls.size(), 50);
       auto* logo = panel.findChild<LogoPicture*>(QStringLiteral("logo"));
-      QVERIFY(logo->WaitsForPictureAhead());
+      QCOMPARE(logo->WaitsForPictureAhead(), ahead);
       controls << logo;
       for (QWidget* control : controls) {
         const QImage first = control->grab().toImage();
