@@ -89,23 +89,16 @@ KeyFaceButton::KeyFaceButton(const KeyButton& key, QWidget* parent) : QAbstractB
 }
 
 PreparedPictures::Job KeyFaceButton::PaintJob() const {
-  return {key_.id, size(), [key = &key_, size = size(), font = font().toString()](QPainter& painter) {
-            QFont own;
-            own.fromString(font);
-            painter.setFont(own);
-            PaintKey(painter, size, *key, false);
-          }};
+  return PreparedPictures::JobFor(
+      key_.id, *this, [key = &key_](QPainter& painter, const QSize& size) { PaintKey(painter, size, *key, false); });
 }
 
 void KeyFaceButton::PaintAhead(std::shared_ptr<PreparedPictures> pictures) { prepared_ = std::move(pictures); }
 
 void KeyFaceButton::paintEvent(QPaintEvent*) {
-  if (const std::shared_ptr<PreparedPictures> prepared = std::exchange(prepared_, nullptr); prepared && !isDown()) {
-    if (const QImage picture = prepared->Take(key_.id, size(), devicePixelRatioF()); !picture.isNull()) {
-      QPainter(this).drawImage(QPoint(0, 0), picture);
-      return;
-    }
-  }
+  // A key held down shows its pressed face, which is not painted ahead.
+  if (isDown()) prepared_.reset();
+  if (PreparedPictures::PaintTaken(prepared_, key_.id, *this)) return;
   QPainter painter(this);
   PaintKey(painter, size(), key_, isDown());
 }

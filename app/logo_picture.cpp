@@ -41,23 +41,13 @@ LogoPicture::LogoPicture(QWidget* parent) : QWidget(parent) {
 }
 
 PreparedPictures::Job LogoPicture::PaintJob() const {
-  return {kPictureId, size(), [size = size(), font = font().toString()](QPainter& painter) {
-            QFont own;
-            own.fromString(font);
-            painter.setFont(own);
-            PaintLogo(painter, size);
-          }};
+  return PreparedPictures::JobFor(kPictureId, *this, &LogoPicture::PaintLogo);
 }
 
 void LogoPicture::PaintAhead(std::shared_ptr<PreparedPictures> pictures) { prepared_ = std::move(pictures); }
 
 void LogoPicture::paintEvent(QPaintEvent*) {
-  if (const std::shared_ptr<PreparedPictures> prepared = std::exchange(prepared_, nullptr)) {
-    if (const QImage picture = prepared->Take(kPictureId, size(), devicePixelRatioF()); !picture.isNull()) {
-      QPainter(this).drawImage(QPoint(0, 0), picture);
-      return;
-    }
-  }
+  if (PreparedPictures::PaintTaken(prepared_, kPictureId, *this)) return;
   QPainter painter(this);
   PaintLogo(painter, size());
 }

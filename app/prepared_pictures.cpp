@@ -1,10 +1,34 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "prepared_pictures.h"
 
+#include <QFont>
 #include <QPainter>
+#include <QWidget>
 #include <utility>
 
 namespace ferli {
+
+PreparedPictures::Job PreparedPictures::JobFor(int id, const QWidget& control,
+                                               std::function<void(QPainter&, const QSize&)> paint) {
+  // The thread makes its own font from the description: a QFont shared
+  // with the window's thread would share its cached glyphs as well.
+  return {id, control.size(),
+          [size = control.size(), font = control.font().toString(), paint = std::move(paint)](QPainter& painter) {
+            QFont own;
+            own.fromString(font);
+            painter.setFont(own);
+            paint(painter, size);
+          }};
+}
+
+bool PreparedPictures::PaintTaken(std::shared_ptr<PreparedPictures>& prepared, int id, QWidget& control) {
+  const std::shared_ptr<PreparedPictures> pictures = std::exchange(prepared, nullptr);
+  if (!pictures) return false;
+  const QImage picture = pictures->Take(id, control.size(), control.devicePixelRatioF());
+  if (picture.isNull()) return false;
+  QPainter(&control).drawImage(QPoint(0, 0), picture);
+  return true;
+}
 
 // Qt paints into a QImage on any thread, fonts included.
 PreparedPictures::PreparedPictures(std::vector<Job> jobs, qreal devicePixelRatio)

@@ -9,10 +9,12 @@
 #include <QSize>
 #include <functional>
 #include <map>
+#include <memory>
 #include <thread>
 #include <vector>
 
 class QPainter;
+class QWidget;
 
 namespace ferli {
 
@@ -25,6 +27,15 @@ class PreparedPictures {
     // only use what it holds (a font it made itself, no widget).
     std::function<void(QPainter&)> paint;
   };
+
+  // The job for control as it is now: paint gets a painter in a copy of the
+  // control's font, made on the thread, and the control's size.
+  static Job JobFor(int id, const QWidget& control, std::function<void(QPainter&, const QSize&)> paint);
+
+  // Paints control (a paint event's work) with its picture from prepared,
+  // if it is there and fits; prepared is given up either way, since only
+  // the first paint can use it. False where the control must paint itself.
+  static bool PaintTaken(std::shared_ptr<PreparedPictures>& prepared, int id, QWidget& control);
 
   PreparedPictures(std::vector<Job> jobs, qreal devicePixelRatio);
   ~PreparedPictures();
