@@ -164,7 +164,7 @@ FrontPanel::FrontPanel(FrontPanelSetup setup, QWidget* parent)
   setAcceptDrops(true);
   CreateControls();
   CreateMenus();
-  SetZoom(KnownZoom(preferences_->value(kZoomKey, 1.0).toDouble()));
+  SetZoom(KnownZoom(preferences_->value(kZoomKey, kDefaultZoom).toDouble()));
   PaintPicturesAhead();
   timer_.setInterval(kTimerMilliseconds);
   connect(&timer_, &QTimer::timeout, this, &FrontPanel::OnTimer);
@@ -494,8 +494,10 @@ void FrontPanel::dropEvent(QDropEvent* event) {
 void FrontPanel::SetZoom(double zoom) {
   zoom_ = zoom;
   if (const auto action = zoomActions_.find(zoom); action != zoomActions_.end()) action->second->setChecked(true);
-  // The size kept is written only when it changes, not on every start.
-  if (preferences_->value(kZoomKey).toDouble() != zoom) preferences_->setValue(kZoomKey, zoom);
+  // The size kept is written only when it changes: a start writes nothing,
+  // nor where none is kept and the panel has the default size.
+  const QVariant kept = preferences_->value(kZoomKey);
+  if (kept.isValid() ? kept.toDouble() != zoom : zoom != kDefaultZoom) preferences_->setValue(kZoomKey, zoom);
   case_->SetZoom(zoom);
   PlaceControls();
   ApplyFonts();

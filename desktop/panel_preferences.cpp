@@ -36,7 +36,7 @@ double KnownZoom(double zoom) {
   for (const double step : kZoomSteps) {
     if (zoom > step - 1e-9 && zoom < step + 1e-9) return step;
   }
-  return 1.0;
+  return kDefaultZoom;
 }
 
 bool OpensOnDrop(const std::string& path) {

@@ -27,8 +27,10 @@ class RecentFiles {
 // direction (+1 larger, -1 smaller), or zoom itself at either end. A zoom
 // between the steps goes to the nearest step in that direction.
 inline constexpr double kZoomSteps[] = {1.0, 1.5, 2.0};
+// The zoom of a panel that keeps none.
+inline constexpr double kDefaultZoom = 1.0;
 double NextZoom(double zoom, int direction);
-// A kept zoom that is no step becomes 1.0.
+// A kept zoom that is no step becomes the default.
 double KnownZoom(double zoom);
 
 // A file dropped on the panel is opened when it is one of the kinds the

@@ -18,6 +18,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QListWidget>
@@ -1121,8 +1122,10 @@ class FrontPanelTest : public QObject {
   }
 
   // Ctrl with + and - steps the zoom; nothing of it reaches the register.
+  // A start at the default size keeps no preferences file.
   void ctrlPlusAndMinusZoomWithoutTypingOnTheRegister() {
     auto panel = StartPanel();
+    QVERIFY(!QFileInfo::exists(QString::fromStdString(Path("panel.ini"))));
     panel->activateWindow();  // there may be no window manager to do it
     QVERIFY(QTest::qWaitForWindowActive(panel.get()));
     const QString before = Display(*panel, "display2");
