@@ -34,10 +34,6 @@ using texts::PcLines;
 
 constexpr const auto& kAcknowledgementLost = PcLines<lm::kAcknowledgementLost>;
 
-}  // namespace
-
-namespace {
-
 // What the link shows when a port cannot be opened: what to check on this
 // system, then the device and the system's reason (SerialPort::OpenError).
 std::vector<std::string> PortNotOpenedLines(const std::string& device) {
